@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace Dates {
+// The short date text every stored date uses: "yyyy-M-d".
+QString toText(const QDate &date);
+// The run of non-digits after the first group of digits ("/" for "2007/3/5"),
+// or "error" when the text has none or it reaches the end.
+QString separatorOf(const QString &text);
+// Reads a stored date back: its separator is replaced by "-" and the text
+// parsed as "yyyy-M-d". Invalid date when it cannot be read.
+QDate readStored(const QString &text);
+// Today's date as the title bar shows it: "mm月dd日，yyyy年".
+QString titleText(const QDate &date);
+}

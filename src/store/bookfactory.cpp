@@ -1,0 +1,79 @@
+#include "store/bookfactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "store/database.h"
+
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(schema);
+}
+
+namespace {
+
+QString resourceText(const QString &name)
+{
+    initSchemaResources();
+    QFile f(QStringLiteral(":/schema/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool createFrom(const QString &path, const QStringList &scripts, QString *error)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    // Build under a temporary name so that a failure never leaves half a book.
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    bool ok = false;
+    {
+        Database db(QStringLiteral("bookfactory_") + path);
+        if (!db.open(tmp, error, true))
+            return false;
+        try {
+            db.transaction([&] {
+                for (const QString &s : scripts)
+                    db.execScript(s);
+            });
+            ok = true;
+        } catch (const DbError &e) {
+            if (error)
+                *error = e.message();
+        }
+        db.close();
+    }
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    if (!ok || !QFile::rename(tmp, path)) {
+        QFile::remove(tmp);
+        if (ok && error)
+            *error = QStringLiteral("无法写入 %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BookFactory::createMainBook(const QString &path, QString *error)
+{
+    return createFrom(path, {resourceText(QStringLiteral("schema.sql")),
+                             resourceText(QStringLiteral("delivered.sql"))}, error);
+}
+
+bool BookFactory::createServerBook(const QString &path, QString *error)
+{
+    return createFrom(path, {resourceText(QStringLiteral("sdata.sql"))}, error);
+}
+
+bool BookFactory::createDataFolder(const QString &folder, QString *error)
+{
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    return createMainBook(dir.filePath(QStringLiteral("data.dat")), error)
+        && createServerBook(dir.filePath(QStringLiteral("sdata.dat")), error);
+}

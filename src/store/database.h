@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+#include "store/money.h"
+
+// An error raised by the database engine. Windows catch it and show it.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message);
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One row of a result. Reading a column that is missing, or reading from the
+// empty row that an empty result gives, yields empty text or 0.
+class Row {
+public:
+    Row() = default;
+    explicit Row(QSqlRecord record) : record_(std::move(record)) {}
+    bool isNull() const { return record_.isEmpty(); }
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const;
+    double number(const QString &column) const;
+    Money money(const QString &column) const;
+    qint64 integer(const QString &column) const;
+    bool flag(const QString &column) const;
+    const QSqlRecord &record() const { return record_; }
+
+private:
+    QSqlRecord record_;
+};
+
+using Rows = QList<Row>;
+
+// One SQLite connection. Every value goes in as a bound parameter ("?" or an
+// ASCII ":name"); statements are prepared once and reused.
+class Database {
+public:
+    explicit Database(QString connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when asked) the file in WAL mode with synchronous=FULL and
+    // registers datevalue(). Returns false and fills error on failure.
+    bool open(const QString &path, QString *error = nullptr, bool create = false);
+    // Checkpoints the write-ahead log into the file and closes the connection.
+    void close();
+    bool isOpen() const;
+    QString path() const { return path_; }
+    QSqlDatabase handle() const;
+
+    Rows select(const QString &sql, const QVariantList &params = {}) const;
+    Row selectOne(const QString &sql, const QVariantList &params = {}) const;
+    // Calls fn for every row without materialising the result.
+    void forEach(const QString &sql, const QVariantList &params,
+                 const std::function<void(const QSqlQuery &)> &fn) const;
+    // Runs a statement that returns no rows; returns the rows it affected.
+    int exec(const QString &sql, const QVariantList &params = {});
+    qint64 lastInsertId() const { return lastInsertId_; }
+    // Runs a script of ";"-separated statements (schema files).
+    void execScript(const QString &script);
+    QStringList tables() const;
+
+    // Runs fn in one transaction: all of it is committed, or nothing when fn
+    // throws. Nested calls join the outer transaction.
+    void transaction(const std::function<void()> &fn);
+    bool inTransaction() const { return depth_ > 0; }
+
+private:
+    QSqlQuery &prepared(const QString &sql) const;
+    void bindAndRun(QSqlQuery &q, const QString &sql, const QVariantList &params) const;
+
+    QString name_;
+    QString path_;
+    int depth_ = 0;
+    qint64 lastInsertId_ = 0;
+    mutable QHash<QString, QSqlQuery> cache_;
+};

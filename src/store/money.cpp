@@ -1,0 +1,67 @@
+#include "store/money.h"
+
+#include <cmath>
+
+Money Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return Money();
+    return Money(static_cast<std::int64_t>(std::llround(value * 100.0)));
+}
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    qsizetype i = 0;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    std::int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; i < text.size() && text[i].isDigit(); ++i) {
+        if (++wholeDigits > 15)
+            return std::nullopt;
+        whole = whole * 10 + text[i].digitValue();
+    }
+    std::int64_t cents = 0;
+    int fracDigits = 0;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        for (; i < text.size() && text[i].isDigit(); ++i, ++fracDigits) {
+            if (fracDigits < 2)
+                cents = cents * 10 + text[i].digitValue();
+        }
+    }
+    if (i != text.size() || (wholeDigits == 0 && fracDigits == 0))
+        return std::nullopt;
+    if (fracDigits == 1)
+        cents *= 10;
+    const std::int64_t fen = whole * 100 + cents;
+    return Money(negative ? -fen : fen);
+}
+
+QString Money::toShortText() const
+{
+    const std::int64_t a = fen_ < 0 ? -fen_ : fen_;
+    QString s = QString::number(a / 100);
+    const int c = static_cast<int>(a % 100);
+    if (c != 0) {
+        s += u'.';
+        s += QChar(u'0' + c / 10);
+        if (c % 10 != 0)
+            s += QChar(u'0' + c % 10);
+    }
+    return fen_ < 0 ? u'-' + s : s;
+}
+
+QString Money::toTwoDecimals() const
+{
+    const std::int64_t a = fen_ < 0 ? -fen_ : fen_;
+    QString s = QString::number(a / 100) + u'.'
+        + QString::number(a % 100).rightJustified(2, u'0');
+    return fen_ < 0 ? u'-' + s : s;
+}

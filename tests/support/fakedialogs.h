@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+
+#include "shell/dialogs.h"
+
+// Answers every dialog from a script and records what was shown.
+class FakeDialogs : public Dialogs {
+public:
+    void message(const QString &text) override { messages << text; }
+    bool confirm(const QStringList &lines) override
+    {
+        confirmations << lines.join(u'\n');
+        if (confirmAnswers.empty())
+            return defaultConfirm;
+        const bool a = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return a;
+    }
+    int threeAsk(const ThreeAskSpec &spec) override
+    {
+        threeAsks << spec;
+        if (threeAskAnswers.empty())
+            return Dialogs::Third;
+        const int a = threeAskAnswers.front();
+        threeAskAnswers.pop_front();
+        return a;
+    }
+    bool nameAndRemark(QString &name, QString &remark, const QString &caption) override
+    {
+        if (nameAnswers.empty())
+            return false;
+        auto a = nameAnswers.front();
+        nameAnswers.pop_front();
+        name = a.first;
+        remark = a.second;
+        return true;
+    }
+
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
+
+    QStringList messages;
+    QStringList confirmations;
+    QList<ThreeAskSpec> threeAsks;
+    std::deque<bool> confirmAnswers;
+    bool defaultConfirm = true;
+    std::deque<int> threeAskAnswers;
+    std::deque<std::pair<QString, QString>> nameAnswers;
+};
