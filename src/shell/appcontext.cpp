@@ -1,0 +1,8 @@
+#include "shell/appcontext.h"
+
+#include "store/datamodule.h"
+
+Database &AppContext::db() const
+{
+    return dm->db();
+}
