@@ -89,7 +89,12 @@ Tfmsetdate::Tfmsetdate(Dialogs &dialogs, ClockSetter *clock, const QDate &today,
     layout->addLayout(right);
 
     followField();
-    ok->setFocus();
+}
+
+void Tfmsetdate::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    findChild<QPushButton *>(QStringLiteral("btn_ok"))->setFocus();
 }
 
 QDate Tfmsetdate::chosenDate() const

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,6 +125,10 @@ Tmainform::Tmainform(AppContext ctx, QWidget *parent) : QWidget(parent), ctx_(st
     buildMenus();
     layout->addWidget(menuBar_);
     layout->addWidget(buildBoard(), 1);
+    // Without a system frame the corner grip is what resizes the window.
+    grip_ = new QSizeGrip(this);
+    grip_->setObjectName(QStringLiteral("grip"));
+    layout->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
@@ -640,5 +645,6 @@ void Tmainform::changeEvent(QEvent *event)
         if (ctx_.state)
             ctx_.state->maximised = isMaximized();
         titleBar_->updateMaximiseButton();
+        grip_->setVisible(!isMaximized());
     }
 }

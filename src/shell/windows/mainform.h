@@ -170,6 +170,7 @@ private:
     QLabel *companyLabel_ = nullptr;
     QLabel *logo_ = nullptr;
     QLabel *banner_ = nullptr;
+    QWidget *grip_ = nullptr;
     QLineEdit *voucherEdit_ = nullptr;
     QLineEdit *partnerEdit_ = nullptr;
     QPixmap archiveLogo_;

@@ -21,10 +21,17 @@
 #include "users/windows/tfmlock.h"
 #include "users/windows/tfmlogin.h"
 
-Program::Program()
-    : dataFolder_(DataModule::defaultDataFolder()), dialogs_(std::make_unique<WidgetDialogs>()),
-      clock_(std::make_unique<SystemClockSetter>())
+Program::Program(QString dataFolder, QString tempFolder)
+    : dataFolder_(dataFolder.isEmpty() ? DataModule::defaultDataFolder() : dataFolder),
+      tempFolder_(tempFolder.isEmpty() ? Startup::tempFolder() : tempFolder),
+      dialogs_(std::make_unique<WidgetDialogs>()), clock_(std::make_unique<SystemClockSetter>())
 {
+}
+
+void Program::setClock(std::unique_ptr<ClockSetter> clock)
+{
+    clock_ = std::move(clock);
+    ctx_.clock = clock_.get();
 }
 
 Program::~Program()
@@ -46,7 +53,7 @@ void Program::applySkin(const QString &styleSheet)
 
 bool Program::singleInstance()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(Startup::tempFolder()).filePath(
+    lock_ = std::make_unique<QLockFile>(QDir(tempFolder_).filePath(
         QStringLiteral("dunvell.lock")));
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(100))
@@ -57,7 +64,7 @@ bool Program::singleInstance()
 
 std::optional<CurrentUser> Program::login()
 {
-    const Startup::Interface resources = Startup::loadInterface(dataFolder_, Startup::tempFolder());
+    const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
     if (!resources.ok)
         return std::nullopt;
     applySkin(resources.styleSheet);
@@ -105,7 +112,7 @@ int Program::run()
     }
 
     // Splash while the main window is built.
-    Startup::Interface resources = Startup::loadInterface(dataFolder_, Startup::tempFolder());
+    Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
     QPixmap splashPicture;
     splashPicture.loadFromData(resources.picture(QStringLiteral("splash.png")));
     Tfmsplash splash(splashPicture);
@@ -126,8 +133,9 @@ int Program::run()
                                .filePath(QStringLiteral("banner.bmp"));
     if (QFile::exists(banner))
         main_->setBanner(QPixmap(banner));
-    Startup::recordProgramFolder(Startup::tempFolder(), programFolder());
+    Startup::recordProgramFolder(tempFolder_, programFolder());
     dialogs_->setParentWindow(main_.get());
+    dialogs_->threeAskWindow(); // created once for the run
 
     for (const Wiring &wire : wirings_)
         wire(*this);

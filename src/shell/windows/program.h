@@ -21,8 +21,12 @@ class WidgetDialogs;
 // before the window is shown.
 class Program {
 public:
-    Program();
+    // Folders default to <program folder>/data and the system's temporary folder.
+    explicit Program(QString dataFolder = QString(), QString tempFolder = QString());
     ~Program();
+
+    // Replaces the real clock (tests).
+    void setClock(std::unique_ptr<ClockSetter> clock);
 
     using Wiring = std::function<void(Program &)>;
     void addWiring(Wiring wiring) { wirings_.push_back(std::move(wiring)); }
@@ -47,6 +51,7 @@ private:
     void applySkin(const QString &styleSheet);
 
     QString dataFolder_;
+    QString tempFolder_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<WidgetDialogs> dialogs_;
     std::unique_ptr<ClockSetter> clock_;
