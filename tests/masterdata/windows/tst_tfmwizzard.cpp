@@ -86,6 +86,26 @@ private slots:
         QCOMPARE(f.setting("initcash"), QStringLiteral("-35.5"));
     }
 
+    void enterMovesOnWithoutStoring()
+    {
+        Fixture f;
+        f.set("initcash", QStringLiteral("100"));
+        Tfmwizzard w(f.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QLineEdit *cash = edit(w, "edit_xj");
+        QLineEdit *bank = edit(w, "edit_yhck");
+        cash->setFocus();
+        QTRY_VERIFY(cash->hasFocus());
+        typeInto(cash, QStringLiteral("700"));
+        QTest::keyClick(cash, Qt::Key_Return);
+        QTRY_VERIFY(bank->hasFocus());
+        QTest::keyClick(bank, Qt::Key_Return);
+        QTRY_VERIFY(w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->hasFocus());
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.setting("initcash"), QStringLiteral("100"));
+    }
+
     void finishStoresAmountsAndCompany_data()
     {
         QTest::addColumn<QString>("cash");
