@@ -101,20 +101,31 @@ void Tfmcy::escapeModalBlock()
     QWindow *modal = QGuiApplication::modalWindow();
     if (!own || !modal || modal == own)
         return;
+    if (!attachedTo_ || own->transientParent() != attachedTo_)
+        ownTransientParent_ = own->transientParent();
+    attachedTo_ = modal;
     own->setTransientParent(modal);
-    disconnect(modal, &QWindow::visibleChanged, this, nullptr);
-    // Let go again when that window goes away, so that the next modal one
+    // Let go once that window has gone, so that a modal window still open
     // blocks (and is escaped) afresh.
+    disconnect(modal, &QWindow::visibleChanged, this, nullptr);
     connect(modal, &QWindow::visibleChanged, this, [this, modal](bool visible) {
         if (visible)
             return;
         disconnect(modal, &QWindow::visibleChanged, this, nullptr);
-        if (QWindow *w = windowHandle(); w && w->transientParent() == modal)
-            w->setTransientParent(nullptr);
+        QMetaObject::invokeMethod(this, [this, modal = QPointer<QWindow>(modal)] {
+            QWindow *w = windowHandle();
+            if (!w || attachedTo_ != modal || w->transientParent() != modal)
+                return;
+            attachedTo_ = nullptr;
+            w->setTransientParent(ownTransientParent_);
+        }, Qt::QueuedConnection);
     });
 }
 
-ReminderRunner::ReminderRunner(AppContext &ctx, QObject *parent) : QObject(parent), ctx_(ctx) {}
+ReminderRunner::ReminderRunner(AppContext &ctx, QWidget *mainWindow)
+    : QObject(mainWindow), ctx_(ctx), mainWindow_(mainWindow)
+{
+}
 
 bool ReminderRunner::run()
 {
@@ -141,7 +152,7 @@ bool ReminderRunner::run()
         return false;
     }
 
-    window_ = new Tfmcy(ctx_, lines);
+    window_ = new Tfmcy(ctx_, lines, mainWindow_);
     connect(window_, &QObject::destroyed, this, [this] { busy_ = false; });
     window_->show();
     window_->raise();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QWindow>
 
 #include "shell/reminder.h"
 
@@ -28,6 +29,8 @@ protected:
 private:
     void escapeModalBlock();
     AppContext &ctx_;
+    QPointer<QWindow> ownTransientParent_; // the one it had before a modal window came
+    QPointer<QWindow> attachedTo_;
     QTreeWidget *list_ = nullptr;
 };
 
@@ -36,7 +39,8 @@ private:
 class ReminderRunner : public QObject {
     Q_OBJECT
 public:
-    explicit ReminderRunner(AppContext &ctx, QObject *parent = nullptr);
+    // The window is kept on top of mainWindow and goes with it.
+    explicit ReminderRunner(AppContext &ctx, QWidget *mainWindow = nullptr);
 
     // Runs the reminder; true when something was found and the window is shown.
     bool run();
@@ -50,6 +54,7 @@ public:
 
 private:
     AppContext &ctx_;
+    QWidget *mainWindow_ = nullptr;
     bool busy_ = false;
     QPointer<Tfmcy> window_;
 };

@@ -166,30 +166,50 @@ private slots:
     }
 
     // The window stays clickable while a modal dialog runs, whether it was
-    // open before the dialog or appeared while it was up.
+    // open before the dialog or appeared while it was up, and after a second
+    // modal dialog on top of the first has come and gone.
     void usableWhileAModalDialogIsOpen_data()
     {
         QTest::addColumn<bool>("shownBeforeDialog");
-        QTest::newRow("shown before") << true;
-        QTest::newRow("shown during") << false;
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<bool>("withMainWindow");
+        QTest::newRow("shown before") << true << false << false;
+        QTest::newRow("shown during") << false << false << false;
+        QTest::newRow("main window, shown before") << true << false << true;
+        QTest::newRow("main window, shown during") << false << false << true;
+        QTest::newRow("after a nested modal closed") << true << true << true;
     }
     void usableWhileAModalDialogIsOpen()
     {
         QFETCH(bool, shownBeforeDialog);
+        QFETCH(bool, nested);
+        QFETCH(bool, withMainWindow);
         Fixture f;
         f.addPartner(QStringLiteral("KH1"), 2000, 0);
-        ReminderRunner runner(f.ctx);
+        QWidget main;
+        main.resize(400, 300);
+        if (withMainWindow) {
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+        }
+        ReminderRunner runner(f.ctx, withMainWindow ? &main : nullptr);
         if (shownBeforeDialog) {
             QVERIFY(runner.run());
             QVERIFY(QTest::qWaitForWindowExposed(runner.window()));
         }
 
-        QDialog modal;
+        QDialog modal(withMainWindow ? &main : nullptr);
         modal.resize(200, 100);
         bool sawModal = false;
         bool closedByClick = false;
         QTimer::singleShot(0, &modal, [&] {
             sawModal = QApplication::activeModalWidget() == &modal;
+            if (nested) {
+                QDialog inner(&modal);
+                QTimer::singleShot(0, &inner, [&] { inner.reject(); });
+                inner.exec();
+                QCoreApplication::processEvents();
+            }
             if (!shownBeforeDialog)
                 runner.run();
             QPointer<Tfmcy> w = runner.window();
@@ -207,6 +227,33 @@ private slots:
         QVERIFY(sawModal);
         QVERIFY(closedByClick);
         QVERIFY(!runner.isBusy());
+    }
+
+    void returnsToItsOwnerWhenTheModalDialogCloses()
+    {
+        Fixture f;
+        f.addPartner(QStringLiteral("KH1"), 2000, 0);
+        QWidget main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ReminderRunner runner(f.ctx, &main);
+        QVERIFY(runner.run());
+        Tfmcy *w = runner.window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+
+        QDialog modal(&main);
+        QWindow *during = nullptr;
+        QTimer::singleShot(0, &modal, [&] {
+            during = w->windowHandle()->transientParent();
+            modal.reject();
+        });
+        modal.exec();
+        QCoreApplication::processEvents();
+        QCOMPARE(during, modal.windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
+        w->close();
+        flushDeletes();
     }
 };
 
