@@ -73,6 +73,7 @@ private slots:
         f.set("initcash", QStringLiteral("-20"));
         Tfmwizzard w(f.ctx);
         w.show();
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QLineEdit *cash = edit(w, "edit_xj");
         cash->setFocus();
@@ -92,6 +93,7 @@ private slots:
         f.set("initcash", QStringLiteral("100"));
         Tfmwizzard w(f.ctx);
         w.show();
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QLineEdit *cash = edit(w, "edit_xj");
         QLineEdit *bank = edit(w, "edit_yhck");
