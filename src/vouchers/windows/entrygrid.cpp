@@ -116,7 +116,10 @@ void EntryGrid::setReadOnly(bool readOnly)
 
 void EntryGrid::selectCell(int row, int column)
 {
-    setCurrentCell(row, column);
+    if (currentRow() != row || currentColumn() != column) {
+        setCurrentCell(row, column);
+        return;
+    }
     targetRow_ = row;
     targetColumn_ = column;
     emit targetChanged(row, column);
@@ -146,17 +149,19 @@ bool EntryGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
 {
     if (readOnly_ || !editable_.contains(index.column()))
         return false;
-    return QTableWidget::edit(index, trigger, event);
+    const bool started = QTableWidget::edit(index, trigger, event);
+    if (started) {
+        editingRow_ = index.row();
+        editingColumn_ = index.column();
+    }
+    return started;
 }
 
 void EntryGrid::commitData(QWidget *editor)
 {
-    const QModelIndex index = currentIndex();
     QTableWidget::commitData(editor);
-    if (index.isValid()) {
-        pendingRow_ = index.row();
-        pendingColumn_ = index.column();
-    }
+    pendingRow_ = editingRow_;
+    pendingColumn_ = editingColumn_;
 }
 
 // The cell rule runs after the editor is gone, so that a message shown for it

@@ -61,6 +61,8 @@ private:
     bool readOnly_ = false;
     int targetRow_ = 0;
     int targetColumn_ = 1;
+    int editingRow_ = -1;
+    int editingColumn_ = -1;
     int pendingRow_ = -1;
     int pendingColumn_ = -1;
 };

@@ -119,6 +119,9 @@ void Tfmtxzz::pickFromList(int index)
     if (name == MoneyAccountNames::None) {
         for (int c = FromColumn; c <= RemarkColumn; ++c)
             grid_->setCell(row, c, QString());
+        // Focus goes back to the grid first; hiding the focused list would
+        // otherwise tab the grid on to the next cell.
+        grid_->setFocus();
         accountList_->hide();
     } else {
         grid_->setCell(row, column, name);

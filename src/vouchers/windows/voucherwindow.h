@@ -49,11 +49,13 @@ public:
     void okAction();
     void printAction();
 
+    // Close (sButton2, Esc): asks first unless viewed only or done.
+    void reject() override;
+    void done(int result) override;
+
 protected:
     VoucherWindow(AppContext &context, VoucherKind kind, QWidget *parent);
 
-    void reject() override;
-    void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
