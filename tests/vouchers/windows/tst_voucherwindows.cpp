@@ -12,6 +12,7 @@
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/subjectvoucherwindow.h"
 #include "vouchers/windows/tfmtxzz.h"
+#include "vouchers/windows/voucherbrowse.h"
 #include "vouchers/windows/voucherwindows.h"
 #include "vouchers_fixture.h"
 
@@ -515,6 +516,35 @@ private slots:
         w->reject();
         QVERIFY(w->isClosed());
         QVERIFY(f.dialogs.confirmations.isEmpty());
+    }
+
+    void postedViewBrowsesTheLedger()
+    {
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_data,d_id,pro) "
+                                   "values('2026-3-9','XF20260309001','现金支出','','',"
+                                   "'办公费↑10↑↓','52|','zs')"));
+        const qint64 key = f.db().lastInsertId();
+        QList<VoucherBrowse::Direction> asked;
+        VoucherBrowse::setLedger([&](VoucherBrowse::Direction d) { asked << d; });
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Posted, key);
+        VoucherBrowse::setLedger({});
+        QVERIFY(!child<QLabel>(w.get(), "lbl_browinfo")->isHidden());
+        QCOMPARE(w->total(), Money::fromFen(1000));
+
+        VoucherBrowse::setLedger([&](VoucherBrowse::Direction d) { asked << d; });
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->grid(), Qt::Key_PageDown);
+        VoucherBrowse::setLedger({});
+        QVERIFY(w->isClosed());
+        QCOMPARE(asked, QList<VoucherBrowse::Direction>{VoucherBrowse::Direction::Next});
+        QVERIFY(f.dialogs.confirmations.isEmpty());
+
+        // Without the ledger there is no label and PageUp closes nothing.
+        auto again = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Posted, key);
+        QVERIFY(child<QLabel>(again.get(), "lbl_browinfo")->isHidden());
     }
 
     void missingStoredVoucherGivesMessage()
