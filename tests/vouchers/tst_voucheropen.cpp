@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(list.first().id, 24);
         QVERIFY(list.first().movesBalance());
         QVERIFY(!list[1].movesBalance());
-        QCOMPARE(MoneyAccounts::indexOf(list, "建设银行"), list.size() - 1);
+        QCOMPARE(MoneyAccounts::indexOf(list, "建设银行"), 5);
+        QCOMPARE(MoneyAccounts::indexOf(list, "无"), -1);
     }
 
     void openNew_data()
