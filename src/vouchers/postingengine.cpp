@@ -270,7 +270,6 @@ void PostingEngine::write(const Voucher &voucher, bool firstPosting)
         // first posting switches the book over to the running balances.
         const auto start = PostingWriter::startingBalances(db_);
         if (firstPosting) {
-            Settings s(db_);
             writer.run(QStringLiteral("update setting set restr='1' where setname='createion'"), {});
             writer.run(QStringLiteral("update setting set restr=? where setname='opendate'"),
                        {Dates::toText(today_)});
