@@ -171,10 +171,12 @@ void VoucherWindow::build()
             });
     });
     bottom->addWidget(okAndPrint_);
-    browseInfo_ = new QLabel(VoucherTexts::BrowseInfo, this);
-    browseInfo_->setObjectName(QStringLiteral("lbl_browinfo"));
-    browseInfo_->hide();
-    bottom->addWidget(browseInfo_);
+    if (kind_ != VoucherKind::Transfer) {
+        browseInfo_ = new QLabel(VoucherTexts::BrowseInfo, this);
+        browseInfo_->setObjectName(QStringLiteral("lbl_browinfo"));
+        browseInfo_->hide();
+        bottom->addWidget(browseInfo_);
+    }
     bottom->addStretch(1);
     btnOk_ = makeButton(QStringLiteral("sButton6"), QStringLiteral("确定"));
     btnPrint_ = makeButton(QStringLiteral("sButton1"), QStringLiteral("打印"));
@@ -273,7 +275,8 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     }
     if (isReadOnly()) {
         applyReadOnly();
-        browseInfo_->setVisible(VoucherBrowse::ledgerOpen() && kind_ != VoucherKind::Transfer);
+        if (browseInfo_)
+            browseInfo_->setVisible(VoucherBrowse::ledgerOpen());
     }
 }
 

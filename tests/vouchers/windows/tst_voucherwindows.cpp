@@ -297,6 +297,57 @@ private slots:
         QCOMPARE(Settings(f.db()).money(QStringLiteral("yecash")), Money::fromFen(5000));
     }
 
+    void expenseKindsPost_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("confirmations");
+        QTest::addColumn<qint64>("cashFen");
+        QTest::addColumn<qint64>("bankFen");
+        QTest::newRow("cash expense") << int(VoucherKind::CashExpense) << "" << ""
+                                      << 0 << qint64(-8000) << qint64(0);
+        QTest::newRow("partner payment, part paid by bank")
+            << int(VoucherKind::PartnerPayment) << "20" << "银行存款" << 1 << qint64(0)
+            << qint64(-2000);
+    }
+    void expenseKindsPost()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, paid);
+        QFETCH(QString, account);
+        QFETCH(int, confirmations);
+        QFETCH(qint64, cashFen);
+        QFETCH(qint64, bankFen);
+        VoucherFixture f;
+        Settings s(f.db());
+        s.set(QStringLiteral("createion"), QStringLiteral("1"));
+        const int partner = f.addPartner(QStringLiteral("丙公司"));
+        f.pickers.partners = {{QStringLiteral("丙公司"), partner, false}};
+        f.pickers.subjects = {{QStringLiteral("办公费"), 52}};
+        f.dialogs.threeAskAnswers = {Dialogs::First};
+
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind(kind), VoucherMode::New);
+        w->show();
+        if (auto *btn = child<QToolButton>(w.get(), "btn_ghdw"))
+            btn->click();
+        child<QComboBox>(w.get(), "cbe_jsr")->setCurrentIndex(0);
+        child<QPushButton>(w.get(), "sButton3")->click();
+        typeAmount(w->grid(), 0, QStringLiteral("80"));
+        if (!paid.isEmpty()) {
+            auto *box = child<QComboBox>(w.get(), "cbe_jhd_zh");
+            box->setCurrentIndex(box->findData(account));
+            child<QLineEdit>(w.get(), "edit_fkje")->setText(paid);
+        }
+        clickOk(w.get());
+        QVERIFY2(w->isClosed(), qPrintable(f.dialogs.messages.join(u'|')));
+        QCOMPARE(f.dialogs.confirmations.size(), confirmations);
+        QCOMPARE(f.count(QStringLiteral("customer_lc")), 1);
+        QCOMPARE(f.count(QStringLiteral("customer_lsz_total")), 1);
+        QCOMPARE(s.money(QStringLiteral("yecash")), Money::fromFen(cashFen));
+        QCOMPARE(s.money(QStringLiteral("bankmoney")), Money::fromFen(bankFen));
+    }
+
     void okStoppedKeepsWindowOpen()
     {
         VoucherFixture f;
