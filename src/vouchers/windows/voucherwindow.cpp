@@ -117,6 +117,7 @@ void VoucherWindow::build()
     }
     handlers_ = new QComboBox(this);
     handlers_->setObjectName(QStringLiteral("cbe_jsr"));
+    handlers_->setMinimumWidth(200);
     header->addWidget(new QLabel(VoucherTexts::HandlerLabel, this), row, hasPartner() ? 2 : 0);
     header->addWidget(handlers_, row, hasPartner() ? 3 : 1);
     ++row;
@@ -139,6 +140,7 @@ void VoucherWindow::build()
     outer->addLayout(middle);
     totalLabel_ = new QLabel(VoucherTexts::TotalLabel, this);
     totalLabel_->setObjectName(QStringLiteral("Label2"));
+    totalLabel_->setMinimumWidth(180);
     middle->addWidget(totalLabel_);
     middle->addStretch(1);
     addLineButtons(middle);
