@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QScrollBar>
 
 #include "shell/appcontext.h"
 #include "shell/dialogs.h"
@@ -31,6 +32,9 @@ Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
     connect(accountList_, &QComboBox::activated, this, &Tfmtxzz::pickFromList);
 
     connect(grid_, &EntryGrid::targetChanged, this, &Tfmtxzz::placeList);
+    // The list sits over one cell; scrolling the grid would leave it behind.
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, accountList_,
+            &QWidget::hide);
     connect(grid_, &EntryGrid::amountEdited, this, [this] { recalculate(); });
     connect(grid_, &EntryGrid::cellEdited, this, [this] { recalculate(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {

@@ -50,7 +50,8 @@ std::unique_ptr<VoucherWindow> VoucherWindows::prepare(AppContext &context, Vouc
         return nullptr;
     }
     std::unique_ptr<VoucherWindow> window = create(context, kind, parent);
-    window->load(*opened);
+    if (!guarded(*context.dialogs, [&] { window->load(*opened); }))
+        return nullptr;
     return window;
 }
 
@@ -64,6 +65,16 @@ void VoucherWindows::open(AppContext &context, VoucherKind kind, VoucherMode mod
         runner()(*window);
     else
         window->exec();
+}
+
+bool VoucherWindows::openByType(AppContext &context, const QString &typeText, VoucherMode mode,
+                                qint64 key, QWidget *parent)
+{
+    const std::optional<VoucherKind> kind = VoucherKinds::fromTypeText(typeText);
+    if (!kind)
+        return false;
+    open(context, *kind, mode, key, parent);
+    return true;
 }
 
 int VoucherWindows::openCount()

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 #include "vouchers/voucher.h"
 
 class QWidget;
@@ -24,6 +26,10 @@ std::unique_ptr<VoucherWindow> prepare(AppContext &context, VoucherKind kind, Vo
 // been destroyed.
 void open(AppContext &context, VoucherKind kind, VoucherMode mode, qint64 key = 0,
           QWidget *parent = nullptr);
+// The same by a stored row's `单据类型`; false (nothing opened) for a text
+// that is none of the four kinds.
+bool openByType(AppContext &context, const QString &typeText, VoucherMode mode, qint64 key,
+                QWidget *parent = nullptr);
 // Voucher windows open right now.
 int openCount();
 
