@@ -142,6 +142,7 @@ void Tfmlogin::submit()
     if (a.clearFields) {
         staffNo_->setEditText(QString());
         password_->clear();
+        staffNo_->setFocus();
     }
     if (a.result == LoginFlow::Result::Ended)
         reject();
