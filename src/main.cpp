@@ -1,11 +1,15 @@
 #include <QApplication>
 
+#include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
+#include "vouchers/windows/voucherwiring.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Program program;
     program.addWiring(wireShellEntries);
+    program.addWiring(wireVoucherEntries);
+    program.addWiring(wireHubEntries);
     return program.run();
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class Program;
+
+// The reminder and the accessories of the main window.
+void wireHubEntries(Program &program);

@@ -1,0 +1,70 @@
+#include "vouchers/windows/voucherwiring.h"
+
+#include <QLineEdit>
+#include <QToolTip>
+
+#include "shell/dialogs.h"
+#include "shell/quicksearch.h"
+#include "shell/windows/guard.h"
+#include "shell/windows/mainform.h"
+#include "shell/windows/program.h"
+#include "vouchers/voucherflags.h"
+#include "vouchers/windows/tfmcg.h"
+#include "vouchers/windows/voucherwindows.h"
+
+namespace {
+
+void searchVoucher(Tmainform &form, AppContext &ctx)
+{
+    QLineEdit *field = form.voucherSearchEdit();
+    QuickSearch::VoucherResult found;
+    if (!guarded(*ctx.dialogs, [&] { found = QuickSearch::findVoucher(ctx.db(), field->text()); }))
+        return;
+    switch (found.outcome) {
+    case QuickSearch::Outcome::EmptyField:
+        field->setFocus();
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), found.hint, field);
+        return;
+    case QuickSearch::Outcome::NotFound:
+        QToolTip::hideText();
+        ctx.dialogs->message(found.message);
+        return;
+    case QuickSearch::Outcome::Found:
+        QToolTip::hideText();
+        VoucherWindows::openByType(ctx, found.kind, VoucherMode::Posted, found.voucherId, &form);
+        return;
+    }
+}
+
+} // namespace
+
+void wireVoucherEntries(Program &program)
+{
+    Tmainform &form = program.mainWindow();
+    AppContext &ctx = program.context();
+
+    const struct {
+        const char *menu;
+        VoucherKind kind;
+    } newVouchers[] = {{"menu.income", VoucherKind::Income},
+                       {"menu.cashexpense", VoucherKind::CashExpense},
+                       {"menu.partnerpayment", VoucherKind::PartnerPayment}};
+    for (const auto &entry : newVouchers) {
+        const VoucherKind kind = entry.kind;
+        form.setEntryAction(QLatin1String(entry.menu), [&form, &ctx, kind] {
+            VoucherWindows::open(ctx, kind, VoucherMode::New, 0, &form);
+        });
+    }
+
+    // Created once and reused, so it keeps its state between showings.
+    auto *drafts = new Tfmcg(ctx, &form);
+    form.setEntryAction(QStringLiteral("menu.drafts"), [drafts] { drafts->exec(); });
+    form.setEntryAction(QStringLiteral("tile.drafts"), [drafts] {
+        drafts->setKindFilter(Tfmcg::ExpenseDrafts);
+        drafts->exec();
+    });
+
+    form.setEntryAction(QStringLiteral("search.voucher"), [&form, &ctx] { searchVoucher(form, ctx); });
+
+    VoucherFlags::setFirstPostingListener([&form] { form.showOpeningLink(false); });
+}
