@@ -107,13 +107,14 @@ OkResult PostingEngine::post(const Voucher &voucher)
         return {};
     if (!confirmMismatch(voucher))
         return {};
-    write(voucher, firstPosting);
+    const qint64 key = write(voucher, firstPosting);
     VoucherFlags::setVoucherPosted(true);
     if (firstPosting)
         VoucherFlags::notifyFirstPosting();
     OkResult r;
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;
+    r.postedKey = key;
     return r;
 }
 
@@ -262,7 +263,7 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
     return dialogs_.confirm(label + QStringLiteral("与合计金额不相符，是否继续过帐？"));
 }
 
-void PostingEngine::write(const Voucher &voucher, bool firstPosting)
+qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
     db_.transaction([&] {
@@ -276,4 +277,5 @@ void PostingEngine::write(const Voucher &voucher, bool firstPosting)
         }
         writer.write(voucher, start);
     });
+    return writer.voucherKey();
 }

@@ -29,14 +29,18 @@ public:
     // start: the transfer's balances as its checks read them.
     void write(const Voucher &voucher, std::pair<Money, Money> start);
     void run(const QString &sql, const QVariantList &params);
+    // `编号` of the `customer_lc` row written.
+    qint64 voucherKey() const { return voucherKey_; }
 
 private:
     void writeIncomeOrPayment(const Voucher &v);
     void writeCashExpense(const Voucher &v);
     void writeTransfer(const Voucher &v, Money cash, Money bank);
     void insertCashOrBank(bool bank, const QVariantList &values);
+    void insertVoucher(const QString &sql, const QVariantList &params);
 
     Database &db_;
     std::function<void(int)> afterWrite_;
     int statements_ = 0;
+    qint64 voucherKey_ = 0;
 };
