@@ -140,6 +140,22 @@ double medianPosting(Book &book)
     return times[times.size() / 2];
 }
 
+// A transaction of one small update: what the disk alone asks of each commit.
+double medianBareCommit(Database &db)
+{
+    QList<double> times;
+    for (int i = 0; i < Samples; ++i) {
+        QElapsedTimer t;
+        t.start();
+        db.transaction([&] {
+            db.exec(QStringLiteral("update setting set restr=? where setname='lastdjno'"), {QString::number(i)});
+        });
+        times << t.nsecsElapsed() / 1000.0;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double measure(int vouchers)
 {
     Book book;
@@ -155,6 +171,8 @@ double measure(int vouchers)
     const double median = medianPosting(book);
     std::printf("  median posting (number lookup to durable commit): %.0f us over %d postings\n",
                 median, Samples);
+    std::printf("  median bare durable commit of one small update: %.0f us\n",
+                medianBareCommit(book.dm.db()));
     // The same without waiting for the disk: what the lookups and writes cost.
     book.dm.db().exec(QStringLiteral("PRAGMA synchronous=OFF"));
     book.lastDay = book.lastDay.addDays((Warmup + Samples) / PerDay + 1);
