@@ -7,7 +7,6 @@
 #include "vouchers/draftstore.h"
 #include "vouchers/postingwriter.h"
 #include "vouchers/voucherflags.h"
-#include "vouchers/vouchergrid.h"
 #include "vouchers/vouchernumbers.h"
 
 namespace {
@@ -239,7 +238,7 @@ bool PostingEngine::checkDates(const QDate &v)
 bool PostingEngine::confirmFirstPosting(bool &firstPosting)
 {
     firstPosting = false;
-    if (Settings(db_).text(QStringLiteral("createion")) != QStringLiteral("0"))
+    if (Settings(db_).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0"))
         return true;
     if (!dialogs_.confirm(QStringList{QStringLiteral("单据过帐后，代表您已经正式使用。"),
                                       QStringLiteral("此后所有期初数据不允许修改，是否继续？")}))

@@ -6,10 +6,10 @@
 #include "vouchers/vouchergrid.h"
 
 namespace {
-bool bookIsOpen(const Database &db)
+bool bookIsOpen(Database &db)
 {
     // Anything but "0" counts as open: the running balances are then the truth.
-    return Settings(const_cast<Database &>(db)).text(QStringLiteral("createion")) != QStringLiteral("0");
+    return Settings(db).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0");
 }
 
 QVariant num(Money m)
@@ -29,19 +29,19 @@ const QString journalColumns = QStringLiteral(
     " values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
 } // namespace
 
-Money PostingWriter::cashBalance(const Database &db)
+Money PostingWriter::cashBalance(Database &db)
 {
-    Settings s(const_cast<Database &>(db));
+    Settings s(db);
     return s.money(bookIsOpen(db) ? QStringLiteral("yecash") : QStringLiteral("initcash"));
 }
 
-Money PostingWriter::bankBalance(const Database &db)
+Money PostingWriter::bankBalance(Database &db)
 {
-    Settings s(const_cast<Database &>(db));
+    Settings s(db);
     return s.money(bookIsOpen(db) ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
 }
 
-std::pair<Money, Money> PostingWriter::startingBalances(const Database &db)
+std::pair<Money, Money> PostingWriter::startingBalances(Database &db)
 {
     return {cashBalance(db), bankBalance(db)};
 }

@@ -21,10 +21,10 @@ public:
 
     // Cash and bank before the posting: the running balances once the book
     // is open (`createion` "1"), the opening ones before.
-    static std::pair<Money, Money> startingBalances(const Database &db);
+    static std::pair<Money, Money> startingBalances(Database &db);
     // Cash balance S: `yecash`, or `initcash` while the book is not open.
-    static Money cashBalance(const Database &db);
-    static Money bankBalance(const Database &db);
+    static Money cashBalance(Database &db);
+    static Money bankBalance(Database &db);
 
     // start: the transfer's balances as its checks read them.
     void write(const Voucher &voucher, std::pair<Money, Money> start);
