@@ -7,7 +7,6 @@
 #include "vouchers/draftstore.h"
 #include "vouchers/postingwriter.h"
 #include "vouchers/voucherflags.h"
-#include "vouchers/vouchergrid.h"
 #include "vouchers/vouchernumbers.h"
 
 namespace {
@@ -107,13 +106,14 @@ OkResult PostingEngine::post(const Voucher &voucher)
         return {};
     if (!confirmMismatch(voucher))
         return {};
-    write(voucher, firstPosting);
+    const qint64 key = write(voucher, firstPosting);
     VoucherFlags::setVoucherPosted(true);
     if (firstPosting)
         VoucherFlags::notifyFirstPosting();
     OkResult r;
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;
+    r.postedKey = key;
     return r;
 }
 
@@ -238,7 +238,7 @@ bool PostingEngine::checkDates(const QDate &v)
 bool PostingEngine::confirmFirstPosting(bool &firstPosting)
 {
     firstPosting = false;
-    if (Settings(db_).text(QStringLiteral("createion")) != QStringLiteral("0"))
+    if (Settings(db_).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0"))
         return true;
     if (!dialogs_.confirm(QStringList{QStringLiteral("单据过帐后，代表您已经正式使用。"),
                                       QStringLiteral("此后所有期初数据不允许修改，是否继续？")}))
@@ -262,7 +262,7 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
     return dialogs_.confirm(label + QStringLiteral("与合计金额不相符，是否继续过帐？"));
 }
 
-void PostingEngine::write(const Voucher &voucher, bool firstPosting)
+qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
     db_.transaction([&] {
@@ -276,4 +276,5 @@ void PostingEngine::write(const Voucher &voucher, bool firstPosting)
         }
         writer.write(voucher, start);
     });
+    return writer.voucherKey();
 }

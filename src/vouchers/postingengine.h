@@ -21,6 +21,7 @@ enum class OkOutcome { Posted, DraftSaved, Stopped };
 struct OkResult {
     OkOutcome outcome = OkOutcome::Stopped;
     qint64 draftKey = 0;       // DraftSaved: the draft's `编号`
+    qint64 postedKey = 0;      // Posted: the `customer_lc` row's `编号`
     bool firstPosting = false; // Posted: this posting set `createion` to "1"
 };
 
@@ -60,7 +61,7 @@ public:
 private:
     bool confirmFirstPosting(bool &firstPosting);
     bool confirmMismatch(const Voucher &voucher);
-    void write(const Voucher &voucher, bool firstPosting);
+    qint64 write(const Voucher &voucher, bool firstPosting);
 
     Database &db_;
     Dialogs &dialogs_;

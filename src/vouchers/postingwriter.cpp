@@ -6,10 +6,10 @@
 #include "vouchers/vouchergrid.h"
 
 namespace {
-bool bookIsOpen(const Database &db)
+bool bookIsOpen(Database &db)
 {
     // Anything but "0" counts as open: the running balances are then the truth.
-    return Settings(const_cast<Database &>(db)).text(QStringLiteral("createion")) != QStringLiteral("0");
+    return Settings(db).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0");
 }
 
 QVariant num(Money m)
@@ -29,19 +29,19 @@ const QString journalColumns = QStringLiteral(
     " values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
 } // namespace
 
-Money PostingWriter::cashBalance(const Database &db)
+Money PostingWriter::cashBalance(Database &db)
 {
-    Settings s(const_cast<Database &>(db));
+    Settings s(db);
     return s.money(bookIsOpen(db) ? QStringLiteral("yecash") : QStringLiteral("initcash"));
 }
 
-Money PostingWriter::bankBalance(const Database &db)
+Money PostingWriter::bankBalance(Database &db)
 {
-    Settings s(const_cast<Database &>(db));
+    Settings s(db);
     return s.money(bookIsOpen(db) ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
 }
 
-std::pair<Money, Money> PostingWriter::startingBalances(const Database &db)
+std::pair<Money, Money> PostingWriter::startingBalances(Database &db)
 {
     return {cashBalance(db), bankBalance(db)};
 }
@@ -54,8 +54,18 @@ void PostingWriter::run(const QString &sql, const QVariantList &params)
     ++statements_;
 }
 
+void PostingWriter::insertVoucher(const QString &sql, const QVariantList &params)
+{
+    db_.exec(sql, params);
+    voucherKey_ = db_.lastInsertId();
+    if (afterWrite_)
+        afterWrite_(statements_);
+    ++statements_;
+}
+
 void PostingWriter::write(const Voucher &v, std::pair<Money, Money> start)
 {
+    voucherKey_ = 0;
     switch (v.kind) {
     case VoucherKind::Income:
     case VoucherKind::PartnerPayment: writeIncomeOrPayment(v); break;
@@ -82,7 +92,7 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     const QVariant partnerId = v.partnerId;
 
     // 1. The voucher row.
-    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                        "d_data,pro,d_id,d_wldwid,d_je,d_zh) values(?,?,?,?,?,?,?,?,?,'zs',?,?,?,?)"),
         {date, v.number, VoucherKinds::typeText(v.kind), summary, v.handler, v.partnerName,
          v.remark, v.summary, VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines),
@@ -170,7 +180,7 @@ void PostingWriter::writeCashExpense(const Voucher &v)
     const QString summary = v.effectiveSummary(true);
     const Money total = v.gridTotal();
 
-    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                        "d_data,pro,d_id) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?)"),
         {date, v.number, summary, v.handler, v.remark, v.summary,
          VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
@@ -201,7 +211,7 @@ void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
     const QString date = Dates::toText(v.date);
     const QString summary = v.effectiveSummary(true);
 
-    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                        "d_data,pro,d_id) values(?,?,'提现转帐',?,?,'',?,?,?,'zs','')"),
         {date, v.number, summary, v.handler, v.remark, v.summary,
          VoucherGrid::encodeTransfers(v.transfers)});

@@ -21,22 +21,26 @@ public:
 
     // Cash and bank before the posting: the running balances once the book
     // is open (`createion` "1"), the opening ones before.
-    static std::pair<Money, Money> startingBalances(const Database &db);
+    static std::pair<Money, Money> startingBalances(Database &db);
     // Cash balance S: `yecash`, or `initcash` while the book is not open.
-    static Money cashBalance(const Database &db);
-    static Money bankBalance(const Database &db);
+    static Money cashBalance(Database &db);
+    static Money bankBalance(Database &db);
 
     // start: the transfer's balances as its checks read them.
     void write(const Voucher &voucher, std::pair<Money, Money> start);
     void run(const QString &sql, const QVariantList &params);
+    // `编号` of the `customer_lc` row written.
+    qint64 voucherKey() const { return voucherKey_; }
 
 private:
     void writeIncomeOrPayment(const Voucher &v);
     void writeCashExpense(const Voucher &v);
     void writeTransfer(const Voucher &v, Money cash, Money bank);
     void insertCashOrBank(bool bank, const QVariantList &values);
+    void insertVoucher(const QString &sql, const QVariantList &params);
 
     Database &db_;
     std::function<void(int)> afterWrite_;
     int statements_ = 0;
+    qint64 voucherKey_ = 0;
 };

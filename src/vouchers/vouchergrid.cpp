@@ -86,6 +86,18 @@ VoucherGrid::TotalResult VoucherGrid::total(const VoucherLines &lines)
     return {sum, -1};
 }
 
+bool VoucherGrid::recalculate(VoucherLines &lines, Money &total, Dialogs &dialogs)
+{
+    const TotalResult r = VoucherGrid::total(lines);
+    if (!r.total) {
+        dialogs.message(TotalError);
+        lines[r.badRow].amount.clear();
+        return false;
+    }
+    total = *r.total;
+    return true;
+}
+
 Money VoucherGrid::transferTotal(const TransferLines &lines)
 {
     Money sum;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "shell/dialogs.h"
 #include "store/money.h"
 #include "vouchers/voucher.h"
 
@@ -30,6 +31,9 @@ struct TotalResult {
     int badRow = -1;
 };
 TotalResult total(const VoucherLines &lines);
+// The windows' recalculation: on an amount that is not a number it shows
+// TotalError, empties that cell and returns false, the total left as it was.
+bool recalculate(VoucherLines &lines, Money &total, Dialogs &dialogs);
 // The transfer total: complete rows with an amount; an empty amount or one
 // that is not a number counts as nothing.
 Money transferTotal(const TransferLines &lines);

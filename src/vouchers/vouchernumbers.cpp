@@ -1,6 +1,6 @@
 #include "vouchers/vouchernumbers.h"
 
-#include <QSet>
+#include <vector>
 
 #include "store/database.h"
 
@@ -14,19 +14,58 @@ QString VoucherNumbers::runningText(int n)
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
+namespace {
+// Count and highest running number among the day's numbers of one width
+// (3: "001".."999", 4: "1000".."9999"), counted inside the engine.
+std::pair<int, int> countAndTop(const Database &db, const QString &stem, int width)
+{
+    const QString low = width == 3 ? QStringLiteral("001") : QStringLiteral("1000");
+    const QString high = width == 3 ? QStringLiteral("999") : QStringLiteral("9999");
+    const Row r = db.selectOne(
+        QStringLiteral("select count(*) as c, max(单据编号) as top from customer_lc"
+                       " where 单据编号 >= ? and 单据编号 <= ? and length(单据编号) = ?"
+                       " and substr(单据编号, ?) not glob '*[^0-9]*'"),
+        {stem + low, stem + high, stem.size() + width, stem.size() + 1});
+    const int count = static_cast<int>(r.integer(QStringLiteral("c")));
+    const int top = count ? r.text(QStringLiteral("top")).mid(stem.size()).toInt() : width == 3 ? 0 : 999;
+    return {count, top};
+}
+} // namespace
+
 QString VoucherNumbers::next(const Database &db, const QString &prefix, const QDate &today)
 {
     const QString s = stem(prefix, today);
-    // Every number of the day sorts between the stem and the stem followed by
-    // ':' (the character after '9'), so the index serves one range scan.
-    QSet<QString> taken;
-    db.forEach(QStringLiteral("select 单据编号 from customer_lc where 单据编号>? and 单据编号<?"),
-               {s, s + u':'}, [&](const QSqlQuery &q) { taken.insert(q.value(0).toString()); });
-    for (int n = 1; n <= 9999; ++n) {
-        const QString candidate = s + runningText(n);
-        if (!taken.contains(candidate))
-            return candidate;
+    // Numbers are handed out in order, so the day's running numbers are
+    // normally exactly 1..top: then the next is top + 1, found from two
+    // counts without reading the numbers.
+    const auto [count3, top3] = countAndTop(db, s, 3);
+    if (count3 == top3 && top3 < 999)
+        return s + runningText(top3 + 1);
+    if (count3 == 999) {
+        const auto [count4, top4] = countAndTop(db, s, 4);
+        if (count4 == top4 - 999)
+            return top4 < 9999 ? s + runningText(top4 + 1) : QString();
     }
+    // A gap: read the day's numbers once (all of them sort between the stem
+    // and the stem followed by ':', the character after '9').
+    std::vector<bool> taken(10000, false);
+    db.forEach(QStringLiteral("select 单据编号 from customer_lc where 单据编号 > ? and 单据编号 < ?"),
+               {s, s + u':'}, [&](const QSqlQuery &q) {
+                   const QString tail = q.value(0).toString().mid(s.size());
+                   if (tail.size() < 3 || tail.size() > 4 || (tail.size() == 4 && tail[0] == u'0'))
+                       return;
+                   int n = 0;
+                   for (const QChar c : tail) {
+                       if (c < u'0' || c > u'9')
+                           return;
+                       n = n * 10 + (c.unicode() - u'0');
+                   }
+                   if (n >= 1)
+                       taken[n] = true;
+               });
+    for (int n = 1; n <= 9999; ++n)
+        if (!taken[n])
+            return s + runningText(n);
     return {};
 }
 

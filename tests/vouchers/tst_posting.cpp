@@ -105,6 +105,8 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY(dialogs.confirmations.isEmpty());
         QVERIFY(VoucherFlags::voucherPosted());
+        QCOMPARE(dump(db, "select 单据编号 from customer_lc where 编号=?", {r.postedKey}),
+                 QStringList{"QT20260310001"});
 
         const QString sum = QStringLiteral("【销售收入】等收入共50.00元");
         const QString d = "2026-3-10", n = "QT20260310001";

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/fakedialogs.h"
 #include "vouchers/vouchergrid.h"
 #include "voucherfixture.h"
 
@@ -104,6 +105,22 @@ private slots:
         QCOMPARE(r.total ? r.total->toTwoDecimals() : QString(), total);
         if (r.total)
             QCOMPARE(VoucherGrid::totalCaption(*r.total), QStringLiteral("合计金额： ") + total);
+    }
+
+    void recalculationEmptiesTheBadCell()
+    {
+        Voucher v = lines(VoucherKind::Income, {}, "", {{"a", 1, "30"}, {"b", 2, ""}, {"c", 3, "x"}});
+        Money total = Money::fromFen(700);
+        FakeDialogs dialogs;
+        QVERIFY(!VoucherGrid::recalculate(v.lines, total, dialogs));
+        QCOMPARE(dialogs.messages, QStringList{"金额格式不正确"});
+        QCOMPARE(total, Money::fromFen(700));
+        QCOMPARE(v.lines[1].amount, QString());
+        QCOMPARE(v.lines[2].amount, QStringLiteral("x")); // only the first bad cell
+        v.lines[1].amount = "20";
+        v.lines[2].amount = "0.5";
+        QVERIFY(VoucherGrid::recalculate(v.lines, total, dialogs));
+        QCOMPARE(total, Money::fromFen(5050));
     }
 
     void transferTotalCountsCompleteRows()

@@ -34,6 +34,8 @@ private slots:
                                                     << QStringList{"QT20260310002"} << "QT20260310002";
         QTest::newRow("other texts of the day do not count")
             << QStringList{"QT20260310001A", "QT2026031001", "qt20260310001"} << QStringList{} << "QT20260310001";
+        QTest::newRow("a zero-led four-digit tail is not a running number")
+            << QStringList{"QT20260310001", "QT202603100002", "QT20260310003"} << QStringList{} << "QT20260310002";
     }
     void nextNumber()
     {
