@@ -13,7 +13,8 @@ std::optional<PickedNode> WindowPickers::pickIncomeSubject()
 {
     Tfmjbqtsr window(ctx_, parent_);
     window.setPicking(true);
-    runModal_(window);
+    if (runModal_(window) != QDialog::Accepted)
+        return std::nullopt;
     return window.pickedNode();
 }
 
@@ -21,14 +22,16 @@ std::optional<PickedNode> WindowPickers::pickExpenseSubject()
 {
     Tfmgxfy window(ctx_, parent_);
     window.setPicking(true);
-    runModal_(window);
+    if (runModal_(window) != QDialog::Accepted)
+        return std::nullopt;
     return window.pickedNode();
 }
 
 std::optional<PickedPartner> WindowPickers::pickPartner()
 {
     partners_.setMode({});
-    runModal_(partners_);
+    if (runModal_(partners_) != QDialog::Accepted)
+        return std::nullopt;
     return partners_.pickedItem();
 }
 
@@ -36,6 +39,7 @@ std::optional<AccountPick> WindowPickers::pickAccount(const std::optional<Accoun
 {
     if (preset)
         accounts_.preset(*preset);
-    runModal_(accounts_);
+    if (runModal_(accounts_) != QDialog::Accepted)
+        return std::nullopt;
     return accounts_.pick();
 }
