@@ -327,6 +327,12 @@ bool Tfmwldw::locatePartner(const QString &parentId, int partnerId)
     return true;
 }
 
+int Tfmwldw::openForManagement()
+{
+    setMode(ShowMode);
+    return runModal_(*this);
+}
+
 bool Tfmwldw::openByCode(const QString &code)
 {
     Row row;
@@ -341,8 +347,7 @@ bool Tfmwldw::openByCode(const QString &code)
     }
     if (!locatePartner(row.text(QStringLiteral("parentid")), int(row.integer(QStringLiteral("id")))))
         return false;
-    setMode(ShowMode);
-    runModal_(*this);
+    openForManagement();
     return true;
 }
 

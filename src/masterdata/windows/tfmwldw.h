@@ -32,6 +32,8 @@ public:
     explicit Tfmwldw(AppContext &ctx, Tfmbm *nameDialog = nullptr, QWidget *parent = nullptr);
 
     void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
+    // The main menu's "往来单位" and the partner tile: management mode, modal.
+    int openForManagement();
     // "show" for management; cleared on every close, so picking is the default.
     void setMode(const QString &mode) { mode_ = mode; }
     QString mode() const { return mode_; }

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "shell/appcontext.h"
@@ -39,6 +40,9 @@ Tfmbmlist::Tfmbmlist(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     connect(del, &QPushButton::clicked, this, &Tfmbmlist::deleteDepartment);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
+    connect(list_, &QListWidget::itemDoubleClicked, this, &Tfmbmlist::editDepartment);
+    for (int key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), list_, this, &Tfmbmlist::editDepartment, Qt::WidgetShortcut);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,8 @@ Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     list_->header()->setSectionResizeMode(QHeaderView::Stretch);
     label->setBuddy(list_);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { editMember(); });
+    for (int key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), list_, this, &Tfmnbzy::editMember, Qt::WidgetShortcut);
 
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);

@@ -139,6 +139,29 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void enterOnAStaffLineOpensIt()
+    {
+        Fixture f;
+        StaffStore(f.book.db()).add(StaffMember{"甲", "00001", "", "", "", "", ""});
+        Tfmnbzy w(f.ctx);
+        QStringList opened;
+        w.setModalRunner([&](QDialog &d) {
+            opened << d.objectName() + u'|' + d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *list = w.findChild<QTreeWidget *>("lv_zy");
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(opened, QStringList{"Tfmmember|内部职员信息"});
+        w.findChild<QPushButton *>("btn_bm")->click();
+        QCOMPARE(opened.last(), QString("Tfmbmlist|部门编辑"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
     void memberWindowRefusesEmptyFields()
     {
         Fixture f;
