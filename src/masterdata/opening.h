@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "store/money.h"
+
+class Database;
+
+// Company details and opening cash and bank money of a new book.
+struct OpeningData {
+    QString companyName;
+    QString address;
+    QString phone;
+    Money cash; // initcash
+    Money bank; // initbankmoney
+};
+
+class OpeningBalances {
+public:
+    explicit OpeningBalances(Database &db) : db_(db) {}
+
+    // The stored values; a missing or non-numeric amount reads as 0.
+    OpeningData load() const;
+
+    // "完成": the opening amounts become the current balances too, and the
+    // company details are stored, all in one transaction.
+    void finish(const OpeningData &company, const QString &cashText, const QString &bankText);
+    // Every close stores the company details.
+    void storeCompany(const OpeningData &company);
+
+    // The text kept in `restr` for a typed amount: "1500", "20000.5", "-20";
+    // an empty (or unreadable) field stores "0".
+    static QString storedText(const QString &typed);
+    // What an amount field shows while it is not focused: two decimals, no
+    // thousands separators and no minus sign ("20.00" for -20).
+    static QString displayText(Money amount);
+
+private:
+    void writeCompany(const OpeningData &company);
+    Database &db_;
+};

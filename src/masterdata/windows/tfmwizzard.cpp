@@ -1,0 +1,187 @@
+#include "masterdata/windows/tfmwizzard.h"
+
+#include <QFocusEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "shell/appcontext.h"
+#include "shell/dialogs.h"
+#include "shell/windows/guard.h"
+
+OpeningAmountEdit::OpeningAmountEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,13}(\\.\\d{0,2})?")), this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!showing_)
+            typed_ = t;
+    });
+}
+
+void OpeningAmountEdit::setAmount(Money amount)
+{
+    setText(amount.toShortText());
+    if (!hasFocus())
+        showDisplay();
+}
+
+void OpeningAmountEdit::showDisplay()
+{
+    const auto amount = Money::parse(typed_);
+    showing_ = true;
+    setText(amount ? OpeningBalances::displayText(*amount) : QString());
+    showing_ = false;
+}
+
+void OpeningAmountEdit::focusInEvent(QFocusEvent *e)
+{
+    setText(typed_);
+    QLineEdit::focusInEvent(e);
+    selectAll();
+}
+
+void OpeningAmountEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    showDisplay();
+}
+
+Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), core_(ctx.db())
+{
+    setObjectName(QStringLiteral("Tfmwizzard"));
+    setWindowTitle(QStringLiteral("期初建帐"));
+
+    auto *heading = new QLabel(QStringLiteral("让我们准备开始"), this);
+    QFont big = heading->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 4);
+    heading->setFont(big);
+
+    auto *welcome = new QPlainTextEdit(this);
+    welcome->setObjectName(QStringLiteral("memo_welcome"));
+    welcome->setPlainText(
+        QStringLiteral("\n现在我们可能需要花点时间，因为我们要把您的一些信息情况、现金先记录下来，以便日\n"
+                       "后进行账务管理。\n\n"
+                       "您会发现，不需要任何培训与指导就熟练地运用该软件。"));
+    welcome->setReadOnly(true);
+    welcome->setTextInteractionFlags(Qt::NoTextInteraction);
+    welcome->setFocusPolicy(Qt::NoFocus);
+    welcome->setFrameShape(QFrame::NoFrame);
+    welcome->setMaximumHeight(90);
+
+    auto makeEdit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    name_ = makeEdit("edit_gsmc");
+    address_ = makeEdit("edit_gsdz");
+    phone_ = makeEdit("edit_dh");
+    cash_ = new OpeningAmountEdit(this);
+    cash_->setObjectName(QStringLiteral("edit_xj"));
+    bank_ = new OpeningAmountEdit(this);
+    bank_->setObjectName(QStringLiteral("edit_yhck"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("公司名称："), this), 0, 0);
+    grid->addWidget(name_, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("公司地址："), this), 1, 0);
+    grid->addWidget(address_, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("电话："), this), 2, 0);
+    grid->addWidget(phone_, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("现金："), this), 3, 0);
+    grid->addWidget(cash_, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("(元)"), this), 3, 2);
+    grid->addWidget(new QLabel(QStringLiteral("银行存款："), this), 4, 0);
+    grid->addWidget(bank_, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("(元)"), this), 4, 2);
+
+    finish_ = new QPushButton(QStringLiteral("完成"), this);
+    finish_->setObjectName(QStringLiteral("btn_ok"));
+    finish_->setAutoDefault(false);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("btn_close"));
+    close->setAutoDefault(false);
+    connect(finish_, &QPushButton::clicked, this, &Tfmwizzard::finish);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Enter moves on to the next field; from the bank amount it reaches "完成"
+    // without pressing it, so that nothing is stored by a stray key.
+    const QList<QWidget *> order{name_, address_, phone_, cash_, bank_, finish_};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        auto *edit = static_cast<QLineEdit *>(order[i]);
+        QWidget *next = order[i + 1];
+        connect(edit, &QLineEdit::returnPressed, next,
+                [next] { next->setFocus(Qt::TabFocusReason); });
+        setTabOrder(order[i], next);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(finish_);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(welcome);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(520, 360);
+
+    load();
+}
+
+void Tfmwizzard::open(AppContext &ctx, QWidget *parent)
+{
+    Tfmwizzard w(ctx, parent);
+    w.exec();
+}
+
+void Tfmwizzard::load()
+{
+    guarded(*ctx_.dialogs, [this] {
+        const OpeningData d = core_.load();
+        name_->setText(d.companyName);
+        address_->setText(d.address);
+        phone_->setText(d.phone);
+        cash_->setAmount(d.cash);
+        bank_->setAmount(d.bank);
+    });
+}
+
+OpeningData Tfmwizzard::companyFields() const
+{
+    OpeningData d;
+    d.companyName = name_->text();
+    d.address = address_->text();
+    d.phone = phone_->text();
+    return d;
+}
+
+void Tfmwizzard::finish()
+{
+    const bool ok = guarded(*ctx_.dialogs, [this] {
+        core_.finish(companyFields(), cash_->amountText(), bank_->amountText());
+    });
+    if (!ok)
+        return; // nothing stored; the window stays open with what was typed
+    companyStored_ = true;
+    accept();
+}
+
+void Tfmwizzard::done(int result)
+{
+    if (!companyStored_) {
+        guarded(*ctx_.dialogs, [this] { core_.storeCompany(companyFields()); });
+        companyStored_ = true;
+    }
+    QDialog::done(result);
+}

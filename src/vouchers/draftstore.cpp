@@ -1,0 +1,142 @@
+#include "vouchers/draftstore.h"
+
+#include "shell/dates.h"
+#include "store/database.h"
+#include "vouchers/vouchergrid.h"
+
+namespace {
+QString dataOf(const Voucher &v)
+{
+    return v.kind == VoucherKind::Transfer ? VoucherGrid::encodeTransfers(v.transfers)
+                                           : VoucherGrid::encodeData(v.lines);
+}
+
+QString idsOf(const Voucher &v)
+{
+    return v.kind == VoucherKind::Transfer ? QString() : VoucherGrid::encodeIds(v.lines);
+}
+
+double paidOf(const Voucher &v)
+{
+    return Money::parse(v.paidAmount).value_or(Money()).toDouble();
+}
+
+DraftEntry entryOf(const Row &r)
+{
+    return DraftEntry{r.integer(QStringLiteral("编号")), r.text(QStringLiteral("日期")),
+                      r.text(QStringLiteral("单据类型")), r.text(QStringLiteral("说明"))};
+}
+
+const QString listedWhere = QStringLiteral(
+    " where 单据类型 in ('固定资产折旧','固定资产变卖','固定资产购置','提现转帐','往来支出',"
+    "'现金支出','收入单','付款单','收款单')");
+} // namespace
+
+QStringList DraftStore::listedTypes()
+{
+    return {QStringLiteral("固定资产折旧"), QStringLiteral("固定资产变卖"),
+            QStringLiteral("固定资产购置"), QStringLiteral("提现转帐"), QStringLiteral("往来支出"),
+            QStringLiteral("现金支出"), QStringLiteral("收入单"), QStringLiteral("付款单"),
+            QStringLiteral("收款单")};
+}
+
+qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
+{
+    const QString date = Dates::toText(v.date);
+    const QString type = VoucherKinds::typeText(v.kind);
+    const QString summary = v.effectiveSummary(false);
+    const QString data = dataOf(v);
+    const QString ids = idsOf(v);
+    const bool partner = VoucherKinds::hasPartner(v.kind);
+    qint64 key = 0;
+    db_.transaction([&] {
+        if (draftKey) {
+            int changed = 0;
+            if (partner) {
+                changed = db_.exec(
+                    QStringLiteral("update customer_cg set d_wldwid=?,日期=?,单据编号=?,单据类型=?,"
+                                   "说明=?,经手人=?,d_ghdw=?,d_sm=?,d_zy=?,d_data=?,d_id=?,pro='cg',"
+                                   "d_zh=?,d_je=? where 编号=?"),
+                    {v.partnerId, date, v.number, type, summary, v.handler, v.partnerName, v.remark,
+                     v.summary, data, ids, v.account, paidOf(v), *draftKey});
+            } else {
+                changed = db_.exec(
+                    QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
+                                   "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg' "
+                                   "where 编号=?"),
+                    {ids, date, v.number, type, summary, v.handler, v.remark, v.summary, data,
+                     *draftKey});
+            }
+            if (changed > 0) {
+                key = *draftKey;
+                return;
+            }
+            // The draft was deleted meanwhile: keep the voucher as a new one.
+        }
+        if (partner) {
+            db_.exec(QStringLiteral(
+                         "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                         "d_data,pro,d_zh,d_je,d_id,d_wldwid) values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?)"),
+                     {date, v.number, type, summary, v.handler, v.partnerName, v.remark, v.summary,
+                      data, v.account, paidOf(v), ids, v.partnerId});
+        } else {
+            db_.exec(QStringLiteral(
+                         "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                         "d_data,pro,d_id) values(?,?,?,?,?,'',?,?,?,'cg',?)"),
+                     {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids});
+        }
+        key = db_.lastInsertId();
+    });
+    return key;
+}
+
+void DraftStore::remove(qint64 key)
+{
+    db_.exec(QStringLiteral("delete from customer_cg where 编号=?"), {key});
+}
+
+QList<DraftEntry> DraftStore::list() const
+{
+    QList<DraftEntry> out;
+    for (const Row &r : db_.select(
+             QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg") + listedWhere
+             + QStringLiteral(" order by 编号")))
+        out << entryOf(r);
+    return out;
+}
+
+std::optional<DraftEntry> DraftStore::entry(qint64 key) const
+{
+    const Row r = db_.selectOne(
+        QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg where 编号=?"), {key});
+    if (r.isNull())
+        return std::nullopt;
+    return entryOf(r);
+}
+
+int DraftStore::countAll() const
+{
+    return static_cast<int>(
+        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg")).integer(QStringLiteral("n")));
+}
+
+int DraftStore::countListed() const
+{
+    return static_cast<int>(
+        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg") + listedWhere)
+            .integer(QStringLiteral("n")));
+}
+
+int DraftStore::count(VoucherKind kind) const
+{
+    return static_cast<int>(
+        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg where 单据类型=?"),
+                      {VoucherKinds::typeText(kind)})
+            .integer(QStringLiteral("n")));
+}
+
+QString DraftStore::countCaption(int listed, int all)
+{
+    return QStringLiteral("当前草稿总数：") + QString::number(listed) + QStringLiteral("         全部草稿总数：")
+        + QString::number(all);
+}

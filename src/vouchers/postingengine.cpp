@@ -1,0 +1,279 @@
+#include "vouchers/postingengine.h"
+
+#include "shell/appcontext.h"
+#include "shell/dates.h"
+#include "store/database.h"
+#include "store/settings.h"
+#include "vouchers/draftstore.h"
+#include "vouchers/postingwriter.h"
+#include "vouchers/voucherflags.h"
+#include "vouchers/vouchergrid.h"
+#include "vouchers/vouchernumbers.h"
+
+namespace {
+QString rowText(int row, const char *tail)
+{
+    return QStringLiteral("第") + QString::number(row + 1) + QString::fromUtf8(tail);
+}
+} // namespace
+
+PostingEngine::PostingEngine(Database &db, Dialogs &dialogs, QDate today, int dateGapDays)
+    : db_(db), dialogs_(dialogs), today_(today), dateGapDays_(dateGapDays)
+{
+}
+
+PostingEngine::PostingEngine(const AppContext &c)
+    : PostingEngine(c.db(), *c.dialogs, c.today(), c.state ? c.state->dateGapDays : 3)
+{
+}
+
+ThreeAskSpec PostingEngine::promptSpec()
+{
+    ThreeAskSpec s;
+    s.caption = QStringLiteral("过帐提示");
+    s.lines = QStringList{
+        QStringLiteral("请选择对本单据的处理方式："),
+        QString(),
+        QStringLiteral(" 单据过帐 - 正式生效，库存及流水帐等将发生变化。"),
+        QStringLiteral(" 存入草稿 - 暂时存入草稿，可以随时提取出来操作。"),
+        QStringLiteral(" 取消     - 放弃选择，重新返回单据操作。"),
+        QStringLiteral(" Esc      - 放弃选择，重新返回单据操作。"),
+    };
+    s.first = QStringLiteral("单据过帐");
+    s.second = QStringLiteral("存入草稿");
+    s.third = QStringLiteral("取消");
+    s.printButtonVisible = false;
+    return s;
+}
+
+PostingChoice PostingEngine::choiceOf(int result)
+{
+    switch (result) {
+    case Dialogs::First: return PostingChoice::Post;
+    case Dialogs::Second: return PostingChoice::SaveDraft;
+    default: return PostingChoice::Cancel;
+    }
+}
+
+OkResult PostingEngine::ok(const Voucher &voucher, std::optional<qint64> draftKey)
+{
+    switch (choiceOf(dialogs_.threeAsk(promptSpec()))) {
+    case PostingChoice::Post: return post(voucher);
+    case PostingChoice::SaveDraft: return saveDraft(voucher, draftKey);
+    case PostingChoice::Cancel: break;
+    }
+    return {};
+}
+
+namespace {
+bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
+{
+    if (!v.date.isValid()) {
+        dialogs.message(QStringLiteral("日期格式不正确"));
+        return false;
+    }
+    if (v.number.isEmpty()) {
+        dialogs.message(QStringLiteral("单据编号不能为空"));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+OkResult PostingEngine::saveDraft(const Voucher &voucher, std::optional<qint64> draftKey)
+{
+    if (!headerIsUsable(voucher, dialogs_))
+        return {};
+    OkResult r;
+    r.draftKey = DraftStore(db_).save(voucher, draftKey);
+    r.outcome = OkOutcome::DraftSaved;
+    return r;
+}
+
+OkResult PostingEngine::post(const Voucher &voucher)
+{
+    if (!headerIsUsable(voucher, dialogs_))
+        return {};
+    if (!checkInputs(voucher))
+        return {};
+    if (!numberIsFree(voucher.number)) {
+        dialogs_.message(QStringLiteral("单据编号已存在"));
+        return {};
+    }
+    if (!checkDates(voucher.date))
+        return {};
+    bool firstPosting = false;
+    if (!confirmFirstPosting(firstPosting))
+        return {};
+    if (!confirmMismatch(voucher))
+        return {};
+    write(voucher, firstPosting);
+    VoucherFlags::setVoucherPosted(true);
+    if (firstPosting)
+        VoucherFlags::notifyFirstPosting();
+    OkResult r;
+    r.outcome = OkOutcome::Posted;
+    r.firstPosting = firstPosting;
+    return r;
+}
+
+bool PostingEngine::numberIsFree(const QString &number)
+{
+    return VoucherNumbers::isFree(db_, number);
+}
+
+bool PostingEngine::checkInputs(const Voucher &v)
+{
+    auto fail = [&](const QString &text) {
+        dialogs_.message(text);
+        return false;
+    };
+    if (v.kind == VoucherKind::Transfer) {
+        for (int i = 0; i < VoucherRowCount; ++i) {
+            const auto &t = v.transfers[i];
+            if (t.from.isEmpty() != t.to.isEmpty())
+                return fail(rowText(i, "行的收付款帐户格式不正确"));
+        }
+        if (v.handler.isEmpty())
+            return fail(QStringLiteral("经手人不能为空"));
+        bool any = false;
+        for (int i = 0; i < VoucherRowCount; ++i) {
+            const auto &t = v.transfers[i];
+            if (!t.isComplete())
+                continue;
+            any = true;
+            if (t.from == t.to
+                && (t.from == MoneyAccountNames::Cash || t.from == MoneyAccountNames::Bank))
+                return fail(QStringLiteral("付款和收款帐户不能相同"));
+            if (t.amount.isEmpty())
+                return fail(rowText(i, "行的金额不能为空"));
+        }
+        if (!any)
+            return fail(QStringLiteral("至少需要一条金额记录"));
+        auto [cash, bank] = PostingWriter::startingBalances(db_);
+        for (int i = 0; i < VoucherRowCount; ++i) {
+            const auto &t = v.transfers[i];
+            if (!t.isComplete())
+                continue;
+            const auto a = Money::parse(t.amount);
+            if (!a)
+                return fail(rowText(i, "行的金额不合法。"));
+            if (a->isZero())
+                return fail(rowText(i, "行的金额不能为零。"));
+        }
+        for (int i = 0; i < VoucherRowCount; ++i) {
+            const auto &t = v.transfers[i];
+            if (!t.isComplete())
+                continue;
+            const Money a = *Money::parse(t.amount);
+            if (t.from == MoneyAccountNames::Cash && t.to == MoneyAccountNames::Bank) {
+                if (a > cash)
+                    return fail(rowText(i, "行付款帐户余额不足"));
+                cash -= a;
+                bank += a;
+            } else if (t.from == MoneyAccountNames::Bank && t.to == MoneyAccountNames::Cash) {
+                if (a > bank)
+                    return fail(rowText(i, "行付款帐户余额不足"));
+                bank -= a;
+                cash += a;
+            }
+        }
+        return true;
+    }
+
+    if (v.kind == VoucherKind::Income && v.partnerName.isEmpty())
+        return fail(QStringLiteral("付款单位不能为空"));
+    if (v.kind == VoucherKind::PartnerPayment && v.partnerName.isEmpty())
+        return fail(QStringLiteral("收费单位不能为空"));
+    if (v.handler.isEmpty())
+        return fail(QStringLiteral("经手人不能为空"));
+    if (!v.lines[0].isUsed())
+        return fail(QStringLiteral("至少需要一条金额记录"));
+    const char *notNumber =
+        v.kind == VoucherKind::PartnerPayment ? "行的金额输入错误。" : "行的金额不合法。";
+    for (int i = 0; i < VoucherRowCount; ++i) {
+        const auto &l = v.lines[i];
+        if (!l.isUsed())
+            continue;
+        const auto a = Money::parse(l.amount);
+        if (!a)
+            return fail(rowText(i, notNumber));
+        if (a->isZero())
+            return fail(rowText(i, "行的金额不能为零。"));
+    }
+    return true;
+}
+
+bool PostingEngine::checkDates(const QDate &v)
+{
+    const Row close =
+        db_.selectOne(QStringLiteral("select ienddate from customer_yjlist order by 编号 desc limit 1"));
+    if (!close.isNull()) {
+        const QDate end = Dates::readStored(close.text(QStringLiteral("ienddate")));
+        if (end.isValid() && v <= end) {
+            dialogs_.message(QStringLiteral("单据日期不能小于或等于最后一次结算的日期"));
+            return false;
+        }
+    }
+    const Row last =
+        db_.selectOne(QStringLiteral("select 日期 from customer_lc order by 编号 desc limit 1"));
+    if (!last.isNull()) {
+        const QDate l = Dates::readStored(last.text(QStringLiteral("日期")));
+        if (l.isValid()) {
+            const qint64 gap = l.daysTo(v);
+            if (gap < 0) {
+                dialogs_.message(QStringLiteral("不允许单据日期小于上一笔单据日期！"));
+                return false;
+            }
+            if (gap >= dateGapDays_
+                && !dialogs_.confirm(QStringList{
+                    QStringLiteral("本单据日期与最后一笔日起相差") + QString::number(dateGapDays_) + QStringLiteral("天以上！"),
+                    QStringLiteral("是否继续？")}))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PostingEngine::confirmFirstPosting(bool &firstPosting)
+{
+    firstPosting = false;
+    if (Settings(db_).text(QStringLiteral("createion")) != QStringLiteral("0"))
+        return true;
+    if (!dialogs_.confirm(QStringList{QStringLiteral("单据过帐后，代表您已经正式使用。"),
+                                      QStringLiteral("此后所有期初数据不允许修改，是否继续？")}))
+        return false;
+    firstPosting = true;
+    return true;
+}
+
+bool PostingEngine::confirmMismatch(const Voucher &v)
+{
+    if (!VoucherKinds::hasPartner(v.kind))
+        return true;
+    const QString label = VoucherKinds::amountLabel(v.kind);
+    const auto paid = Money::parse(v.paidAmount);
+    if (!paid) {
+        dialogs_.message(label + QStringLiteral("格式不正确"));
+        return false;
+    }
+    if (*paid == v.gridTotal())
+        return true;
+    return dialogs_.confirm(label + QStringLiteral("与合计金额不相符，是否继续过帐？"));
+}
+
+void PostingEngine::write(const Voucher &voucher, bool firstPosting)
+{
+    PostingWriter writer(db_, afterWrite);
+    db_.transaction([&] {
+        // Balances a transfer moves are those its checks saw, before the
+        // first posting switches the book over to the running balances.
+        const auto start = PostingWriter::startingBalances(db_);
+        if (firstPosting) {
+            writer.run(QStringLiteral("update setting set restr='1' where setname='createion'"), {});
+            writer.run(QStringLiteral("update setting set restr=? where setname='opendate'"),
+                       {Dates::toText(today_)});
+        }
+        writer.write(voucher, start);
+    });
+}

@@ -1,0 +1,234 @@
+#include "vouchers/postingwriter.h"
+
+#include "shell/dates.h"
+#include "store/database.h"
+#include "store/settings.h"
+#include "vouchers/vouchergrid.h"
+
+namespace {
+bool bookIsOpen(const Database &db)
+{
+    // Anything but "0" counts as open: the running balances are then the truth.
+    return Settings(const_cast<Database &>(db)).text(QStringLiteral("createion")) != QStringLiteral("0");
+}
+
+QVariant num(Money m)
+{
+    return m.toDouble();
+}
+
+QVariant partnerKey(const QString &id)
+{
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(id);
+}
+
+const QString journalColumns = QStringLiteral(
+    "(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft)"
+    " values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+} // namespace
+
+Money PostingWriter::cashBalance(const Database &db)
+{
+    Settings s(const_cast<Database &>(db));
+    return s.money(bookIsOpen(db) ? QStringLiteral("yecash") : QStringLiteral("initcash"));
+}
+
+Money PostingWriter::bankBalance(const Database &db)
+{
+    Settings s(const_cast<Database &>(db));
+    return s.money(bookIsOpen(db) ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
+}
+
+std::pair<Money, Money> PostingWriter::startingBalances(const Database &db)
+{
+    return {cashBalance(db), bankBalance(db)};
+}
+
+void PostingWriter::run(const QString &sql, const QVariantList &params)
+{
+    db_.exec(sql, params);
+    if (afterWrite_)
+        afterWrite_(statements_);
+    ++statements_;
+}
+
+void PostingWriter::write(const Voucher &v, std::pair<Money, Money> start)
+{
+    switch (v.kind) {
+    case VoucherKind::Income:
+    case VoucherKind::PartnerPayment: writeIncomeOrPayment(v); break;
+    case VoucherKind::CashExpense: writeCashExpense(v); break;
+    case VoucherKind::Transfer: writeTransfer(v, start.first, start.second); break;
+    }
+}
+
+void PostingWriter::insertCashOrBank(bool bank, const QVariantList &values)
+{
+    run((bank ? QStringLiteral("insert into customer_lsz_bank")
+              : QStringLiteral("insert into customer_lsz_xj"))
+            + journalColumns,
+        values);
+}
+
+void PostingWriter::writeIncomeOrPayment(const Voucher &v)
+{
+    const bool income = v.kind == VoucherKind::Income;
+    const QString date = Dates::toText(v.date);
+    const QString summary = v.effectiveSummary(true);
+    const Money paid = Money::parse(v.paidAmount).value_or(Money());
+    const Money total = v.gridTotal();
+    const QVariant partnerId = v.partnerId;
+
+    // 1. The voucher row.
+    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                       "d_data,pro,d_id,d_wldwid,d_je,d_zh) values(?,?,?,?,?,?,?,?,?,'zs',?,?,?,?)"),
+        {date, v.number, VoucherKinds::typeText(v.kind), summary, v.handler, v.partnerName,
+         v.remark, v.summary, VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines),
+         partnerId, num(paid), v.account});
+
+    // 2. and 3. The cash balance S and the partner's sums J and D.
+    const Money cash = cashBalance(db_);
+    Money running = cash;
+    const Row sums = db_.selectOne(
+        QStringLiteral("select coalesce(sum(j),0) as j, coalesce(sum(d),0) as d "
+                       "from customer_lsz_wlfx where wldwid=?"),
+        {partnerId});
+    Money j = Money::fromDouble(sums.number(QStringLiteral("j")));
+    Money d = Money::fromDouble(sums.number(QStringLiteral("d")));
+
+    // 4. One partner-ledger row and one combined-journal row per line.
+    bool first = true;
+    const QString linePrefix = income ? QStringLiteral("收入：") : QStringLiteral("往来支出：");
+    for (const VoucherLine &l : v.lines) {
+        if (!l.isUsed())
+            continue;
+        const Money a = Money::parse(l.amount).value_or(Money());
+        Money lj, ld;
+        if (income) {
+            j += a;
+            lj = a;
+        } else {
+            d += a;
+            ld = a;
+        }
+        if (first) {
+            run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid) "
+                               "values(?,?,?,?,?,?,?,?)"),
+                {date, v.number, linePrefix + l.subject, num(lj), num(ld), num(j - d), date,
+                 partnerId});
+            first = false;
+        } else {
+            run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid) "
+                               "values(?,?,?,?,?,?,?)"),
+                {date, v.number, linePrefix + l.subject, num(lj), num(ld), num(j - d), partnerId});
+        }
+        running = income ? running + a : running - a;
+        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,"
+                           "操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid) "
+                           "values(?,?,?,?,?,?,?,?,?,?,'ys',?,'no',?)"),
+            {date, v.partnerName, l.subject, num(a), num(running), v.account, v.handler, v.remark,
+             v.number, num(income ? total : -total), summary, l.subjectId});
+    }
+
+    // 5. The receipt or the payment.
+    if (income)
+        d += paid;
+    else
+        j += paid;
+    run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid) "
+                       "values(?,?,?,?,?,?,?)"),
+        {date, v.number, QString(income ? QStringLiteral("收款：") : QStringLiteral("付款：")) + v.account, num(income ? Money() : paid),
+         num(income ? paid : Money()), num(j - d), partnerId});
+
+    // 6. The partner's totals.
+    run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),
+        {num(j), num(d), partnerKey(v.partnerId)});
+
+    // 7. and 8. The cash or bank journal and its balance.
+    const bool toCash = v.account == MoneyAccountNames::Cash;
+    const bool toBank = v.account == MoneyAccountNames::Bank;
+    if (!toCash && !toBank)
+        return;
+    const Money before = toCash ? cash : bankBalance(db_);
+    const Money after = income ? before + paid : before - paid;
+    insertCashOrBank(toBank,
+                     {date, v.partnerName,
+                      income ? QStringLiteral("其它收入") : QStringLiteral("往来支出"),
+                      num(income ? paid : -paid), num(after), v.account, v.handler, v.remark,
+                      v.number, num(income ? total : -total),
+                      income ? QStringLiteral("yf") : QStringLiteral("ys"), summary,
+                      QStringLiteral("no")});
+    run(QStringLiteral("update setting set restr=? where setname=?"),
+        {after.toTwoDecimals(), toCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney")});
+}
+
+void PostingWriter::writeCashExpense(const Voucher &v)
+{
+    const QString date = Dates::toText(v.date);
+    const QString summary = v.effectiveSummary(true);
+    const Money total = v.gridTotal();
+
+    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                       "d_data,pro,d_id) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?)"),
+        {date, v.number, summary, v.handler, v.remark, v.summary,
+         VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
+
+    const Money cash = cashBalance(db_);
+    Money running = cash;
+    for (const VoucherLine &l : v.lines) {
+        if (!l.isUsed())
+            continue;
+        const Money a = Money::parse(l.amount).value_or(Money());
+        running -= a;
+        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,"
+                           "操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid) "
+                           "values(?,'---',?,?,?,'现金',?,?,?,?,'ys',?,'yes',?)"),
+            {date, l.subject, num(a), num(running), v.handler, v.remark, v.number, num(-total),
+             summary, l.subjectId});
+    }
+    const Money after = cash - total;
+    run(QStringLiteral("insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                       "备注,单据编号,realje,摘要,softcraft) "
+                       "values(?,'-','现金支出',?,?,'现金',?,?,?,?,?,'yes')"),
+        {date, num(-total), num(after), v.handler, v.remark, v.number, num(-total), summary});
+    run(QStringLiteral("update setting set restr=? where setname='yecash'"), {after.toTwoDecimals()});
+}
+
+void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
+{
+    const QString date = Dates::toText(v.date);
+    const QString summary = v.effectiveSummary(true);
+
+    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                       "d_data,pro,d_id) values(?,?,'提现转帐',?,?,'',?,?,?,'zs','')"),
+        {date, v.number, summary, v.handler, v.remark, v.summary,
+         VoucherGrid::encodeTransfers(v.transfers)});
+
+    for (const TransferLine &t : v.transfers) {
+        if (!t.isComplete())
+            continue;
+        const Money a = Money::parse(t.amount).value_or(Money());
+        Money cashMove;
+        if (t.from == MoneyAccountNames::Cash && t.to == MoneyAccountNames::Bank)
+            cashMove = -a;
+        else if (t.from == MoneyAccountNames::Bank && t.to == MoneyAccountNames::Cash)
+            cashMove = a;
+        else
+            continue;
+        cash += cashMove;
+        bank -= cashMove;
+        const QString kind = QStringLiteral("提现转帐");
+        insertCashOrBank(false, {date, QString(), kind, num(cashMove), num(cash),
+                                 MoneyAccountNames::Cash, v.handler, v.remark, v.number, num(a),
+                                 QStringLiteral("yf"), summary, QStringLiteral("yes")});
+        insertCashOrBank(true, {date, QString(), kind, num(-cashMove), num(bank),
+                                MoneyAccountNames::Bank, v.handler, v.remark, v.number, num(a),
+                                QStringLiteral("yf"), summary, QStringLiteral("yes")});
+        run(QStringLiteral("update setting set restr=? where setname='yecash'"),
+            {cash.toTwoDecimals()});
+        run(QStringLiteral("update setting set restr=? where setname='bankmoney'"),
+            {bank.toTwoDecimals()});
+    }
+}

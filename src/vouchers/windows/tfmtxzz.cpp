@@ -1,0 +1,183 @@
+#include "vouchers/windows/tfmtxzz.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "shell/appcontext.h"
+#include "shell/dialogs.h"
+#include "shell/pickers.h"
+#include "vouchers/vouchergrid.h"
+#include "vouchers/windows/entrygrid.h"
+#include "vouchers/windows/voucherwindowtexts.h"
+
+namespace {
+constexpr int FromColumn = 1;
+constexpr int ToColumn = 2;
+constexpr int AmountColumn = 3;
+constexpr int RemarkColumn = 4;
+}
+
+Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
+    : VoucherWindow(context, VoucherKind::Transfer, parent)
+{
+    build();
+    popup_->addAction(VoucherTexts::MenuChooseAccount, this, &Tfmtxzz::chooseAccount);
+    popup_->addSeparator();
+    popup_->addAction(VoucherTexts::MenuDelete, this, &Tfmtxzz::deleteLine);
+
+    accountList_ = new QComboBox(grid_->viewport());
+    accountList_->setObjectName(QStringLiteral("cbe_jhd_zh"));
+    accountList_->hide();
+    connect(accountList_, &QComboBox::activated, this, &Tfmtxzz::pickFromList);
+
+    connect(grid_, &EntryGrid::targetChanged, this, &Tfmtxzz::placeList);
+    // The list sits over one cell; scrolling the grid would leave it behind.
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, accountList_,
+            &QWidget::hide);
+    connect(grid_, &EntryGrid::amountEdited, this, [this] { recalculate(); });
+    connect(grid_, &EntryGrid::cellEdited, this, [this] { recalculate(); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == FromColumn && !isReadOnly())
+            chooseAccount();
+    });
+}
+
+EntryGrid *Tfmtxzz::createGrid()
+{
+    auto *grid = new EntryGrid(*ctx_.dialogs, VoucherKinds::info(kind_).columnTitles,
+                               {17, 142, 142, 153, 210}, AmountColumn, this);
+    grid->setEditableColumns({AmountColumn, RemarkColumn});
+    for (int r = 0; r < EntryGrid::RowCount; ++r)
+        grid->setRowHeight(r, 23);
+    return grid;
+}
+
+TransferLines Tfmtxzz::lines() const
+{
+    TransferLines lines;
+    for (int r = 0; r < VoucherRowCount; ++r) {
+        lines[r].from = grid_->cell(r, FromColumn);
+        lines[r].to = grid_->cell(r, ToColumn);
+        lines[r].amount = grid_->cell(r, AmountColumn);
+        lines[r].remark = grid_->cell(r, RemarkColumn);
+    }
+    return lines;
+}
+
+void Tfmtxzz::setLines(const TransferLines &lines)
+{
+    for (int r = 0; r < VoucherRowCount; ++r) {
+        grid_->setCell(r, FromColumn, lines[r].from);
+        grid_->setCell(r, ToColumn, lines[r].to);
+        grid_->setCell(r, AmountColumn, lines[r].amount);
+        grid_->setCell(r, RemarkColumn, lines[r].remark);
+    }
+}
+
+void Tfmtxzz::fillLines(const Voucher &voucher)
+{
+    setLines(voucher.transfers);
+}
+
+void Tfmtxzz::loadAccounts(const QList<MoneyAccount> &accounts)
+{
+    setAccounts(accounts, accountList_);
+}
+
+void Tfmtxzz::readLines(Voucher &voucher) const
+{
+    voucher.transfers = lines();
+}
+
+void Tfmtxzz::recalculate()
+{
+    setTotal(VoucherGrid::transferTotal(lines()));
+}
+
+// Lays the account list exactly over an account cell, on the entry equal to
+// the cell's text; any other column hides it.
+void Tfmtxzz::placeList(int row, int column)
+{
+    if (isReadOnly() || row < 0 || (column != FromColumn && column != ToColumn)) {
+        accountList_->hide();
+        return;
+    }
+    const QRect rect = grid_->visualRect(grid_->model()->index(row, column));
+    accountList_->setGeometry(rect);
+    accountList_->show();
+    accountList_->raise();
+    accountList_->setFocus();
+    selectAccount(accountList_, grid_->cell(row, column));
+}
+
+void Tfmtxzz::pickFromList(int index)
+{
+    if (isReadOnly() || index < 0 || index >= accountList_->count())
+        return;
+    const int row = grid_->targetRow();
+    const int column = grid_->targetColumn();
+    if (column != FromColumn && column != ToColumn)
+        return;
+    const QString name = accountList_->itemData(index, Qt::UserRole).toString();
+    if (name == MoneyAccountNames::None) {
+        for (int c = FromColumn; c <= RemarkColumn; ++c)
+            grid_->setCell(row, c, QString());
+        // Focus goes back to the grid first; hiding the focused list would
+        // otherwise tab the grid on to the next cell.
+        grid_->setFocus();
+        accountList_->hide();
+    } else {
+        grid_->setCell(row, column, name);
+    }
+    recalculate();
+}
+
+void Tfmtxzz::chooseAccount()
+{
+    if (isReadOnly() || !ctx_.pickers)
+        return;
+    const std::optional<AccountPick> picked = ctx_.pickers->pickAccount(std::nullopt);
+    if (!picked)
+        return;
+    int row = grid_->targetRow();
+    if (grid_->cell(row, FromColumn).isEmpty()) {
+        row = 0;
+        for (int r = 0; r < VoucherRowCount; ++r) {
+            if (grid_->cell(r, FromColumn).isEmpty()) {
+                row = r;
+                break;
+            }
+        }
+    }
+    grid_->setCell(row, FromColumn, picked->name);
+    // The amount passes the amount cells' own rule; a negative amount would
+    // reverse the movement, so it is refused like any malformed amount.
+    std::optional<QString> amount = VoucherGrid::normalizeAmountCell(picked->amountText);
+    if (!amount || amount->startsWith(u'-')) {
+        ctx_.dialogs->message(VoucherGrid::AmountCellError);
+        amount = QString();
+    }
+    grid_->setCell(row, AmountColumn, *amount);
+    grid_->setCell(row, RemarkColumn, picked->remark);
+    recalculate();
+}
+
+void Tfmtxzz::deleteLine()
+{
+    if (isReadOnly())
+        return;
+    if (!ctx_.dialogs->confirm(VoucherTexts::DeleteLineQuestion))
+        return;
+    TransferLines current = lines();
+    VoucherGrid::removeTransferLine(current, grid_->targetRow());
+    setLines(current);
+    recalculate();
+}
+
+void Tfmtxzz::applyReadOnly()
+{
+    VoucherWindow::applyReadOnly();
+    accountList_->hide();
+    accountList_->setEnabled(false);
+}

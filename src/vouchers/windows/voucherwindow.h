@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "store/money.h"
+#include "vouchers/moneyaccounts.h"
+#include "vouchers/voucher.h"
+#include "vouchers/voucherloader.h"
+
+class EntryGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+struct AppContext;
+
+// What the four voucher windows share: the header fields, the entry grid,
+// the handler lock, OK (posting or draft), the close confirmation and the
+// post-and-print box. Each kind adds its own grid columns and line commands.
+class VoucherWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~VoucherWindow() override;
+
+    VoucherKind kind() const { return kind_; }
+    VoucherMode mode() const { return mode_; }
+    qint64 key() const { return key_; }
+    bool isReadOnly() const { return mode_ == VoucherMode::Posted; }
+    bool doneMark() const { return done_; }
+    // The window has been closed (accepted or rejected).
+    bool isClosed() const { return closed_; }
+    EntryGrid *grid() const { return grid_; }
+    Money total() const { return total_; }
+
+    // Fills the window as the open operation does and runs its showing
+    // steps: handler lock, post-and-print box, read-only view.
+    void load(const OpenedVoucher &opened);
+    // The voucher as the window shows it.
+    Voucher voucher() const;
+
+    // Commands.
+    void fetchNextNumber();
+    void okAction();
+    void printAction();
+
+    // Close (sButton2, Esc): asks first unless viewed only or done.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    VoucherWindow(AppContext &context, VoucherKind kind, QWidget *parent);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Each kind's grid and extra controls.
+    virtual EntryGrid *createGrid() = 0;
+    // The line command buttons beside the total.
+    virtual void addLineButtons(QHBoxLayout *row) { }
+    virtual void loadAccounts(const QList<MoneyAccount> &accounts);
+    virtual void fillLines(const Voucher &voucher) = 0;
+    virtual void readLines(Voucher &voucher) const = 0;
+    // The grid total after a change of a line.
+    virtual void recalculate() = 0;
+    virtual void applyReadOnly();
+    // The post-and-print box saves its setting (not in the transfer window).
+    virtual bool savesPrintSetting() const { return true; }
+
+    void setTotal(Money total);
+    void build();
+    QPushButton *makeButton(const QString &name, const QString &caption);
+    void browse(bool next);
+    bool hasPartner() const;
+    void choosePartner();
+    void setAccounts(const QList<MoneyAccount> &accounts, QComboBox *box);
+    static QString accountAt(const QComboBox *box);
+    static void selectAccount(QComboBox *box, const QString &name);
+
+    AppContext &ctx_;
+    VoucherKind kind_;
+    VoucherMode mode_ = VoucherMode::New;
+    qint64 key_ = 0;
+    bool done_ = false;
+    bool closed_ = false;
+    Money total_;
+    QString partnerId_;
+
+    QDateEdit *editDate_ = nullptr;
+    QLineEdit *editNo_ = nullptr;
+    QToolButton *btnNo_ = nullptr;
+    QLineEdit *editPartner_ = nullptr;
+    QToolButton *btnPartner_ = nullptr;
+    QComboBox *handlers_ = nullptr;
+    QLineEdit *editRemark_ = nullptr;
+    QLineEdit *editSummary_ = nullptr;
+    EntryGrid *grid_ = nullptr;
+    QLabel *totalLabel_ = nullptr;
+    QComboBox *accounts_ = nullptr;
+    QLineEdit *editPaid_ = nullptr;
+    QCheckBox *okAndPrint_ = nullptr;
+    QPushButton *btnOk_ = nullptr;
+    QPushButton *btnPrint_ = nullptr;
+    QPushButton *btnClose_ = nullptr;
+    QLabel *browseInfo_ = nullptr;
+    QMenu *popup_ = nullptr;
+};

@@ -1,0 +1,88 @@
+#include "vouchers/windows/voucherwindows.h"
+
+#include "shell/appcontext.h"
+#include "shell/dialogs.h"
+#include "shell/windows/guard.h"
+#include "vouchers/voucherflags.h"
+#include "vouchers/voucherloader.h"
+#include "vouchers/windows/subjectvoucherwindow.h"
+#include "vouchers/windows/tfmtxzz.h"
+
+namespace {
+VoucherWindows::ModalRunner &runner()
+{
+    static VoucherWindows::ModalRunner r;
+    return r;
+}
+}
+
+std::unique_ptr<VoucherWindow> VoucherWindows::create(AppContext &context, VoucherKind kind,
+                                                      QWidget *parent)
+{
+    switch (kind) {
+    case VoucherKind::Income:
+        return std::make_unique<Tfmqtsr>(context, parent);
+    case VoucherKind::CashExpense:
+        return std::make_unique<Tfmxjfyd>(context, parent);
+    case VoucherKind::PartnerPayment:
+        return std::make_unique<Tfmybfy>(context, parent);
+    case VoucherKind::Transfer:
+        return std::make_unique<Tfmtxzz>(context, parent);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<VoucherWindow> VoucherWindows::prepare(AppContext &context, VoucherKind kind,
+                                                       VoucherMode mode, qint64 key,
+                                                       QWidget *parent)
+{
+    std::optional<OpenedVoucher> opened;
+    const bool read = guarded(*context.dialogs, [&] {
+        if (mode == VoucherMode::New)
+            opened = VoucherLoader::openNew(context.db(), kind, context.today());
+        else
+            opened = VoucherLoader::openStored(context.db(), kind, mode, key, context.today());
+    });
+    if (!read)
+        return nullptr;
+    if (!opened) {
+        context.dialogs->message(VoucherLoader::VoucherGone);
+        return nullptr;
+    }
+    std::unique_ptr<VoucherWindow> window = create(context, kind, parent);
+    if (!guarded(*context.dialogs, [&] { window->load(*opened); }))
+        return nullptr;
+    return window;
+}
+
+void VoucherWindows::open(AppContext &context, VoucherKind kind, VoucherMode mode, qint64 key,
+                          QWidget *parent)
+{
+    std::unique_ptr<VoucherWindow> window = prepare(context, kind, mode, key, parent);
+    if (!window)
+        return;
+    if (runner())
+        runner()(*window);
+    else
+        window->exec();
+}
+
+bool VoucherWindows::openByType(AppContext &context, const QString &typeText, VoucherMode mode,
+                                qint64 key, QWidget *parent)
+{
+    const std::optional<VoucherKind> kind = VoucherKinds::fromTypeText(typeText);
+    if (!kind)
+        return false;
+    open(context, *kind, mode, key, parent);
+    return true;
+}
+
+int VoucherWindows::openCount()
+{
+    return VoucherFlags::openWindows();
+}
+
+void VoucherWindows::setModalRunner(ModalRunner r)
+{
+    runner() = std::move(r);
+}

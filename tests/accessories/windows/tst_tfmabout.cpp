@@ -1,0 +1,51 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "accessories/accessories.h"
+#include "accessories/windows/tfmabout.h"
+#include "shell/appcontext.h"
+#include "support/fakedialogs.h"
+
+class TestTfmabout : public QObject {
+    Q_OBJECT
+private slots:
+    void showsProductAndBuild()
+    {
+        FakeDialogs dialogs;
+        AppContext ctx;
+        ctx.dialogs = &dialogs;
+        Tfmabout w(ctx);
+        QCOMPARE(w.windowTitle(), QStringLiteral("关于"));
+        QStringList texts;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(Accessories::ProductName));
+        QVERIFY(texts.contains(QStringLiteral("Build  387")));
+        QVERIFY(texts.contains(QStringLiteral("系统内存:")));
+    }
+
+    void escapeAndOkClose_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("确定") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void escapeAndOkClose()
+    {
+        QFETCH(bool, escape);
+        FakeDialogs dialogs;
+        AppContext ctx;
+        ctx.dialogs = &dialogs;
+        Tfmabout w(ctx);
+        w.show();
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->click();
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestTfmabout)
+#include "tst_tfmabout.moc"

@@ -1,0 +1,122 @@
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "support/fakedialogs.h"
+#include "support/testbook.h"
+#include "vouchers/postingengine.h"
+#include "vouchers/vouchernumbers.h"
+#include "voucherfixture.h"
+
+using namespace VoucherFixture;
+
+namespace {
+// Sum of a column read row by row, each row taken at cent precision.
+Money columnSum(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    Money sum;
+    db.forEach(sql, params, [&](const QSqlQuery &q) { sum += Money::fromDouble(q.value(0).toDouble()); });
+    return sum;
+}
+
+QString randomAmount(QRandomGenerator &rng, int maxFen)
+{
+    return Money::fromFen(rng.bounded(1, maxFen)).toShortText();
+}
+} // namespace
+
+class TestPostingInvariants : public QObject {
+    Q_OBJECT
+private slots:
+    void balancesFollowTheJournals()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "1000", "5000.5", false);
+        const int subAccount = addAccount(db, "工商银行", 25);
+        Q_UNUSED(subAccount);
+        QStringList partners;
+        for (int i = 0; i < 5; ++i)
+            partners << addPartner(db, QStringLiteral("单位%1").arg(i));
+        const QStringList accounts{"现金", "银行存款", "工商银行"};
+        const QList<std::pair<QString, int>> income{{"销售收入", 40}, {"服务收入", 41}, {"利息收入", 43}};
+        const QList<std::pair<QString, int>> expense{{"房租", 50}, {"水电费", 51}, {"办公费", 52}};
+
+        QRandomGenerator rng(20260310);
+        QDate day(2026, 1, 1);
+        FakeDialogs dialogs; // every question answered "确定"
+        int posted = 0, refused = 0;
+        for (int step = 0; step < 300; ++step) {
+            if (rng.bounded(4) == 0)
+                day = day.addDays(rng.bounded(1, 3));
+            PostingEngine engine(db, dialogs, day);
+            const int k = rng.bounded(4);
+            const VoucherKind kind = VoucherKind(k);
+            Voucher v;
+            v.kind = kind;
+            v.date = day;
+            v.number = VoucherNumbers::next(db, VoucherKinds::prefix(kind), day);
+            v.handler = Handler;
+            if (kind == VoucherKind::Transfer) {
+                const int rows = rng.bounded(1, 4);
+                for (int r = 0; r < rows; ++r) {
+                    const bool toBank = rng.bounded(2) == 0;
+                    v.transfers[r] = TransferLine{toBank ? "现金" : "银行存款", toBank ? "银行存款" : "现金",
+                                                  randomAmount(rng, 300000), QString()};
+                }
+            } else {
+                const auto &subjects = kind == VoucherKind::Income ? income : expense;
+                const int rows = rng.bounded(1, 5);
+                for (int r = 0; r < rows; ++r) {
+                    const auto &s = subjects[rng.bounded(int(subjects.size()))];
+                    v.lines[r] = VoucherLine{s.first, QString::number(s.second), randomAmount(rng, 50000), {}};
+                }
+                if (VoucherKinds::hasPartner(kind)) {
+                    const int p = rng.bounded(int(partners.size()));
+                    v.partnerId = partners[p];
+                    v.partnerName = QStringLiteral("单位%1").arg(p);
+                    v.account = accounts[rng.bounded(int(accounts.size()))];
+                    v.paidAmount = rng.bounded(2) == 0 ? v.gridTotal().toTwoDecimals()
+                                                       : randomAmount(rng, 80000);
+                }
+            }
+            dialogs.messages.clear();
+            const OkResult r = engine.post(v);
+            if (r.outcome == OkOutcome::Posted) {
+                ++posted;
+            } else {
+                ++refused;
+                QCOMPARE(kind, VoucherKind::Transfer);
+                QVERIFY(dialogs.lastMessage().endsWith(QStringLiteral("行付款帐户余额不足")));
+            }
+        }
+        QVERIFY(posted > 200);
+        QVERIFY(refused > 0);
+
+        Settings s(db);
+        QCOMPARE(s.text("createion"), QStringLiteral("1"));
+        const Money cash = Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj");
+        const Money bank = Money::parse(s.text("initbankmoney")).value() + columnSum(db, "select 金额 from customer_lsz_bank");
+        QCOMPARE(s.text("yecash"), cash.toTwoDecimals());
+        QCOMPARE(s.text("bankmoney"), bank.toTwoDecimals());
+        // Each journal's running balance ends where the setting stands.
+        QCOMPARE(columnSum(db, "select 余额 from customer_lsz_xj order by 帐款编号 desc limit 1"), cash);
+        QCOMPARE(columnSum(db, "select 余额 from customer_lsz_bank order by 帐款编号 desc limit 1"), bank);
+
+        for (const QString &p : partners) {
+            const Money j = columnSum(db, "select j from customer_lsz_wlfx where wldwid=?", {p});
+            const Money d = columnSum(db, "select d from customer_lsz_wlfx where wldwid=?", {p});
+            const Row w = db.selectOne("select jsum,dsum from customer_wldw where id=?", {p.toLongLong()});
+            QCOMPARE(w.money("jsum"), j);
+            QCOMPARE(w.money("dsum"), d);
+            QCOMPARE(w.money("jsum") - w.money("dsum"), j - d);
+            QCOMPARE(columnSum(db, "select ye from customer_lsz_wlfx where wldwid=? order by 编号 desc limit 1", {p}),
+                     j - d);
+        }
+        // Only the first ledger row of each voucher carries showdate.
+        QCOMPARE(dump(db, "select count(*) from customer_lsz_wlfx where showdate is not null"),
+                 dump(db, "select count(*) from customer_lc where 单据类型 in ('收入单','往来支出')"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPostingInvariants)
+#include "tst_postinginvariants.moc"
