@@ -67,10 +67,3 @@ INSERT INTO customer_ckbackup SELECT * FROM customer_ck;
 INSERT INTO customer_kctree(classname, selfid, parentid, pro, cs) VALUES ('生产组装商品','159205206','mother','customer','customer');
 INSERT INTO customer_gdzc(classname, parentid, selfid) VALUES ('固定资产','1','23');
 INSERT INTO customer_sybsum(selfid, je) VALUES ('maxsr',0), ('maxzc',0), ('maxlr',0);
-
--- Two bank accounts below 银行存款; nothing in the program adds bank accounts,
--- so a new book starts with these. Ids above 25 so that the tree shows them.
-INSERT INTO customer_kjkm(id, 科目全名, parentid, pro, sys, 备注) VALUES
- (61,'基本存款户','25','class','0','开户银行的基本存款帐户'),
- (62,'一般存款户','25','class','0','');
-INSERT INTO customer_kjkmbackup SELECT * FROM customer_kjkm WHERE parentid='25';

@@ -82,9 +82,6 @@ private slots:
         QVERIFY(tree[1].find(acct));
         QCOMPARE(tree[1].find(acct)->children.front().id, sub);
         QVERIFY(tree[0].children.empty());
-        // The book comes with two bank accounts.
-        QCOMPARE(tree[1].children[0].text, QString("基本存款户"));
-        QCOMPARE(tree[1].children[1].text, QString("一般存款户"));
     }
 
     void addChildChecks_data()
