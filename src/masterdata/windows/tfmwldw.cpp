@@ -21,7 +21,6 @@
 #include "shell/appcontext.h"
 #include "shell/dialogs.h"
 #include "shell/windows/guard.h"
-#include "store/database.h"
 #include "users/windows/tfmbm.h"
 
 namespace {
@@ -304,21 +303,24 @@ void Tfmwldw::selectRow(int row)
 
 bool Tfmwldw::locatePartner(const QString &parentId, int partnerId)
 {
+    // A partner at the top is listed by the root node.
+    if (parentId.trimmed() == PartnerIds::Top)
+        return locatePartner(PartnerIds::Root, partnerId);
+    bool ok = false;
+    const int id = parentId.trimmed().toInt(&ok);
+    return ok && locatePartner(id, partnerId);
+}
+
+bool Tfmwldw::locatePartner(int groupNodeId, int partnerId)
+{
     if (!treeLoaded_)
         loadTree();
-    QTreeWidgetItem *node = nullptr;
-    // A partner at the top is listed by the root node.
-    if (parentId.trimmed() == PartnerIds::Top) {
-        node = rootNode();
-    } else {
-        bool ok = false;
-        const int id = parentId.trimmed().toInt(&ok);
-        if (ok)
-            node = TreeItems::findFirst(tree_, id);
-    }
-    if (!node || !rootNode())
+    QTreeWidgetItem *node = rootNode() ? TreeItems::findFirst(tree_, groupNodeId) : nullptr;
+    if (!node)
         return false;
+    loading_ = true;
     tree_->setCurrentItem(node);
+    loading_ = false;
     node->setExpanded(true);
     listNode(node);
     for (int row = 0; row < model_->rowCount(); ++row)
@@ -330,25 +332,9 @@ bool Tfmwldw::locatePartner(const QString &parentId, int partnerId)
 int Tfmwldw::openForManagement()
 {
     setMode(ShowMode);
-    return runModal_(*this);
-}
-
-bool Tfmwldw::openByCode(const QString &code)
-{
-    Row row;
-    if (!guarded(*ctx_.dialogs, [&] {
-            row = ctx_.db().selectOne(
-                QStringLiteral("select * from customer_wldw where 简称=? and pro='det'"), {code});
-        }))
-        return false;
-    if (row.isNull()) {
-        ctx_.dialogs->message(QStringLiteral("没有找到相应的往来单位"));
-        return false;
-    }
-    if (!locatePartner(row.text(QStringLiteral("parentid")), int(row.integer(QStringLiteral("id")))))
-        return false;
-    openForManagement();
-    return true;
+    const int result = runModal_(*this);
+    mode_.clear();
+    return result;
 }
 
 std::optional<PickedPartner> Tfmwldw::pickedItem() const

@@ -45,12 +45,12 @@ public:
     void setTreeLoaded(bool loaded) { treeLoaded_ = loaded; }
     void loadTree();
 
-    // Selects the group node with the partner's parentid ("mother": the root),
-    // lists it and selects the partner's line. False when no node matches.
+    // Selects the first group node with the partner's parentid ("mother": the
+    // root, which lists the top-level rows), expands and lists it and selects
+    // the partner's line; the tree is loaded first when the flag is clear.
+    // False when no node matches. The quick search then calls openForManagement().
     bool locatePartner(const QString &parentId, int partnerId);
-    // The main window's quick search: finds the partner by its code and opens
-    // the window on it in management mode. False when nothing was opened.
-    bool openByCode(const QString &code);
+    bool locatePartner(int groupNodeId, int partnerId);
 
     // Opens the partner detail ledger (id, name); without one the entry stays
     // disabled.

@@ -9,6 +9,7 @@
 #include "masterdata/windows/tfmzh.h"
 #include "masterdata/windows/windowpickers.h"
 #include "shell/appcontext.h"
+#include "shell/quicksearch.h"
 #include "store/database.h"
 #include "support/fakedialogs.h"
 #include "support/masterdata_modals.h"
@@ -422,17 +423,25 @@ private slots:
             modeWhileOpen = f.window->mode();
             return int(QDialog::Rejected);
         }};
-        QVERIFY(f.window->openByCode("Q1"));
+        // The main window's flow: find the code, locate, open for management.
+        const QuickSearch::PartnerResult found = QuickSearch::findPartner(f.book.db(), "q1");
+        QCOMPARE(found.outcome, QuickSearch::Outcome::Found);
+        QVERIFY(f.window->locatePartner(found.parentId, found.partnerId));
         QVERIFY(f.window->treeLoaded());
+        f.window->openForManagement();
         QCOMPARE(modeWhileOpen, QString("show"));
         const int row = f.window->selectedRow();
         QVERIFY(row >= 0);
         QCOMPARE(f.window->idAt(row), p);
         QCOMPARE(f.window->selectedGroupText(),
                  parent == "mother" ? QString("往来单位") : parent == "22" ? QString("客户") : QString("b"));
+        QCOMPARE(f.window->mode(), QString());
 
-        QVERIFY(!f.window->openByCode("NOPE"));
-        QCOMPARE(f.dialogs.lastMessage(), QString("没有找到相应的往来单位"));
+        // The node marker the search hands over finds the same node.
+        f.window->selectNode(PartnerIds::Root);
+        QVERIFY(f.window->locatePartner(found.groupNodeId, found.partnerId));
+        QCOMPARE(f.window->idAt(f.window->selectedRow()), p);
+        QVERIFY(!f.window->locatePartner(QString("424242"), p));
     }
 
     void placeholderUntilTheTreeLoads()
