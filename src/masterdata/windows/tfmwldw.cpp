@@ -78,6 +78,10 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
         if (!loading_)
             listNode(current);
     });
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!loading_)
+            listNode(item);
+    });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, &Tfmwldw::showTreeMenu);
 
