@@ -6,6 +6,7 @@
 #include "masterdata/subjects.h"
 #include "masterdata/windows/subjectwindow.h"
 #include "masterdata/windows/tfmwldw.h"
+#include "masterdata/windows/treeitems.h"
 #include "masterdata/windows/tfmzh.h"
 #include "masterdata/windows/windowpickers.h"
 #include "shell/appcontext.h"
@@ -109,6 +110,27 @@ private slots:
         w.deleteSelected();
         QVERIFY(!itemWithId(tree, a));
         QVERIFY(!SubjectStore(f.book.db()).exists(a));
+    }
+
+    void deletionOrderIsPreOrderOfTheShownTree()
+    {
+        Fixture f;
+        const int top = f.subject("T", 47);
+        const int c1 = f.subject("C1", top);
+        const int c2 = f.subject("C2", top);
+        const int g1 = f.subject("G1", c1);
+        const int g2 = f.subject("G2", c2);
+        const int g11 = f.subject("G11", g1);
+        QTreeWidget tree;
+        TreeItems::fill(&tree, SubjectStore(f.book.db()).loadTree({{"费用支出", 47}}));
+        QCOMPARE(TreeItems::preOrderIds(itemWithId(&tree, top)), (QList<int>{top, c1, g1, g11, c2, g2}));
+
+        Tfmgxfy w(f.ctx);
+        w.loadTree();
+        w.selectId(top);
+        w.deleteSelected();
+        for (int id : {top, c1, c2, g1, g2, g11})
+            QVERIFY(!SubjectStore(f.book.db()).exists(id));
     }
 
     void levelLimitCountsFromTheWindowRoot()
