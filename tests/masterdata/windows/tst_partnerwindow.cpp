@@ -1,4 +1,7 @@
 #include <QComboBox>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -205,6 +208,41 @@ private slots:
         QCOMPARE(d.windowTitle(), QString("修改往来单位信息"));
         d.findChild<QPushButton *>("btn_close")->click();
         QCOMPARE(d.windowTitle(), QString("往来单位信息"));
+    }
+
+    void detailsDialogKeys()
+    {
+        Fixture f;
+        Tfminputwldw d(f.ctx, Tfminputwldw::Add);
+        d.prepareAdd();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *name = d.findChild<QLineEdit *>("edit_name");
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.findChild<QLineEdit *>("edit_code"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.findChild<QLineEdit *>("edit_contact"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QVERIFY(f.dialogs.messages.isEmpty()); // cancelling checks nothing
+    }
+
+    void viewsShareOneSelection()
+    {
+        Fixture f;
+        auto *stack = f.window->findChild<QStackedWidget *>();
+        auto *icons = f.window->findChild<QListView *>("lv_wldw_icons");
+        auto *details = f.window->findChild<QTreeView *>("lv_wldw");
+        f.window->setIconView(true);
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(icons));
+        QCOMPARE(icons->viewMode(), QListView::IconMode);
+        f.window->selectRow(1);
+        QCOMPARE(icons->selectionModel()->selectedRows().first().row(), 1);
+        f.window->setIconView(false);
+        QCOMPARE(stack->currentWidget(), static_cast<QWidget *>(details));
+        QVERIFY(!details->isHeaderHidden());
+        QCOMPARE(f.window->selectedRow(), 1);
     }
 
     void changeItemChecks()
