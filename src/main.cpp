@@ -1,7 +1,11 @@
 #include <QApplication>
 
+#include "shell/windows/program.h"
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    Program program;
+    program.addWiring(wireShellEntries);
+    return program.run();
 }
