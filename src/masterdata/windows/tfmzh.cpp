@@ -1,0 +1,141 @@
+#include "masterdata/windows/tfmzh.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "masterdata/subjects.h"
+#include "masterdata/windows/amountedit.h"
+#include "masterdata/windows/treeitems.h"
+#include "shell/appcontext.h"
+#include "shell/windows/guard.h"
+#include "users/windows/enterkeys.h"
+
+Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("Tfmzh"));
+    setWindowTitle(QStringLiteral("现金及银行帐户"));
+    auto *label = new QLabel(QStringLiteral("帐户列表："), this);
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("tv_zh"));
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    label->setBuddy(tree_);
+
+    amount_ = new AmountEdit(this);
+    amount_->setObjectName(QStringLiteral("edit_je"));
+    remark_ = new QLineEdit(this);
+    remark_->setObjectName(QStringLiteral("edit_bz"));
+
+    // Bank accounts come with the database; nothing here edits them.
+    auto *group = new QGroupBox(QStringLiteral("添加/编辑"), this);
+    name_ = new QLineEdit(group);
+    name_->setObjectName(QStringLiteral("edit_mc"));
+    name_->setEnabled(false);
+    auto *groupForm = new QFormLayout(group);
+    groupForm->addRow(QStringLiteral("名称："), name_);
+    auto *groupButtons = new QHBoxLayout;
+    for (const auto &[obj, text] : {std::pair{"btn_addmx", "添加明细"}, std::pair{"btn_edit", "修改"},
+                                    std::pair{"btn_delete", "删除"}}) {
+        auto *b = new QPushButton(QString::fromUtf8(text), group);
+        b->setObjectName(QLatin1String(obj));
+        b->setEnabled(false);
+        groupButtons->addWidget(b);
+    }
+    groupForm->addRow(groupButtons);
+
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btn_ok"));
+    ok->setAutoDefault(false);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("btn_close"));
+    close->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    new EnterKeys({amount_, remark_}, ok, EnterKeys::FocusOnly);
+
+    connect(tree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { name_->setText(item->text(0)); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            name_->setText(item->text(0));
+    });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { amount_->setFocus(); });
+
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("金额："), amount_);
+    fields->addRow(QStringLiteral("备注："), remark_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(fields);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    resize(360, 480);
+}
+
+void Tfmzh::preset(const AccountPreset &p)
+{
+    setAmountText(p.amountText);
+    setRemark(p.remark);
+    preselect_ = p.accountId;
+}
+
+void Tfmzh::prepareForShow()
+{
+    name_->clear();
+    guarded(*ctx_.dialogs,
+            [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
+    tree_->setCurrentItem(nullptr);
+    tree_->clearSelection();
+    if (preselect_) {
+        tree_->expandAll();
+        if (QTreeWidgetItem *item = TreeItems::findFirst(tree_, *preselect_))
+            tree_->setCurrentItem(item);
+        preselect_.reset();
+    }
+}
+
+void Tfmzh::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    prepareForShow();
+    tree_->setFocus();
+}
+
+void Tfmzh::setAmountText(const QString &text)
+{
+    amount_->setAmountText(text);
+}
+
+void Tfmzh::setRemark(const QString &text)
+{
+    remark_->setText(text);
+}
+
+QString Tfmzh::amountText() const
+{
+    return amount_->amountText();
+}
+
+QString Tfmzh::remark() const
+{
+    return remark_->text();
+}
+
+std::optional<AccountPick> Tfmzh::pick() const
+{
+    const auto items = tree_->selectedItems();
+    if (result() != QDialog::Accepted || items.isEmpty())
+        return std::nullopt;
+    return AccountPick{items.first()->text(0), TreeItems::idOf(items.first()), amountText(), remark()};
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "shell/pickers.h"
+
+struct AppContext;
+class AmountEdit;
+class QLineEdit;
+class QTreeWidget;
+
+// The account picker "现金及银行帐户", created once and reused by the transfer
+// voucher: an account of the cash/bank tree with an amount and a remark.
+class Tfmzh : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfmzh(AppContext &ctx, QWidget *parent = nullptr);
+
+    // For the next show: the amount, the remark and the account to select.
+    void preset(const AccountPreset &p);
+    // What every show does: empties the name, rebuilds the tree and selects
+    // the preset account, if any.
+    void prepareForShow();
+
+    void setAmountText(const QString &text);
+    void setRemark(const QString &text);
+    QString amountText() const;
+    QString remark() const;
+
+    // After OK: the selected node with the amount and remark, or nothing.
+    std::optional<AccountPick> pick() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    AppContext &ctx_;
+    std::optional<int> preselect_;
+    QTreeWidget *tree_;
+    QLineEdit *name_;
+    AmountEdit *amount_;
+    QLineEdit *remark_;
+};
