@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "masterdata/windows/masterdatawiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
 #include "vouchers/windows/voucherwiring.h"
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Program program;
     program.addWiring(wireShellEntries);
+    program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
     return program.run();

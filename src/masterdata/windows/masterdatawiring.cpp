@@ -1,0 +1,89 @@
+#include "masterdata/windows/masterdatawiring.h"
+
+#include <QLineEdit>
+#include <QToolTip>
+
+#include "masterdata/windows/subjectwindow.h"
+#include "masterdata/windows/tfmwizzard.h"
+#include "masterdata/windows/tfmwldw.h"
+#include "masterdata/windows/tfmzh.h"
+#include "masterdata/windows/windowpickers.h"
+#include "shell/dialogs.h"
+#include "shell/quicksearch.h"
+#include "shell/windows/guard.h"
+#include "shell/windows/mainform.h"
+#include "shell/windows/program.h"
+#include "store/settings.h"
+#include "users/windows/tfmbm.h"
+#include "users/windows/tfmbmlist.h"
+#include "users/windows/tfmnbzy.h"
+
+namespace {
+
+void searchPartner(Tmainform &form, AppContext &ctx, Tfmwldw &partners)
+{
+    QLineEdit *field = form.partnerSearchEdit();
+    QuickSearch::PartnerResult found;
+    if (!guarded(*ctx.dialogs, [&] { found = QuickSearch::findPartner(ctx.db(), field->text()); }))
+        return;
+    switch (found.outcome) {
+    case QuickSearch::Outcome::EmptyField:
+        field->setFocus();
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), found.hint, field);
+        return;
+    case QuickSearch::Outcome::NotFound:
+        QToolTip::hideText();
+        ctx.dialogs->message(found.message);
+        return;
+    case QuickSearch::Outcome::Found:
+        QToolTip::hideText();
+        if (partners.locatePartner(found.groupNodeId, found.partnerId))
+            partners.openForManagement();
+        return;
+    }
+}
+
+} // namespace
+
+void wireMasterDataEntries(Program &program)
+{
+    Tmainform &form = program.mainWindow();
+    AppContext &ctx = program.context();
+
+    // The windows that live for the whole run.
+    auto *nameDialog = new Tfmbm(&form);
+    auto *departments = new Tfmbmlist(ctx, nameDialog, &form);
+    auto *partners = new Tfmwldw(ctx, nameDialog, &form);
+    auto *accounts = new Tfmzh(ctx, &form);
+    auto *pickers = new WindowPickers(ctx, *partners, *accounts, &form);
+    ctx.pickers = pickers;
+    QObject::connect(&form, &QObject::destroyed, [&ctx, pickers] {
+        if (ctx.pickers == pickers)
+            ctx.pickers = nullptr;
+        delete pickers;
+    });
+
+    form.setEntryAction(QStringLiteral("menu.partners"), [partners] { partners->openForManagement(); });
+    form.setEntryAction(QStringLiteral("menu.staff"), [&ctx, &form, departments] {
+        Tfmnbzy window(ctx, departments, &form);
+        window.exec();
+    });
+    form.setEntryAction(QStringLiteral("menu.incomesubjects"), [&ctx, &form] {
+        Tfmjbqtsr window(ctx, &form);
+        window.exec();
+    });
+    form.setEntryAction(QStringLiteral("menu.expensesubjects"), [&ctx, &form] {
+        Tfmgxfy window(ctx, &form);
+        window.exec();
+    });
+    form.setEntryAction(QStringLiteral("link.opening"), [&ctx, &form] {
+        Tfmwizzard::open(ctx, &form);
+        guarded(*ctx.dialogs, [&] {
+            ctx.state->companyName = CompanyInfo(ctx.db()).value(CompanyInfo::Name);
+            form.setCompanyName(ctx.state->companyName);
+        });
+    });
+    form.setEntryAction(QStringLiteral("search.partner"), [&form, &ctx, partners] {
+        searchPartner(form, ctx, *partners);
+    });
+}
