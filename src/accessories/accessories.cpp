@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "shell/dialogs.h"
+#include "store/ziparchive.h"
 
 namespace Accessories {
 
@@ -79,6 +80,17 @@ bool openWebSite(Dialogs &dialogs, const UrlOpener &open)
         return false;
     }
     return true;
+}
+
+QString unpackCalendar(const QString &dataFolder, const QString &tempFolder)
+{
+    const QString archive = QDir(dataFolder).filePath(CalendarArchive);
+    if (!QFileInfo(archive).isFile())
+        return {};
+    if (!ZipArchive::extractAll(archive, CalendarPassword, tempFolder))
+        return {};
+    const QString page = QDir(tempFolder).filePath(CalendarPage);
+    return QFileInfo(page).isFile() ? page : QString();
 }
 
 MemoryStatus memoryStatus(const QString &meminfoPath)

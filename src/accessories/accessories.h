@@ -33,6 +33,15 @@ bool openHelp(Dialogs &dialogs, const QString &programFolder, const UrlOpener &o
 QUrl webSite();
 bool openWebSite(Dialogs &dialogs, const UrlOpener &open);
 
+// The perpetual calendar's page: data/misc.rez unpacked into the temporary
+// folder (overwriting). The page's path, or empty when the archive is
+// missing or cannot be unpacked.
+inline const QString CalendarArchive = QStringLiteral("misc.rez");
+inline const QString CalendarPassword = QStringLiteral("qelvomtrp_kdn5816");
+inline const QString CalendarPage = QStringLiteral("wnlist.htm");
+inline const QString CalendarMissing = QStringLiteral("文件丢失，无法打开万年历");
+QString unpackCalendar(const QString &dataFolder, const QString &tempFolder);
+
 inline const QString ProductName = QStringLiteral("Dunvell流水帐  1.0");
 inline const QString BuildLabel = QStringLiteral("Build  387");
 

@@ -1,6 +1,11 @@
 #include "shell/windows/hubwiring.h"
 
+#include <QPointer>
+#include <memory>
+
 #include "accessories/windows/desktopactions.h"
+#include "accessories/windows/tfmwnl.h"
+#include "shell/startup.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
 #include "shell/windows/tfmcy.h"
@@ -15,6 +20,18 @@ void wireHubEntries(Program &program)
     form.setEntryAction(QStringLiteral("menu.reminder"), [reminder] { reminder->runFromMenu(); });
 
     form.setEntryAction(QStringLiteral("menu.calculator"), [&ctx] { DesktopActions::startCalculator(ctx); });
+    // One calendar at a time; it frees itself when closed.
+    auto calendar = std::make_shared<QPointer<Tfmwnl>>();
+    const QString dataFolder = program.dataFolder();
+    form.setEntryAction(QStringLiteral("menu.calendar"), [&ctx, &form, calendar, dataFolder] {
+        if (!*calendar) {
+            *calendar = new Tfmwnl(*ctx.dialogs, dataFolder, Startup::tempFolder(), &form);
+            (*calendar)->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        (*calendar)->show();
+        (*calendar)->raise();
+        (*calendar)->activateWindow();
+    });
     form.setEntryAction(QStringLiteral("menu.help"), [&ctx] { DesktopActions::openHelp(ctx); });
     form.setEntryAction(QStringLiteral("menu.website"), [&ctx] { DesktopActions::openWebSite(ctx); });
     form.setEntryAction(QStringLiteral("menu.about"), [&ctx, &form] { DesktopActions::showAbout(ctx, &form); });

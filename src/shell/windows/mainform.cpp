@@ -163,7 +163,7 @@ void Tmainform::trigger(const QString &key)
 {
     // A tile, link or title button stands for its menu entry.
     const QString meaning = standsFor(key).isEmpty() ? key : standsFor(key);
-    if (meaning == u"menu.backup") {
+    if (meaning == u"menu.backup" && actions_.contains(meaning)) {
         if (!ctx_.dialogs->confirm(QStringLiteral("确定要进行数据备份吗？")))
             return;
     } else if (meaning == u"menu.monthend" || meaning == u"menu.yearend") {

@@ -17,14 +17,6 @@
 #include "vouchers/voucherkind.h"
 #include "vouchers/windows/voucherwindows.h"
 
-namespace {
-const QString NothingToOpen = QStringLiteral("没有草稿可以调出");
-const QString NothingToDelete = QStringLiteral("没有草稿可以删除");
-const QString PickADraft = QStringLiteral("请选择一张草稿");
-const QString DeleteQuestion = QStringLiteral("删除后将不能恢复，是否继续？");
-const QString PostedQuestion = QStringLiteral("单据已过帐，是否删除草稿？");
-}
-
 Tfmcg::Tfmcg(AppContext &context, QWidget *parent)
     : QDialog(parent)
     , ctx_(context)
@@ -147,11 +139,11 @@ void Tfmcg::refresh()
 void Tfmcg::openSelected()
 {
     if (keys_.isEmpty()) {
-        ctx_.dialogs->message(NothingToOpen);
+        ctx_.dialogs->message(DraftMessages::NothingToOpen);
         return;
     }
     if (selected_ < 0 || selected_ >= keys_.size()) {
-        ctx_.dialogs->message(PickADraft);
+        ctx_.dialogs->message(DraftMessages::SelectOne);
         return;
     }
     const int row = selected_;
@@ -164,7 +156,7 @@ void Tfmcg::openSelected()
     VoucherWindows::open(ctx_, *kind, VoucherMode::Draft, key, this);
 
     if (VoucherFlags::voucherPosted()) {
-        if (ctx_.dialogs->confirm(PostedQuestion)) {
+        if (ctx_.dialogs->confirm(DraftMessages::PostedDeleteDraft)) {
             guarded(*ctx_.dialogs, [&] { DraftStore(ctx_.db()).remove(key); });
             refresh();
         }
@@ -182,14 +174,14 @@ void Tfmcg::openSelected()
 void Tfmcg::deleteSelected()
 {
     if (keys_.isEmpty()) {
-        ctx_.dialogs->message(NothingToDelete);
+        ctx_.dialogs->message(DraftMessages::NothingToDelete);
         return;
     }
     if (selected_ < 0 || selected_ >= keys_.size()) {
-        ctx_.dialogs->message(PickADraft);
+        ctx_.dialogs->message(DraftMessages::SelectOne);
         return;
     }
-    if (!ctx_.dialogs->confirm(DeleteQuestion))
+    if (!ctx_.dialogs->confirm(DraftMessages::ConfirmDelete))
         return;
     const qint64 key = keys_[selected_];
     guarded(*ctx_.dialogs, [&] { DraftStore(ctx_.db()).remove(key); });

@@ -67,4 +67,6 @@ void wireVoucherEntries(Program &program)
     form.setEntryAction(QStringLiteral("search.voucher"), [&form, &ctx] { searchVoucher(form, ctx); });
 
     VoucherFlags::setFirstPostingListener([&form] { form.showOpeningLink(false); });
+    QObject::connect(&form, &QObject::destroyed,
+                     [] { VoucherFlags::setFirstPostingListener({}); });
 }

@@ -1,0 +1,59 @@
+#include "accessories/windows/tfmwnl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "accessories/accessories.h"
+#include "shell/dialogs.h"
+
+Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
+      dialogs_(dialogs), dataFolder_(std::move(dataFolder)), tempFolder_(std::move(tempFolder))
+{
+    setObjectName(QStringLiteral("Tfmwnl"));
+    setWindowTitle(QStringLiteral("万年历"));
+    setModal(false);
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("wb_wnl"));
+    browser_->setFixedSize(540, 433);
+    browser_->setOpenLinks(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    setFixedSize(sizeHint());
+}
+
+void Tfmwnl::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    browser_->clear();
+    const QString page = Accessories::unpackCalendar(dataFolder_, tempFolder_);
+    if (page.isEmpty()) {
+        // After the window is up, so that the message sits above it.
+        QTimer::singleShot(0, this, [this] { dialogs_.message(Accessories::CalendarMissing); });
+        return;
+    }
+    browser_->setSource(QUrl::fromLocalFile(page));
+}
+
+void Tfmwnl::removePage()
+{
+    QFile::remove(QDir(tempFolder_).filePath(Accessories::CalendarPage));
+}
+
+void Tfmwnl::closeEvent(QCloseEvent *event)
+{
+    removePage();
+    QDialog::closeEvent(event);
+}
+
+// Escape ends here.
+void Tfmwnl::done(int result)
+{
+    removePage();
+    QDialog::done(result);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class Dialogs;
+class QTextBrowser;
+
+// 万年历: the calendar page from data/misc.rez, unpacked anew at every
+// showing. Not modal; stays on top. Without the archive it says so and
+// stays blank.
+class Tfmwnl : public QDialog {
+    Q_OBJECT
+public:
+    Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget *parent = nullptr);
+
+    QTextBrowser *browser() const { return browser_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    void removePage();
+    Dialogs &dialogs_;
+    QString dataFolder_;
+    QString tempFolder_;
+    QTextBrowser *browser_ = nullptr;
+};
