@@ -2,10 +2,13 @@
 
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -75,7 +78,20 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     welcome->setTextInteractionFlags(Qt::NoTextInteraction);
     welcome->setFocusPolicy(Qt::NoFocus);
     welcome->setFrameShape(QFrame::NoFrame);
-    welcome->setMaximumHeight(90);
+    // The five lines show whole, without wrapping or scrolling.
+    welcome->setLineWrapMode(QPlainTextEdit::NoWrap);
+    welcome->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    welcome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        const QFontMetrics fm(welcome->font());
+        const int margins = int(welcome->document()->documentMargin()) * 2
+            + welcome->contentsMargins().left() + welcome->contentsMargins().right() + 8;
+        int widest = 0;
+        for (const QString &line : welcome->toPlainText().split(u'\n'))
+            widest = qMax(widest, fm.horizontalAdvance(line));
+        welcome->setMinimumWidth(widest + margins);
+        welcome->setFixedHeight(fm.lineSpacing() * welcome->blockCount() + margins);
+    }
 
     auto makeEdit = [this](const char *name) {
         auto *e = new QLineEdit(this);

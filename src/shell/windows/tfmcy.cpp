@@ -45,11 +45,13 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     }
+    // All six columns fit the window; the last takes what is left.
+    list_->header()->setStretchLastSection(true);
     list_->setColumnWidth(0, 80);
-    list_->setColumnWidth(1, 160);
+    list_->setColumnWidth(1, 150);
     list_->setColumnWidth(2, 100);
     list_->setColumnWidth(3, 70);
-    list_->setColumnWidth(4, 80);
+    list_->setColumnWidth(4, 90);
 
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("btn_close"));
@@ -63,7 +65,7 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
     layout->addWidget(label);
     layout->addWidget(list_);
     layout->addLayout(buttons);
-    resize(600, 260);
+    resize(640, 260);
 }
 
 void Tfmcy::placeAtTopRight()

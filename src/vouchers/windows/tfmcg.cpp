@@ -35,6 +35,8 @@ Tfmcg::Tfmcg(AppContext &context, QWidget *parent)
     grid_->setColumnWidth(0, 166);
     grid_->setColumnWidth(1, 93);
     grid_->setColumnWidth(2, 146);
+    // The summary takes the room that is left, and its whole text is a hover away.
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -113,8 +115,11 @@ void Tfmcg::setSelectedIndex(int index)
 void Tfmcg::showRow(int row, const QString &date, const QString &type, const QString &summary)
 {
     const QStringList cells{date, type, summary};
-    for (int c = 0; c < 3; ++c)
-        grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    for (int c = 0; c < 3; ++c) {
+        auto *item = new QTableWidgetItem(cells[c]);
+        item->setToolTip(cells[c]);
+        grid_->setItem(row, c, item);
+    }
 }
 
 void Tfmcg::refresh()

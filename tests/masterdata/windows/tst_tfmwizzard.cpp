@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include "masterdata/windows/tfmwizzard.h"
 #include "shell/appcontext.h"
@@ -65,6 +67,20 @@ private slots:
         QVERIFY(welcome->isReadOnly());
         QCOMPARE(welcome->textInteractionFlags(), Qt::NoTextInteraction);
         QVERIFY(welcome->toPlainText().contains(QStringLiteral("您会发现，不需要任何培训与指导就熟练地运用该软件。")));
+    }
+
+    void welcomeTextShowsWhole()
+    {
+        Fixture f;
+        Tfmwizzard w(f.ctx);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *welcome = w.findChild<QPlainTextEdit *>(QStringLiteral("memo_welcome"));
+        // Five lines, none wrapped, nothing scrolled out of sight.
+        QCOMPARE(welcome->blockCount(), 5);
+        QCOMPARE(welcome->document()->lineCount(), 5);
+        QCOMPARE(welcome->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(welcome->horizontalScrollBar()->maximum(), 0);
     }
 
     void amountShowsTypedTextOnlyWhileFocused()

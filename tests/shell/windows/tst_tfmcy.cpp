@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -111,6 +112,8 @@ private slots:
         QCOMPARE(second->text(4), QString());
         QCOMPARE(second->text(5), QStringLiteral("-700.5"));
         QVERIFY(second->textAlignment(5) & Qt::AlignRight);
+        // Every column is in sight without scrolling sideways.
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
         w->close();
         flushDeletes();
     }
