@@ -1,6 +1,7 @@
 #include "accessories/windows/tfmwnl.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QTextBrowser>
 #include <QTimer>
@@ -9,10 +10,12 @@
 
 #include "accessories/accessories.h"
 #include "shell/dialogs.h"
+#include "shell/windows/staysusable.h"
 
 Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs), dataFolder_(std::move(dataFolder)), tempFolder_(std::move(tempFolder))
+      dialogs_(dialogs), dataFolder_(std::move(dataFolder)), tempFolder_(std::move(tempFolder)),
+      usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmwnl"));
     setWindowTitle(QStringLiteral("万年历"));
@@ -25,6 +28,14 @@ Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     setFixedSize(sizeHint());
+}
+
+bool Tfmwnl::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowBlocked)
+        usable_->windowBlocked();
+    return handled;
 }
 
 void Tfmwnl::showEvent(QShowEvent *event)

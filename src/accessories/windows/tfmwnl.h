@@ -3,10 +3,11 @@
 #include <QDialog>
 
 class Dialogs;
+class StaysUsable;
 class QTextBrowser;
 
 // 万年历: the calendar page from data/misc.rez, unpacked anew at every
-// showing. Not modal; stays on top. Without the archive it says so and
+// showing. Not modal; stays on top and usable while modal windows run. Without the archive it says so and
 // stays blank.
 class Tfmwnl : public QDialog {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     QTextBrowser *browser() const { return browser_; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
@@ -26,4 +28,5 @@ private:
     QString dataFolder_;
     QString tempFolder_;
     QTextBrowser *browser_ = nullptr;
+    StaysUsable *usable_;
 };

@@ -13,11 +13,13 @@
 #include "shell/appcontext.h"
 #include "shell/dialogs.h"
 #include "shell/windows/guard.h"
+#include "shell/windows/staysusable.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 
 Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx),
+      usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmcy"));
     setWindowTitle(QStringLiteral("应收应付款提醒"));
@@ -91,37 +93,10 @@ bool Tfmcy::event(QEvent *e)
     // stay usable, so it attaches itself to the modal window that blocked it.
     if (e->type() == QEvent::WindowBlocked) {
         const bool handled = QDialog::event(e);
-        escapeModalBlock();
+        usable_->windowBlocked();
         return handled;
     }
     return QDialog::event(e);
-}
-
-void Tfmcy::escapeModalBlock()
-{
-    QWindow *own = windowHandle();
-    QWindow *modal = QGuiApplication::modalWindow();
-    if (!own || !modal || modal == own)
-        return;
-    if (!attachedTo_ || own->transientParent() != attachedTo_)
-        ownTransientParent_ = own->transientParent();
-    attachedTo_ = modal;
-    own->setTransientParent(modal);
-    // Let go once that window has gone, so that a modal window still open
-    // blocks (and is escaped) afresh.
-    disconnect(modal, &QWindow::visibleChanged, this, nullptr);
-    connect(modal, &QWindow::visibleChanged, this, [this, modal](bool visible) {
-        if (visible)
-            return;
-        disconnect(modal, &QWindow::visibleChanged, this, nullptr);
-        QMetaObject::invokeMethod(this, [this, modal = QPointer<QWindow>(modal)] {
-            QWindow *w = windowHandle();
-            if (!w || attachedTo_ != modal || w->transientParent() != modal)
-                return;
-            attachedTo_ = nullptr;
-            w->setTransientParent(ownTransientParent_);
-        }, Qt::QueuedConnection);
-    });
 }
 
 ReminderRunner::ReminderRunner(AppContext &ctx, QWidget *mainWindow)

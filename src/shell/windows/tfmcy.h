@@ -8,6 +8,7 @@
 #include "shell/reminder.h"
 
 struct AppContext;
+class StaysUsable;
 class QTreeWidget;
 
 // The receivable/payable reminder: a tool window at the top right of the
@@ -27,10 +28,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void escapeModalBlock();
     AppContext &ctx_;
-    QPointer<QWindow> ownTransientParent_; // the one it had before a modal window came
-    QPointer<QWindow> attachedTo_;
+    StaysUsable *usable_;
     QTreeWidget *list_ = nullptr;
 };
 

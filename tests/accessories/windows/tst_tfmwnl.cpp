@@ -1,8 +1,11 @@
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 
 #include "accessories/accessories.h"
 #include "accessories/windows/tfmwnl.h"
@@ -51,6 +54,28 @@ private slots:
             QVERIFY(!QFile::exists(shown));
         }
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void usableWhileAModalDialogIsOpen()
+    {
+        QTemporaryDir data, temp;
+        FakeDialogs dialogs;
+        QWidget main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Tfmwnl w(dialogs, data.path(), temp.path(), &main);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QDialog modal(&main);
+        bool closedByKey = false;
+        QTimer::singleShot(0, &modal, [&] {
+            // Through the window system, where a blocked window drops input.
+            QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+            closedByKey = !w.isVisible();
+            modal.reject();
+        });
+        modal.exec();
+        QVERIFY(closedByKey);
     }
 };
 
