@@ -2,13 +2,9 @@
 
 #include <QFocusEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -68,30 +64,20 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     big.setPointSize(big.pointSize() + 4);
     heading->setFont(big);
 
-    auto *welcome = new QPlainTextEdit(this);
+    // A label shows the five lines whole, whatever the skin's font, and never
+    // takes the focus or shows a text cursor.
+    auto *welcome = new QLabel(this);
     welcome->setObjectName(QStringLiteral("memo_welcome"));
-    welcome->setPlainText(
+    welcome->setText(
         QStringLiteral("\n现在我们可能需要花点时间，因为我们要把您的一些信息情况、现金先记录下来，以便日\n"
                        "后进行账务管理。\n\n"
                        "您会发现，不需要任何培训与指导就熟练地运用该软件。"));
-    welcome->setReadOnly(true);
+    welcome->setTextFormat(Qt::PlainText);
+    welcome->setWordWrap(false);
     welcome->setTextInteractionFlags(Qt::NoTextInteraction);
     welcome->setFocusPolicy(Qt::NoFocus);
-    welcome->setFrameShape(QFrame::NoFrame);
-    // The five lines show whole, without wrapping or scrolling.
-    welcome->setLineWrapMode(QPlainTextEdit::NoWrap);
-    welcome->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    welcome->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        const QFontMetrics fm(welcome->font());
-        const int margins = int(welcome->document()->documentMargin()) * 2
-            + welcome->contentsMargins().left() + welcome->contentsMargins().right() + 8;
-        int widest = 0;
-        for (const QString &line : welcome->toPlainText().split(u'\n'))
-            widest = qMax(widest, fm.horizontalAdvance(line));
-        welcome->setMinimumWidth(widest + margins);
-        welcome->setFixedHeight(fm.lineSpacing() * welcome->blockCount() + margins);
-    }
+    welcome->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffff; border: 1px solid #a9c0e0; padding: 4px 6px; }"));
 
     auto makeEdit = [this](const char *name) {
         auto *e = new QLineEdit(this);

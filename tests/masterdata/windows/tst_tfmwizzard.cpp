@@ -1,9 +1,8 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextDocument>
 
 #include "masterdata/windows/tfmwizzard.h"
 #include "shell/appcontext.h"
@@ -63,24 +62,30 @@ private slots:
         QCOMPARE(edit(w, "edit_dh")->text(), QStringLiteral("0571-8888"));
         QCOMPARE(edit(w, "edit_xj")->text(), QStringLiteral("20.00"));
         QCOMPARE(edit(w, "edit_yhck")->text(), QStringLiteral("1500.50"));
-        auto *welcome = w.findChild<QPlainTextEdit *>(QStringLiteral("memo_welcome"));
-        QVERIFY(welcome->isReadOnly());
+        auto *welcome = w.findChild<QLabel *>(QStringLiteral("memo_welcome"));
         QCOMPARE(welcome->textInteractionFlags(), Qt::NoTextInteraction);
-        QVERIFY(welcome->toPlainText().contains(QStringLiteral("您会发现，不需要任何培训与指导就熟练地运用该软件。")));
+        QCOMPARE(welcome->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(welcome->text().split(u'\n'),
+                 (QStringList{QString(),
+                              QStringLiteral("现在我们可能需要花点时间，因为我们要把您的一些信息情况、现金先记录下来，以便日"),
+                              QStringLiteral("后进行账务管理。"), QString(),
+                              QStringLiteral("您会发现，不需要任何培训与指导就熟练地运用该软件。")}));
     }
 
+    // Under a larger skin font too, every line fits unwrapped and uncut.
     void welcomeTextShowsWhole()
     {
         Fixture f;
         Tfmwizzard w(f.ctx);
+        w.setStyleSheet(QStringLiteral("QWidget { font-size: 14pt; }"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto *welcome = w.findChild<QPlainTextEdit *>(QStringLiteral("memo_welcome"));
-        // Five lines, none wrapped, nothing scrolled out of sight.
-        QCOMPARE(welcome->blockCount(), 5);
-        QCOMPARE(welcome->document()->lineCount(), 5);
-        QCOMPARE(welcome->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(welcome->horizontalScrollBar()->maximum(), 0);
+        auto *welcome = w.findChild<QLabel *>(QStringLiteral("memo_welcome"));
+        const QFontMetrics fm(welcome->font());
+        const QRect room = welcome->contentsRect();
+        for (const QString &line : welcome->text().split(u'\n'))
+            QVERIFY2(fm.horizontalAdvance(line) <= room.width(), qPrintable(line));
+        QVERIFY(fm.lineSpacing() * 5 <= room.height());
     }
 
     void amountShowsTypedTextOnlyWhileFocused()

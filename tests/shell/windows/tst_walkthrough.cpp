@@ -200,7 +200,7 @@ struct Walk : QObject {
                                                      const QString &amount, const QString &paid,
                                                      const QString &account, int choice)
     {
-        return [=](VoucherWindow &w) {
+        return [=, this](VoucherWindow &w) {
             QCOMPARE(w.kind(), kind);
             QCOMPARE(w.mode(), VoucherMode::New);
             if (auto *partner = child<QToolButton>(&w, "btn_ghdw")) {
