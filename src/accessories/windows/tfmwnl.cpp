@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,17 +37,20 @@ bool Tfmwnl::event(QEvent *event)
     return handled;
 }
 
-void Tfmwnl::showEvent(QShowEvent *event)
+void Tfmwnl::showCalendar()
 {
-    QDialog::showEvent(event);
     browser_->clear();
     const QString page = Accessories::unpackCalendar(dataFolder_, tempFolder_);
     if (page.isEmpty()) {
-        // After the window is up, so that the message sits above it.
-        QTimer::singleShot(0, this, [this] { dialogs_.message(Accessories::CalendarMissing); });
-        return;
+        // Said before the window shows: a window that stays on top would
+        // otherwise cover the message.
+        dialogs_.message(Accessories::CalendarMissing);
+    } else {
+        browser_->setSource(QUrl::fromLocalFile(page));
     }
-    browser_->setSource(QUrl::fromLocalFile(page));
+    show();
+    raise();
+    activateWindow();
 }
 
 void Tfmwnl::removePage()

@@ -28,9 +28,7 @@ void wireHubEntries(Program &program)
             *calendar = new Tfmwnl(*ctx.dialogs, dataFolder, Startup::tempFolder(), &form);
             (*calendar)->setAttribute(Qt::WA_DeleteOnClose);
         }
-        (*calendar)->show();
-        (*calendar)->raise();
-        (*calendar)->activateWindow();
+        (*calendar)->showCalendar();
     });
     form.setEntryAction(QStringLiteral("menu.help"), [&ctx] { DesktopActions::openHelp(ctx); });
     form.setEntryAction(QStringLiteral("menu.website"), [&ctx] { DesktopActions::openWebSite(ctx); });

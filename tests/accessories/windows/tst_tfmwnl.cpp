@@ -31,8 +31,9 @@ private slots:
         Tfmwnl w(dialogs, data.path(), temp.path());
         QCOMPARE(w.windowTitle(), QStringLiteral("万年历"));
         QVERIFY(!w.isModal());
-        w.show();
-        QTRY_COMPARE(dialogs.messages, QStringList{"文件丢失，无法打开万年历"});
+        w.showCalendar();
+        QCOMPARE(dialogs.messages, QStringList{"文件丢失，无法打开万年历"});
+        QVERIFY(w.isVisible());
         QVERIFY(w.browser()->toPlainText().isEmpty());
     }
 
@@ -46,7 +47,7 @@ private slots:
         Tfmwnl w(dialogs, data.path(), temp.path());
         const QString shown = QDir(temp.path()).filePath("wnlist.htm");
         for (int i = 0; i < 2; ++i) {
-            w.show();
+            w.showCalendar();
             QVERIFY(QFile::exists(shown));
             QVERIFY(w.browser()->toPlainText().contains(QStringLiteral("丙午年")));
             QTest::keyClick(&w, Qt::Key_Escape);
@@ -64,7 +65,7 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         Tfmwnl w(dialogs, data.path(), temp.path(), &main);
-        w.show();
+        w.showCalendar();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QDialog modal(&main);
         bool closedByKey = false;
