@@ -221,6 +221,30 @@ private slots:
         QCOMPARE(store.member("00001").department, QString());
     }
 
+    void staffListFollowsDepartmentEdits()
+    {
+        Fixture f;
+        StaffStore store(f.book.db());
+        store.add(StaffMember{"甲", "00001", "", "销售部", "", "", ""});
+        store.add(StaffMember{"乙", "00002", "", "销售部", "", "", ""});
+        Tfmbm nameDialog;
+        Tfmbmlist departments(f.ctx, &nameDialog);
+        departments.setModalRunner(answerName("市场部"));
+        Tfmnbzy w(f.ctx, &departments);
+        auto *list = w.findChild<QTreeWidget *>("lv_zy");
+        list->setCurrentItem(list->topLevelItem(1));
+        // "部门编辑": the department is renamed while its window is open.
+        w.setModalRunner([&](QDialog &) {
+            departments.refresh();
+            departments.findChild<QListWidget *>("lv_bm")->setCurrentRow(0);
+            departments.editDepartment();
+            return int(QDialog::Rejected);
+        });
+        w.editDepartments();
+        QCOMPARE(column(list, 2), (QStringList{"市场部", "市场部"}));
+        QCOMPARE(list->currentItem()->text(0), QString("00002"));
+    }
+
     void nameDialogPutsBackItsCaption()
     {
         Tfmbm d;
