@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "shell/appcontext.h"
 #include "store/database.h"
@@ -137,6 +138,37 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!w.isVisible());
+    }
+
+    void enterWalksTheFormAndFinishesWithOk()
+    {
+        Fixture f;
+        Tfmmember w(f.ctx);
+        w.prepare();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const char *order[] = {"edit_name", "edit_no", "edit_phone", "cb_bm", "edit_address",
+                               "edit_bank", "memo_remark"};
+        for (int i = 0; i + 1 < int(std::size(order)); ++i) {
+            QWidget *from = w.findChild<QWidget *>(order[i]);
+            QVERIFY(from->hasFocus() || (from->focusProxy() && from->focusProxy()->hasFocus())
+                    || QApplication::focusWidget()->parentWidget() == from);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        auto *remark = w.findChild<QPlainTextEdit *>("memo_remark");
+        QCOMPARE(QApplication::focusWidget(), remark);
+        QTest::keyClick(remark, Qt::Key_Return); // a new line in the remark
+        QVERIFY(w.isVisible());
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier); // leaves it: OK with its checks
+        QCOMPARE(f.dialogs.lastMessage(), QString("职员姓名和职员编号不能为空"));
+        QVERIFY(w.isVisible());
+        w.findChild<QLineEdit *>("edit_name")->setText("甲");
+        w.findChild<QLineEdit *>("edit_no")->setText("00009");
+        remark->setFocus();
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.member().remark, QString("\n"));
     }
 
     void enterOnAStaffLineOpensIt()
