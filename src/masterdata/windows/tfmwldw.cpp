@@ -33,6 +33,14 @@ const QString LedgerMissing = QStringLiteral("往来明细帐暂未提供。");
 const QString SearchMissing = QStringLiteral("往来单位搜索暂未提供。");
 const QString SystemRow = QStringLiteral("系统默认分类,不能修改");
 
+// Groups wear the same folder icon in the tree as in the list beside it.
+void decorate(QTreeWidgetItem *item, const QIcon &icon)
+{
+    item->setIcon(0, icon);
+    for (int i = 0; i < item->childCount(); ++i)
+        decorate(item->child(i), icon);
+}
+
 QString balanceRefusal(const QString &name)
 {
     return name + QStringLiteral("或其下级某单位的应收应付款存在金额，不能删除。");
@@ -211,6 +219,7 @@ void Tfmwldw::loadTree()
         const TreeNode root = PartnerStore(ctx_.db()).loadTree();
         tree_->clear();
         QTreeWidgetItem *item = TreeItems::make(root);
+        decorate(item, style()->standardIcon(QStyle::SP_DirIcon));
         tree_->addTopLevelItem(item);
         item->setExpanded(true);
         tree_->setCurrentItem(item);
@@ -433,6 +442,7 @@ void Tfmwldw::newGroup()
     guarded(*ctx_.dialogs, [&] {
         const int id = PartnerStore(ctx_.db()).addGroup(PartnerStore::keyOf(TreeItems::idOf(node)), name);
         auto *child = new QTreeWidgetItem(QStringList{name});
+        child->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         TreeItems::setId(child, id);
         node->insertChild(0, child);
         appendEntry(PartnerEntry{id, name, {}, true});
