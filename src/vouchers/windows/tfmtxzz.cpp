@@ -133,6 +133,17 @@ void Tfmtxzz::pickFromList(int index)
     recalculate();
 }
 
+// Enter in the account list goes on to the next cell of the row.
+bool Tfmtxzz::enterInGrid(QWidget *focus)
+{
+    if (focus != accountList_)
+        return false;
+    const int row = grid_->targetRow();
+    grid_->setFocus(Qt::OtherFocusReason);
+    grid_->setCurrentCell(row, grid_->targetColumn() + 1);
+    return true;
+}
+
 void Tfmtxzz::chooseAccount()
 {
     if (isReadOnly() || !ctx_.pickers)

@@ -1,5 +1,6 @@
 #include "vouchers/windows/voucherwindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -183,6 +184,7 @@ void VoucherWindow::build()
     btnOk_ = makeButton(QStringLiteral("sButton6"), QStringLiteral("确定"));
     btnPrint_ = makeButton(QStringLiteral("sButton1"), QStringLiteral("打印"));
     btnClose_ = makeButton(QStringLiteral("sButton2"), QStringLiteral("关闭"));
+    btnOk_->setDefault(true);
     bottom->addWidget(btnOk_);
     bottom->addWidget(btnPrint_);
     bottom->addWidget(btnClose_);
@@ -400,10 +402,46 @@ void VoucherWindow::browse(bool next)
                                 : VoucherBrowse::Direction::Previous);
 }
 
+QList<QWidget *> VoucherWindow::enterFields() const
+{
+    QList<QWidget *> fields;
+    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, editPartner_, handlers_, editRemark_,
+                                       editSummary_, grid_, accounts_, editPaid_}) {
+        if (w && w->isEnabled() && w->isVisibleTo(const_cast<VoucherWindow *>(this)))
+            fields << w;
+    }
+    return fields;
+}
+
+// Enter moves to the next field; in the last field it acts as the default
+// button (OK). A focused button is pressed.
+void VoucherWindow::enterPressed()
+{
+    QWidget *focus = focusWidget();
+    if (auto *button = qobject_cast<QAbstractButton *>(focus);
+        button && !qobject_cast<QCheckBox *>(focus)) {
+        button->click();
+        return;
+    }
+    if (focus && enterInGrid(focus))
+        return;
+    const QList<QWidget *> fields = enterFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (focus != fields[i] && !fields[i]->isAncestorOf(focus))
+            continue;
+        if (i + 1 < fields.size())
+            fields[i + 1]->setFocus(Qt::TabFocusReason);
+        else if (btnOk_->isEnabled())
+            btnOk_->click();
+        return;
+    }
+    focusNextChild();
+}
+
 void VoucherWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        enterPressed();
         return;
     }
     QDialog::keyPressEvent(event);

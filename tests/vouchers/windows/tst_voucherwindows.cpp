@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -604,6 +605,73 @@ private slots:
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::Posted, 999);
         QVERIFY(!w);
         QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("单据不存在")});
+    }
+
+    void enterMovesOnAndActsAsOkInTheLastField_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("income") << int(VoucherKind::Income)
+            << QStringList{"edit_date", "edit_no", "edit_ghdw", "cbe_jsr", "edit_sm", "edit_zy",
+                           "sg_qtsr", "cbe_jhd_zh", "edit_fkje"};
+        QTest::newRow("cash expense") << int(VoucherKind::CashExpense)
+            << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_xjfyd"};
+        QTest::newRow("transfer") << int(VoucherKind::Transfer)
+            << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_txzz"};
+    }
+    void enterMovesOnAndActsAsOkInTheLastField()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        VoucherFixture f;
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind(kind), VoucherMode::New);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto at = [&](const QString &name) { return w->findChild<QWidget *>(name); };
+        at(fields.first())->setFocus();
+        for (int i = 1; i < fields.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY2(at(fields[i])->hasFocus() || at(fields[i])->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(fields[i]));
+            QVERIFY(f.dialogs.threeAsks.isEmpty());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.dialogs.threeAsks.size(), 1);
+        QCOMPARE(f.dialogs.threeAsks[0].caption, QStringLiteral("过帐提示"));
+        QVERIFY(!w->isClosed());
+
+        // A focused button is pressed; Escape closes with the question.
+        child<QPushButton>(w.get(), "sButton2")->setFocus();
+        f.dialogs.confirmAnswers = {false};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.dialogs.confirmations, QStringList{QStringLiteral("确定要关闭单据吗?")});
+        QVERIFY(!w->isClosed());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.dialogs.confirmations.size(), 2);
+        QVERIFY(w->isClosed());
+    }
+
+    void enterInTheAccountListMovesAlongTheRow()
+    {
+        VoucherFixture f;
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
+        auto *tw = static_cast<Tfmtxzz *>(w.get());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->grid()->setFocus();
+        w->grid()->selectCell(2, 1);
+        QVERIFY(tw->accountList()->hasFocus());
+        QTest::keyClick(tw->accountList(), Qt::Key_Return);
+        QCOMPARE(w->grid()->targetColumn(), 2);
+        QVERIFY(tw->accountList()->hasFocus());
+        QTest::keyClick(tw->accountList(), Qt::Key_Return);
+        QCOMPARE(w->grid()->targetRow(), 2);
+        QCOMPARE(w->grid()->targetColumn(), 3);
+        QVERIFY(tw->accountList()->isHidden());
+        QVERIFY(w->grid()->hasFocus());
+        QVERIFY(f.dialogs.threeAsks.isEmpty());
     }
 
     void typedNumberIsUpperCaseAndCut()
