@@ -48,8 +48,6 @@ EntryGrid *Tfmtxzz::createGrid()
     auto *grid = new EntryGrid(*ctx_.dialogs, VoucherKinds::info(kind_).columnTitles,
                                {17, 142, 142, 153, 210}, AmountColumn, this);
     grid->setEditableColumns({AmountColumn, RemarkColumn});
-    for (int r = 0; r < EntryGrid::RowCount; ++r)
-        grid->setRowHeight(r, 23);
     return grid;
 }
 

@@ -71,6 +71,9 @@ void VoucherWindow::build()
     auto *outer = new QVBoxLayout(this);
     auto *header = new QGridLayout;
     outer->addLayout(header);
+    // Both field columns share the width, so every kind lines up alike.
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
 
     editDate_ = new QDateEdit(this);
     editDate_->setObjectName(QStringLiteral("edit_date"));
@@ -142,6 +145,7 @@ void VoucherWindow::build()
     totalLabel_ = new QLabel(VoucherTexts::TotalLabel, this);
     totalLabel_->setObjectName(QStringLiteral("Label2"));
     totalLabel_->setMinimumWidth(180);
+    totalLabel_->setStyleSheet(QStringLiteral("QLabel { color: #1b3a7a; font-weight: bold; }"));
     middle->addWidget(totalLabel_);
     middle->addStretch(1);
     addLineButtons(middle);
@@ -204,7 +208,7 @@ void VoucherWindow::build()
     connect(pageUp, &QShortcut::activated, this, [this] { browse(false); });
     connect(pageDown, &QShortcut::activated, this, [this] { browse(true); });
 
-    resize(720, 560);
+    resize(760, sizeHint().height());
 }
 
 void VoucherWindow::loadAccounts(const QList<MoneyAccount> &accounts)
