@@ -398,6 +398,33 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("customer_lc")), 0);
     }
 
+    void keptDraftPostedAgainWarns()
+    {
+        VoucherFixture f;
+        Settings(f.db()).set(QStringLiteral("createion"), QStringLiteral("1"));
+        Voucher v;
+        v.kind = VoucherKind::CashExpense;
+        v.date = f.today;
+        v.number = QStringLiteral("XF20260310001");
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
+        const qint64 key = DraftStore(f.db()).save(v, std::nullopt);
+        auto postDraft = [&] {
+            f.dialogs.threeAskAnswers = {Dialogs::First};
+            auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Draft, key);
+            clickOk(w.get());
+            return w->isClosed();
+        };
+        QVERIFY(postDraft());
+        QVERIFY(f.dialogs.confirmations.isEmpty());
+        // Kept and opened again: a fresh number, so only the warning stands in the way.
+        f.dialogs.confirmAnswers = {false};
+        QVERIFY(!postDraft());
+        QCOMPARE(f.dialogs.confirmations,
+                 QStringList{QStringLiteral("本单据与已过帐的单据XF20260310001内容相同。\n再次过帐将重复记帐，是否继续？")});
+        QCOMPARE(f.count(QStringLiteral("customer_lc")), 1);
+    }
+
     void closeAsksUnlessDone()
     {
         VoucherFixture f;
