@@ -74,6 +74,8 @@ void VoucherWindow::build()
     // Both field columns share the width, so every kind lines up alike.
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
+    header->setColumnMinimumWidth(1, 280);
+    header->setColumnMinimumWidth(3, 280);
 
     editDate_ = new QDateEdit(this);
     editDate_->setObjectName(QStringLiteral("edit_date"));
