@@ -124,7 +124,11 @@ private slots:
         f.pickers.subjects = {{QStringLiteral("销售收入"), 40}, {QStringLiteral("租金收入"), 42}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::New);
         auto *sw = static_cast<SubjectVoucherWindow *>(w.get());
+        w->grid()->selectCell(4, 1);
         sw->chooseSubject();
+        // The new line's amount cell is selected for typing.
+        QCOMPARE(w->grid()->targetRow(), 0);
+        QCOMPARE(w->grid()->targetColumn(), 2);
         w->grid()->setCell(0, 2, QStringLiteral("30"));
         w->grid()->setCell(0, 3, QStringLiteral("发票"));
         w->grid()->selectCell(0, 1);
