@@ -6,6 +6,7 @@
 #include "store/settings.h"
 #include "vouchers/draftstore.h"
 #include "vouchers/postingwriter.h"
+#include "vouchers/vouchergrid.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/vouchernumbers.h"
 
@@ -57,7 +58,7 @@ PostingChoice PostingEngine::choiceOf(int result)
 OkResult PostingEngine::ok(const Voucher &voucher, std::optional<qint64> draftKey)
 {
     switch (choiceOf(dialogs_.threeAsk(promptSpec()))) {
-    case PostingChoice::Post: return post(voucher);
+    case PostingChoice::Post: return post(voucher, draftKey);
     case PostingChoice::SaveDraft: return saveDraft(voucher, draftKey);
     case PostingChoice::Cancel: break;
     }
@@ -89,7 +90,7 @@ OkResult PostingEngine::saveDraft(const Voucher &voucher, std::optional<qint64> 
     return r;
 }
 
-OkResult PostingEngine::post(const Voucher &voucher)
+OkResult PostingEngine::post(const Voucher &voucher, std::optional<qint64> fromDraft)
 {
     if (!headerIsUsable(voucher, dialogs_))
         return {};
@@ -105,6 +106,8 @@ OkResult PostingEngine::post(const Voucher &voucher)
     if (!confirmFirstPosting(firstPosting))
         return {};
     if (!confirmMismatch(voucher))
+        return {};
+    if (fromDraft && !confirmRepost(voucher))
         return {};
     const qint64 key = write(voucher, firstPosting);
     VoucherFlags::setVoucherPosted(true);
@@ -260,6 +263,26 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
     if (*paid == v.gridTotal())
         return true;
     return dialogs_.confirm(label + QStringLiteral("与合计金额不相符，是否继续过帐？"));
+}
+
+// A reopened draft gets a fresh number, so a draft that was posted and kept
+// would pass every check again. Posting the same lines once more is allowed
+// (a kept draft may serve as a template) but never without a warning.
+bool PostingEngine::confirmRepost(const Voucher &v)
+{
+    const bool transfer = v.kind == VoucherKind::Transfer;
+    const Row same = db_.selectOne(
+        QStringLiteral("select 单据编号 from customer_lc where 单据类型=? and d_data=?"
+                       " and coalesce(d_id,'')=coalesce(?,'') and coalesce(d_ghdw,'')=coalesce(?,'')"
+                       " order by 编号 desc limit 1"),
+        {VoucherKinds::typeText(v.kind),
+         transfer ? VoucherGrid::encodeTransfers(v.transfers) : VoucherGrid::encodeData(v.lines),
+         transfer ? QString() : VoucherGrid::encodeIds(v.lines), v.partnerName});
+    if (same.isNull())
+        return true;
+    return dialogs_.confirm(QStringList{
+        QStringLiteral("本单据与已过帐的单据") + same.text(QStringLiteral("单据编号")) + QStringLiteral("内容相同。"),
+        QStringLiteral("再次过帐将重复记帐，是否继续？")});
 }
 
 qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)

@@ -44,8 +44,10 @@ public:
     // and closes.
     OkResult ok(const Voucher &voucher, std::optional<qint64> draftKey = std::nullopt);
     // Posting without the prompt (steps after it: date, number, checks,
-    // number freedom, dates, first posting, mismatch, writes).
-    OkResult post(const Voucher &voucher);
+    // number freedom, dates, first posting, mismatch, writes). fromDraft: the
+    // voucher was opened from that draft; posting the same lines a second
+    // time then asks first.
+    OkResult post(const Voucher &voucher, std::optional<qint64> fromDraft = std::nullopt);
     // Draft saving without the prompt (date and number checks, then save).
     OkResult saveDraft(const Voucher &voucher, std::optional<qint64> draftKey);
 
@@ -61,6 +63,7 @@ public:
 private:
     bool confirmFirstPosting(bool &firstPosting);
     bool confirmMismatch(const Voucher &voucher);
+    bool confirmRepost(const Voucher &voucher);
     qint64 write(const Voucher &voucher, bool firstPosting);
 
     Database &db_;

@@ -544,6 +544,42 @@ private slots:
         }
     }
 
+    void repostingADraftsLinesAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("确定") << true;
+        QTest::newRow("取消") << false;
+    }
+    void repostingADraftsLinesAsks()
+    {
+        QFETCH(bool, answer);
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "100", "0");
+        FakeDialogs dialogs;
+        PostingEngine engine(db, dialogs, Today);
+        Voucher v = lines(VoucherKind::CashExpense, Today, "XF20260310001", {{"房租", 50, "10"}});
+        QCOMPARE(engine.post(v, 7).outcome, OkOutcome::Posted);
+        QVERIFY(dialogs.confirmations.isEmpty());
+
+        // The kept draft reopened: a fresh number, the same lines.
+        v.number = "XF20260310002";
+        dialogs.confirmAnswers = {answer};
+        QCOMPARE(engine.post(v, 7).outcome, answer ? OkOutcome::Posted : OkOutcome::Stopped);
+        QCOMPARE(dialogs.confirmations,
+                 QStringList{"本单据与已过帐的单据XF20260310001内容相同。\n再次过帐将重复记帐，是否继续？"});
+        QCOMPARE(setting(db, "yecash"), answer ? QStringLiteral("80.00") : QStringLiteral("90.00"));
+
+        // Other lines, or a voucher not opened from a draft, pass without the question.
+        dialogs.confirmations.clear();
+        v.number = "XF20260310003";
+        QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
+        v.number = "XF20260310004";
+        v.lines[0].amount = "11";
+        QCOMPARE(engine.post(v, 7).outcome, OkOutcome::Posted);
+        QVERIFY(dialogs.confirmations.isEmpty());
+    }
+
     void failureMidwayLeavesNothing_data()
     {
         QTest::addColumn<Voucher>("voucher");

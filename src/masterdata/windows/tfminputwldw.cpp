@@ -71,7 +71,8 @@ Tfminputwldw::Tfminputwldw(AppContext &ctx, Mode mode, QWidget *parent)
     auto *random = new QPushButton(QStringLiteral("随机生成"), this);
     random->setObjectName(QStringLiteral("btn_random"));
     random->setAutoDefault(false);
-    random->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; Enter in the fields passes it by.
+    random->setFocusPolicy(Qt::TabFocus);
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("btn_ok"));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
@@ -81,6 +82,9 @@ Tfminputwldw::Tfminputwldw(AppContext &ctx, Mode mode, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     new EnterKeys({name_, code_, contact_, sex_, taxNo_, bank_, address_, phone_, description_}, ok);
+
+    setTabOrder(code_, random);
+    setTabOrder(random, contact_);
 
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(code_, 1);

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -28,7 +30,16 @@ constexpr int IdRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 const QString Total = QStringLiteral("合计");
 const QString LedgerMissing = QStringLiteral("往来明细帐暂未提供。");
+const QString SearchMissing = QStringLiteral("往来单位搜索暂未提供。");
 const QString SystemRow = QStringLiteral("系统默认分类,不能修改");
+
+// Groups wear the same folder icon in the tree as in the list beside it.
+void decorate(QTreeWidgetItem *item, const QIcon &icon)
+{
+    item->setIcon(0, icon);
+    for (int i = 0; i < item->childCount(); ++i)
+        decorate(item->child(i), icon);
+}
 
 QString balanceRefusal(const QString &name)
 {
@@ -109,8 +120,13 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     views_->addWidget(icons_);
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(details_),
                                  static_cast<QAbstractItemView *>(icons_)}) {
-        connect(v, &QAbstractItemView::activated, this,
+        // A double click or Enter opens an item; a single click only selects
+        // it, whatever the desktop's click setting, so that a pick is deliberate.
+        connect(v, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { openItem(index.row()); });
+        for (int key : {Qt::Key_Return, Qt::Key_Enter})
+            new QShortcut(QKeySequence(key), v, this, [this] { openItem(selectedRow()); },
+                          Qt::WidgetShortcut);
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &pos) {
             showListMenu(v->viewport()->mapToGlobal(pos));
@@ -128,7 +144,7 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     QPushButton *newPartner = button("btn_newdw", QStringLiteral("新建往来单位"));
     QPushButton *edit = button("btn_edit", QStringLiteral("修改"));
     QPushButton *del = button("btn_delete", QStringLiteral("删除"));
-    QPushButton *find = button("btn_find", QStringLiteral("查找"));
+    findButton_ = button("btn_find", QStringLiteral("查找"));
     ledgerButton_ = button("btn_ledger", QStringLiteral("往来明细帐"));
     QPushButton *ok = button("btn_ok", QStringLiteral("确定"));
     QPushButton *close = button("btn_close", QStringLiteral("关闭"));
@@ -136,7 +152,7 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     connect(newPartner, &QPushButton::clicked, this, &Tfmwldw::newPartner);
     connect(edit, &QPushButton::clicked, this, &Tfmwldw::changeItem);
     connect(del, &QPushButton::clicked, this, &Tfmwldw::deleteItem);
-    connect(find, &QPushButton::clicked, this, &Tfmwldw::findRequested);
+    connect(findButton_, &QPushButton::clicked, this, &Tfmwldw::findRequested);
     connect(ledgerButton_, &QPushButton::clicked, this, &Tfmwldw::openLedger);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -152,7 +168,7 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     split->addWidget(views_);
     split->setStretchFactor(1, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {newClass, newPartner, edit, del, find, ledgerButton_})
+    for (QPushButton *b : {newClass, newPartner, edit, del, findButton_, ledgerButton_})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -173,6 +189,12 @@ void Tfmwldw::setLedgerOpener(std::function<void(int, const QString &)> opener)
 void Tfmwldw::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Until the partner search is wired, "查找" says so instead of doing nothing.
+    const bool canFind = isSignalConnected(QMetaMethod::fromSignal(&Tfmwldw::findRequested));
+    findButton_->setEnabled(canFind);
+    findButton_->setToolTip(canFind ? QString() : SearchMissing);
+    // The skin gives buttons a small minimum width; keep every caption whole.
+    resize(size().expandedTo(sizeHint()));
     if (!treeLoaded_) {
         // The window shows first; the tree follows a moment later.
         loading_ = true;
@@ -197,6 +219,7 @@ void Tfmwldw::loadTree()
         const TreeNode root = PartnerStore(ctx_.db()).loadTree();
         tree_->clear();
         QTreeWidgetItem *item = TreeItems::make(root);
+        decorate(item, style()->standardIcon(QStyle::SP_DirIcon));
         tree_->addTopLevelItem(item);
         item->setExpanded(true);
         tree_->setCurrentItem(item);
@@ -419,6 +442,7 @@ void Tfmwldw::newGroup()
     guarded(*ctx_.dialogs, [&] {
         const int id = PartnerStore(ctx_.db()).addGroup(PartnerStore::keyOf(TreeItems::idOf(node)), name);
         auto *child = new QTreeWidgetItem(QStringList{name});
+        child->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         TreeItems::setId(child, id);
         node->insertChild(0, child);
         appendEntry(PartnerEntry{id, name, {}, true});

@@ -118,4 +118,5 @@ private:
     QListView *icons_;
     QStackedWidget *views_;
     QPushButton *ledgerButton_;
+    QPushButton *findButton_;
 };

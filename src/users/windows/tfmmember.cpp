@@ -40,7 +40,8 @@ Tfmmember::Tfmmember(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     auto *random = new QPushButton(QStringLiteral("随机生成"), this);
     random->setObjectName(QStringLiteral("btn_random"));
     random->setAutoDefault(false);
-    random->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; Enter in the fields passes it by.
+    random->setFocusPolicy(Qt::TabFocus);
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("btn_ok"));
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
@@ -70,6 +71,8 @@ Tfmmember::Tfmmember(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     layout->addLayout(form);
     layout->addLayout(buttons);
     setTabOrder(name_, number_);
+    setTabOrder(number_, random);
+    setTabOrder(random, phone_);
     resize(380, 340);
 }
 

@@ -155,4 +155,10 @@ void Tfmnbzy::deleteMember()
 void Tfmnbzy::editDepartments()
 {
     runModal_(*departments_);
+    // A renamed or deleted department has rewritten the members' rows.
+    const QString current = selectedLine() ? selectedLine()->text(0) : QString();
+    refresh();
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        if (list_->topLevelItem(i)->text(0) == current)
+            list_->setCurrentItem(list_->topLevelItem(i));
 }

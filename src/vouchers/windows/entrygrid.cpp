@@ -54,6 +54,13 @@ EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<in
     verticalHeader()->hide();
     for (int c = 0; c < columnCount() && c < widths.size(); ++c)
         setColumnWidth(c, widths[c]);
+    // The row numbers up to 15 stay readable whatever the font; the last
+    // column takes the rest of the width.
+    setColumnWidth(0, qMax(columnWidth(0), fontMetrics().horizontalAdvance(QStringLiteral("15")) + 14));
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(RowHeight);
+    verticalHeader()->setMinimumSectionSize(RowHeight);
+    setMinimumHeight(RowCount * RowHeight + horizontalHeader()->sizeHint().height() + 2 * frameWidth());
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -61,7 +68,7 @@ EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<in
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setStyleSheet(QStringLiteral(
-        "QTableWidget { background: white; }"
+        "QTableWidget { background: white; gridline-color: #c8d3e3; }"
         "QTableWidget::item:selected { background: #fff0c2; color: black; }"));
     setItemDelegateForColumn(amountColumn_, new AmountDelegate(this));
 
@@ -73,6 +80,8 @@ EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<in
         }
         item(r, 0)->setText(QString::number(r + 1));
         item(r, 0)->setFlags(Qt::ItemIsEnabled);
+        item(r, 0)->setTextAlignment(Qt::AlignCenter);
+        item(r, amountColumn_)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int c = 1; c < columnCount(); ++c)
         editable_.insert(c);

@@ -14,6 +14,7 @@ class EntryGrid : public QTableWidget {
     Q_OBJECT
 public:
     static constexpr int RowCount = 15;
+    static constexpr int RowHeight = 23;
 
     // titles: the data columns' titles; widths: every column's width, the
     // row-number column first.

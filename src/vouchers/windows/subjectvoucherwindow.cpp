@@ -120,6 +120,9 @@ void SubjectVoucherWindow::chooseSubject()
         return;
     setLines(current);
     recalculate();
+    // The line's amount is what the user types next.
+    grid_->selectCell(row, AmountColumn);
+    grid_->setFocus(Qt::OtherFocusReason);
 }
 
 // The income window leaves an empty row alone; the expense windows ask first

@@ -48,8 +48,6 @@ EntryGrid *Tfmtxzz::createGrid()
     auto *grid = new EntryGrid(*ctx_.dialogs, VoucherKinds::info(kind_).columnTitles,
                                {17, 142, 142, 153, 210}, AmountColumn, this);
     grid->setEditableColumns({AmountColumn, RemarkColumn});
-    for (int r = 0; r < EntryGrid::RowCount; ++r)
-        grid->setRowHeight(r, 23);
     return grid;
 }
 
@@ -131,6 +129,17 @@ void Tfmtxzz::pickFromList(int index)
         grid_->setCell(row, column, name);
     }
     recalculate();
+}
+
+// Enter in the account list goes on to the next cell of the row.
+bool Tfmtxzz::enterInGrid(QWidget *focus)
+{
+    if (focus != accountList_)
+        return false;
+    const int row = grid_->targetRow();
+    grid_->setFocus(Qt::OtherFocusReason);
+    grid_->setCurrentCell(row, grid_->targetColumn() + 1);
+    return true;
 }
 
 void Tfmtxzz::chooseAccount()

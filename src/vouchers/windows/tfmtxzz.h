@@ -26,6 +26,7 @@ protected:
     void recalculate() override;
     void applyReadOnly() override;
     bool savesPrintSetting() const override { return false; }
+    bool enterInGrid(QWidget *focus) override;
 
 private:
     TransferLines lines() const;

@@ -1,5 +1,6 @@
 #include "vouchers/windows/voucherwindow.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -70,6 +71,11 @@ void VoucherWindow::build()
     auto *outer = new QVBoxLayout(this);
     auto *header = new QGridLayout;
     outer->addLayout(header);
+    // Both field columns share the width, so every kind lines up alike.
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(3, 1);
+    header->setColumnMinimumWidth(1, 280);
+    header->setColumnMinimumWidth(3, 280);
 
     editDate_ = new QDateEdit(this);
     editDate_->setObjectName(QStringLiteral("edit_date"));
@@ -141,6 +147,7 @@ void VoucherWindow::build()
     totalLabel_ = new QLabel(VoucherTexts::TotalLabel, this);
     totalLabel_->setObjectName(QStringLiteral("Label2"));
     totalLabel_->setMinimumWidth(180);
+    totalLabel_->setStyleSheet(QStringLiteral("QLabel { color: #1b3a7a; font-weight: bold; }"));
     middle->addWidget(totalLabel_);
     middle->addStretch(1);
     addLineButtons(middle);
@@ -183,6 +190,7 @@ void VoucherWindow::build()
     btnOk_ = makeButton(QStringLiteral("sButton6"), QStringLiteral("确定"));
     btnPrint_ = makeButton(QStringLiteral("sButton1"), QStringLiteral("打印"));
     btnClose_ = makeButton(QStringLiteral("sButton2"), QStringLiteral("关闭"));
+    btnOk_->setDefault(true);
     bottom->addWidget(btnOk_);
     bottom->addWidget(btnPrint_);
     bottom->addWidget(btnClose_);
@@ -202,7 +210,7 @@ void VoucherWindow::build()
     connect(pageUp, &QShortcut::activated, this, [this] { browse(false); });
     connect(pageDown, &QShortcut::activated, this, [this] { browse(true); });
 
-    resize(720, 560);
+    resize(760, sizeHint().height());
 }
 
 void VoucherWindow::loadAccounts(const QList<MoneyAccount> &accounts)
@@ -400,10 +408,46 @@ void VoucherWindow::browse(bool next)
                                 : VoucherBrowse::Direction::Previous);
 }
 
+QList<QWidget *> VoucherWindow::enterFields() const
+{
+    QList<QWidget *> fields;
+    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, editPartner_, handlers_, editRemark_,
+                                       editSummary_, grid_, accounts_, editPaid_}) {
+        if (w && w->isEnabled() && w->isVisibleTo(const_cast<VoucherWindow *>(this)))
+            fields << w;
+    }
+    return fields;
+}
+
+// Enter moves to the next field; in the last field it acts as the default
+// button (OK). A focused button is pressed.
+void VoucherWindow::enterPressed()
+{
+    QWidget *focus = focusWidget();
+    if (auto *button = qobject_cast<QAbstractButton *>(focus);
+        button && !qobject_cast<QCheckBox *>(focus)) {
+        button->click();
+        return;
+    }
+    if (focus && enterInGrid(focus))
+        return;
+    const QList<QWidget *> fields = enterFields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (focus != fields[i] && !fields[i]->isAncestorOf(focus))
+            continue;
+        if (i + 1 < fields.size())
+            fields[i + 1]->setFocus(Qt::TabFocusReason);
+        else if (btnOk_->isEnabled())
+            btnOk_->click();
+        return;
+    }
+    focusNextChild();
+}
+
 void VoucherWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        enterPressed();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -69,6 +69,13 @@ protected:
     // The grid total after a change of a line.
     virtual void recalculate() = 0;
     virtual void applyReadOnly();
+    // Enter inside the grid's own widgets (the transfer's account list);
+    // true when handled there.
+    virtual bool enterInGrid(QWidget *focus) { return false; }
+    // The fields Enter walks through, in order; Enter in the last one acts
+    // as the default button.
+    QList<QWidget *> enterFields() const;
+    void enterPressed();
     // The post-and-print box saves its setting (not in the transfer window).
     virtual bool savesPrintSetting() const { return true; }
 

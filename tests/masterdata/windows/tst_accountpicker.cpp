@@ -162,6 +162,23 @@ private slots:
         f.accounts->hide();
     }
 
+    void showingSelectsNothing()
+    {
+        Fixture f;
+        f.accounts->findChild<QLineEdit *>("edit_mc")->setText("旧");
+        f.accounts->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.accounts.get()));
+        QCOMPARE(QApplication::focusWidget(), f.tree());
+        // The focus alone neither selects a node nor names one.
+        QVERIFY(f.tree()->selectedItems().isEmpty());
+        QCOMPARE(f.accounts->findChild<QLineEdit *>("edit_mc")->text(), QString());
+        QTest::keyClick(f.tree(), Qt::Key_Down);
+        QCOMPARE(f.tree()->selectedItems().size(), 1);
+        QCOMPARE(f.accounts->findChild<QLineEdit *>("edit_mc")->text(),
+                 f.tree()->selectedItems().first()->text(0));
+        f.accounts->hide();
+    }
+
     void keysAndCancel()
     {
         Fixture f;

@@ -482,6 +482,50 @@ private slots:
         QVERIFY(!f.window->locatePartner(QString("424242"), p));
     }
 
+    void listKeysAndClicks()
+    {
+        Fixture f;
+        const int p = f.store().addPartner("mother", PartnerDetails{"甲", "E1", "", "", "王", "", "", "", "男"}, {});
+        f.window->loadTree();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto *list = f.window->findChild<QTreeView *>("lv_wldw");
+        // Enter on a group opens it; a single click on a partner only selects it.
+        f.window->selectRow(f.rowOf(22));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(f.window->selectedGroupText(), QString("客户"));
+        QCOMPARE(f.window->kindAt(0), Tfmwldw::Up);
+        QTest::keyClick(list, Qt::Key_Return); // "向上" is not selected: nothing
+        f.window->selectRow(0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(f.window->selectedGroupText(), QString("往来单位"));
+        const QRect line = list->visualRect(list->model()->index(f.rowOf(p), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        QCOMPARE(f.window->idAt(f.window->selectedRow()), p);
+        QVERIFY(f.window->isVisible());
+        QTest::keyClick(list, Qt::Key_Return); // picking mode: Enter picks the partner
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.window->result(), int(QDialog::Accepted));
+        QCOMPARE(f.window->pickedItem()->id, p);
+    }
+
+    void findIsGatedUntilSomebodyListens()
+    {
+        Fixture f;
+        auto *find = f.window->findChild<QPushButton *>("btn_find");
+        f.window->show();
+        QVERIFY(!find->isEnabled());
+        QCOMPARE(find->toolTip(), QString("往来单位搜索暂未提供。"));
+        f.window->hide();
+        int asked = 0;
+        connect(f.window.get(), &Tfmwldw::findRequested, this, [&] { ++asked; });
+        f.window->show();
+        QVERIFY(find->isEnabled());
+        find->click();
+        QCOMPARE(asked, 1);
+    }
+
     void placeholderUntilTheTreeLoads()
     {
         Fixture f;

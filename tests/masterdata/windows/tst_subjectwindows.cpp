@@ -168,6 +168,27 @@ private slots:
         QCOMPARE(w.pickedNode()->text, QString("叶"));
     }
 
+    void enterInTheTreePicksLikeOk()
+    {
+        Fixture f;
+        const int parent = f.subject("有子类", 47);
+        const int leaf = f.subject("叶", parent);
+        Tfmgxfy w(f.ctx);
+        w.setPicking(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *tree = w.findChild<QTreeWidget *>("tv_km");
+        QCOMPARE(QApplication::focusWidget(), tree);
+        tree->setCurrentItem(itemWithId(tree, parent));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(f.dialogs.lastMessage(), QString("不能选择一个包含有子类的类别"));
+        QVERIFY(w.isVisible());
+        tree->setCurrentItem(itemWithId(tree, leaf));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.pickedNode()->id, leaf);
+    }
+
     void managementDoubleClickDoesNothing()
     {
         Fixture f;

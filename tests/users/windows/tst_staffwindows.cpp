@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "shell/appcontext.h"
 #include "store/database.h"
@@ -139,6 +140,37 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void enterWalksTheFormAndFinishesWithOk()
+    {
+        Fixture f;
+        Tfmmember w(f.ctx);
+        w.prepare();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const char *order[] = {"edit_name", "edit_no", "edit_phone", "cb_bm", "edit_address",
+                               "edit_bank", "memo_remark"};
+        for (int i = 0; i + 1 < int(std::size(order)); ++i) {
+            QWidget *from = w.findChild<QWidget *>(order[i]);
+            QVERIFY(from->hasFocus() || (from->focusProxy() && from->focusProxy()->hasFocus())
+                    || QApplication::focusWidget()->parentWidget() == from);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        auto *remark = w.findChild<QPlainTextEdit *>("memo_remark");
+        QCOMPARE(QApplication::focusWidget(), remark);
+        QTest::keyClick(remark, Qt::Key_Return); // a new line in the remark
+        QVERIFY(w.isVisible());
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier); // leaves it: OK with its checks
+        QCOMPARE(f.dialogs.lastMessage(), QString("职员姓名和职员编号不能为空"));
+        QVERIFY(w.isVisible());
+        w.findChild<QLineEdit *>("edit_name")->setText("甲");
+        w.findChild<QLineEdit *>("edit_no")->setText("00009");
+        remark->setFocus();
+        QTest::keyClick(remark, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.member().remark, QString("\n"));
+    }
+
     void enterOnAStaffLineOpensIt()
     {
         Fixture f;
@@ -219,6 +251,30 @@ private slots:
         QCOMPARE(f.dialogs.confirmations.last(), QString("确定要删除 市场部 吗?"));
         QCOMPARE(list->count(), 1);
         QCOMPARE(store.member("00001").department, QString());
+    }
+
+    void staffListFollowsDepartmentEdits()
+    {
+        Fixture f;
+        StaffStore store(f.book.db());
+        store.add(StaffMember{"甲", "00001", "", "销售部", "", "", ""});
+        store.add(StaffMember{"乙", "00002", "", "销售部", "", "", ""});
+        Tfmbm nameDialog;
+        Tfmbmlist departments(f.ctx, &nameDialog);
+        departments.setModalRunner(answerName("市场部"));
+        Tfmnbzy w(f.ctx, &departments);
+        auto *list = w.findChild<QTreeWidget *>("lv_zy");
+        list->setCurrentItem(list->topLevelItem(1));
+        // "部门编辑": the department is renamed while its window is open.
+        w.setModalRunner([&](QDialog &) {
+            departments.refresh();
+            departments.findChild<QListWidget *>("lv_bm")->setCurrentRow(0);
+            departments.editDepartment();
+            return int(QDialog::Rejected);
+        });
+        w.editDepartments();
+        QCOMPARE(column(list, 2), (QStringList{"市场部", "市场部"}));
+        QCOMPARE(list->currentItem()->text(0), QString("00002"));
     }
 
     void nameDialogPutsBackItsCaption()

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -123,7 +124,11 @@ private slots:
         f.pickers.subjects = {{QStringLiteral("销售收入"), 40}, {QStringLiteral("租金收入"), 42}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::New);
         auto *sw = static_cast<SubjectVoucherWindow *>(w.get());
+        w->grid()->selectCell(4, 1);
         sw->chooseSubject();
+        // The new line's amount cell is selected for typing.
+        QCOMPARE(w->grid()->targetRow(), 0);
+        QCOMPARE(w->grid()->targetColumn(), 2);
         w->grid()->setCell(0, 2, QStringLiteral("30"));
         w->grid()->setCell(0, 3, QStringLiteral("发票"));
         w->grid()->selectCell(0, 1);
@@ -397,6 +402,33 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("customer_lc")), 0);
     }
 
+    void keptDraftPostedAgainWarns()
+    {
+        VoucherFixture f;
+        Settings(f.db()).set(QStringLiteral("createion"), QStringLiteral("1"));
+        Voucher v;
+        v.kind = VoucherKind::CashExpense;
+        v.date = f.today;
+        v.number = QStringLiteral("XF20260310001");
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
+        const qint64 key = DraftStore(f.db()).save(v, std::nullopt);
+        auto postDraft = [&] {
+            f.dialogs.threeAskAnswers = {Dialogs::First};
+            auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Draft, key);
+            clickOk(w.get());
+            return w->isClosed();
+        };
+        QVERIFY(postDraft());
+        QVERIFY(f.dialogs.confirmations.isEmpty());
+        // Kept and opened again: a fresh number, so only the warning stands in the way.
+        f.dialogs.confirmAnswers = {false};
+        QVERIFY(!postDraft());
+        QCOMPARE(f.dialogs.confirmations,
+                 QStringList{QStringLiteral("本单据与已过帐的单据XF20260310001内容相同。\n再次过帐将重复记帐，是否继续？")});
+        QCOMPARE(f.count(QStringLiteral("customer_lc")), 1);
+    }
+
     void closeAsksUnlessDone()
     {
         VoucherFixture f;
@@ -604,6 +636,73 @@ private slots:
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::Posted, 999);
         QVERIFY(!w);
         QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("单据不存在")});
+    }
+
+    void enterMovesOnAndActsAsOkInTheLastField_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("income") << int(VoucherKind::Income)
+            << QStringList{"edit_date", "edit_no", "edit_ghdw", "cbe_jsr", "edit_sm", "edit_zy",
+                           "sg_qtsr", "cbe_jhd_zh", "edit_fkje"};
+        QTest::newRow("cash expense") << int(VoucherKind::CashExpense)
+            << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_xjfyd"};
+        QTest::newRow("transfer") << int(VoucherKind::Transfer)
+            << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_txzz"};
+    }
+    void enterMovesOnAndActsAsOkInTheLastField()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        VoucherFixture f;
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind(kind), VoucherMode::New);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto at = [&](const QString &name) { return w->findChild<QWidget *>(name); };
+        at(fields.first())->setFocus();
+        for (int i = 1; i < fields.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY2(at(fields[i])->hasFocus() || at(fields[i])->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(fields[i]));
+            QVERIFY(f.dialogs.threeAsks.isEmpty());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.dialogs.threeAsks.size(), 1);
+        QCOMPARE(f.dialogs.threeAsks[0].caption, QStringLiteral("过帐提示"));
+        QVERIFY(!w->isClosed());
+
+        // A focused button is pressed; Escape closes with the question.
+        child<QPushButton>(w.get(), "sButton2")->setFocus();
+        f.dialogs.confirmAnswers = {false};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(f.dialogs.confirmations, QStringList{QStringLiteral("确定要关闭单据吗?")});
+        QVERIFY(!w->isClosed());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.dialogs.confirmations.size(), 2);
+        QVERIFY(w->isClosed());
+    }
+
+    void enterInTheAccountListMovesAlongTheRow()
+    {
+        VoucherFixture f;
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
+        auto *tw = static_cast<Tfmtxzz *>(w.get());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->grid()->setFocus();
+        w->grid()->selectCell(2, 1);
+        QVERIFY(tw->accountList()->hasFocus());
+        QTest::keyClick(tw->accountList(), Qt::Key_Return);
+        QCOMPARE(w->grid()->targetColumn(), 2);
+        QVERIFY(tw->accountList()->hasFocus());
+        QTest::keyClick(tw->accountList(), Qt::Key_Return);
+        QCOMPARE(w->grid()->targetRow(), 2);
+        QCOMPARE(w->grid()->targetColumn(), 3);
+        QVERIFY(tw->accountList()->isHidden());
+        QVERIFY(w->grid()->hasFocus());
+        QVERIFY(f.dialogs.threeAsks.isEmpty());
     }
 
     void typedNumberIsUpperCaseAndCut()
