@@ -272,11 +272,14 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     done_ = false;
 
     if (mode_ == VoucherMode::New) {
+        // A new voucher starts on the user's own entry; only users with the
+        // freedom to pick another handler may change it.
         const AppState *state = ctx_.state;
-        if (state && !state->user.superUser && !state->rights.has(QStringLiteral("mjsr"))) {
+        if (state) {
             handlers_->setCurrentIndex(handlers_->findText(state->user.staffNo + u'-'
                                                            + state->user.staffName));
-            handlers_->setEnabled(false);
+            if (!state->user.superUser && !state->rights.has(QStringLiteral("mjsr")))
+                handlers_->setEnabled(false);
         }
         if (editPaid_)
             editPaid_->setText(Money().toTwoDecimals());

@@ -191,9 +191,11 @@ private slots:
         QTest::addColumn<QString>("handler");
         QTest::newRow("clerk, new") << false << false << int(VoucherMode::New) << false
                                     << "007-张三";
+        // Free users start on their own entry too, and may change it.
         QTest::newRow("clerk with mjsr, new") << false << true << int(VoucherMode::New) << true
-                                              << "";
-        QTest::newRow("super user, new") << true << false << int(VoucherMode::New) << true << "";
+                                              << "007-张三";
+        QTest::newRow("super user, new") << true << false << int(VoucherMode::New) << true
+                                         << "007-张三";
         QTest::newRow("clerk, draft") << false << false << int(VoucherMode::Draft) << true
                                       << "qorvu-超级管理员";
     }
