@@ -130,8 +130,20 @@ Tmainform::Tmainform(AppContext ctx, QWidget *parent) : QWidget(parent), ctx_(st
     grip_->setObjectName(QStringLiteral("grip"));
     layout->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Maximised fills the work area; the normal size is a little smaller
+        // and centred, so that restoring visibly gives a window.
+        const QRect work = screen->availableGeometry();
+        QRect normal(0, 0, qMin(work.width(), qMax(800, work.width() * 17 / 20)),
+                     qMin(work.height(), qMax(560, work.height() * 17 / 20)));
+        normal.moveCenter(work.center());
+        setGeometry(normal);
+        // A change of display resolution maximises the window again.
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            if (isVisible() && !isMinimized())
+                showMaximized();
+        });
+    }
 }
 
 Tmainform::~Tmainform() = default;
