@@ -125,6 +125,11 @@ Tmainform::Tmainform(AppContext ctx, QWidget *parent) : QWidget(parent), ctx_(st
     buildMenus();
     layout->addWidget(menuBar_);
     layout->addWidget(buildBoard(), 1);
+    // Takes the room the board leaves when it is hidden (no-data mode), so
+    // that the bars keep their height.
+    titleBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    menuBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addStretch(0);
     // Without a system frame the corner grip is what resizes the window.
     grip_ = new QSizeGrip(this);
     grip_->setObjectName(QStringLiteral("grip"));

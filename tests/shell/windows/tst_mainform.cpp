@@ -213,7 +213,11 @@ private slots:
         for (const char *name : {"btn_backup", "btn_calculator", "btn_calendar", "btn_password",
                                  "btn_lock", "btn_logout", "lbl_qlgl"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+        form.resize(1000, 700);
         form.show();
+        // The bars keep their height when the board is gone.
+        auto *bar = form.findChild<QWidget *>(QStringLiteral("titlebar"));
+        QVERIFY(bar->height() < bar->sizeHint().height() + 10);
         QVERIFY(form.close());
         QVERIFY(dialogs.messages.isEmpty());
     }
