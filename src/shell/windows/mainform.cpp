@@ -136,13 +136,7 @@ Tmainform::Tmainform(AppContext ctx, QWidget *parent) : QWidget(parent), ctx_(st
     layout->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        // Maximised fills the work area; the normal size is a little smaller
-        // and centred, so that restoring visibly gives a window.
-        const QRect work = screen->availableGeometry();
-        QRect normal(0, 0, qMin(work.width(), qMax(800, work.width() * 17 / 20)),
-                     qMin(work.height(), qMax(560, work.height() * 17 / 20)));
-        normal.moveCenter(work.center());
-        setGeometry(normal);
+        setGeometry(screen->availableGeometry());
         // A change of display resolution maximises the window again.
         connect(screen, &QScreen::availableGeometryChanged, this, [this] {
             if (isVisible() && !isMinimized())
@@ -659,6 +653,21 @@ void Tmainform::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
+        // Restoring a window that was sized to the work area gives a somewhat
+        // smaller one, so that "restore" visibly does something.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const QRect work = screen() ? screen()->availableGeometry() : QRect();
+        if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState
+            && work.isValid() && geometry() == work) {
+            QRect normal(0, 0, qMin(work.width(), qMax(800, work.width() * 17 / 20)),
+                         qMin(work.height(), qMax(560, work.height() * 17 / 20)));
+            normal.moveCenter(work.center());
+            setGeometry(normal);
+        } else if (isMaximized() && work.isValid() && geometry() != work
+                   && QGuiApplication::platformName() == u"xcb") {
+            // An X display without a window manager leaves the size alone.
+            setGeometry(work);
+        }
         if (ctx_.state)
             ctx_.state->maximised = isMaximized();
         titleBar_->updateMaximiseButton();
