@@ -600,7 +600,10 @@ void Tmainform::runShowStep()
     if (!ctx_.dm->isConnected()) {
         QString error;
         if (!ctx_.dm->connect(&error)) {
+            // Nothing may reach a book that is not there: carry on as without data.
             ctx_.dialogs->message(QStringLiteral("数据库错误：") + error);
+            state.noDataMode = true;
+            applyNoDataMode();
             return;
         }
     }

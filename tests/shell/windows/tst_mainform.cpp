@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +221,20 @@ private slots:
         QVERIFY(bar->height() < bar->sizeHint().height() + 10);
         QVERIFY(form.close());
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void unreadableBookFallsBackToNoData()
+    {
+        auto form = superForm();
+        book->dm().disconnect();
+        QVERIFY(QFile::remove(book->dm().serverPath()));
+        form->runShowStep();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("数据库错误：")));
+        QVERIFY(state.noDataMode);
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("board"))->isHidden());
+        QVERIFY(!book->dm().isConnected());
+        QVERIFY(form->close());
     }
 
     void winStateIsStoredOnClose_data()
