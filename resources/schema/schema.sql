@@ -1,5 +1,7 @@
 -- The book's tables. Amounts are REAL, dates are "yyyy-M-d" texts compared
--- through datevalue(), auto keys never reuse a number.
+-- through datevalue(), auto keys never reuse a number. No index is built on
+-- datevalue(...): a connection without the function (the sqlite3 tool) could
+-- then neither write those tables nor run an integrity check.
 
 -- Settings and company information
 CREATE TABLE setting (setname TEXT NOT NULL UNIQUE, restr TEXT);

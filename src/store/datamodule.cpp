@@ -39,7 +39,11 @@ QString DataModule::serverPath() const
 
 bool DataModule::connect(QString *error)
 {
-    return main_.open(mainPath(), error) && server_.open(serverPath(), error);
+    // Both or neither: a half-connected module would pass isConnected().
+    if (main_.open(mainPath(), error) && server_.open(serverPath(), error))
+        return true;
+    disconnect();
+    return false;
 }
 
 void DataModule::disconnect()

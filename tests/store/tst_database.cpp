@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QTest>
 
 #include "store/database.h"
@@ -93,6 +94,19 @@ private slots:
         QVERIFY(!book.dm().isConnected());
         QVERIFY(book.dm().connect());
         QCOMPARE(book.db().select(QStringLiteral("select * from customer_bm")).size(), 1);
+    }
+
+    void connectsBothOrNeither()
+    {
+        TestBook book;
+        book.dm().disconnect();
+        QVERIFY(QFile::rename(book.dm().serverPath(), book.dm().serverPath() + QStringLiteral(".away")));
+        QString error;
+        QVERIFY(!book.dm().connect(&error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!book.dm().isConnected());
+        QVERIFY(QFile::rename(book.dm().serverPath() + QStringLiteral(".away"), book.dm().serverPath()));
+        QVERIFY(book.dm().connect());
     }
 };
 

@@ -120,6 +120,10 @@ void Tfmsetdate::pickFromCalendar()
         calendar_ = new QCalendarWidget(this);
         calendar_->setObjectName(QStringLiteral("cal_popup"));
         calendar_->setWindowFlags(Qt::Popup);
+        calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar_->setGridVisible(false);
+        calendar_->setFixedSize(calendar_->sizeHint().expandedTo(QSize(260, 190)));
         connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
             edit_->setText(Dates::toText(d));
             calendar_->hide();

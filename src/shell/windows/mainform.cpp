@@ -125,13 +125,24 @@ Tmainform::Tmainform(AppContext ctx, QWidget *parent) : QWidget(parent), ctx_(st
     buildMenus();
     layout->addWidget(menuBar_);
     layout->addWidget(buildBoard(), 1);
+    // Takes the room the board leaves when it is hidden (no-data mode), so
+    // that the bars keep their height.
+    titleBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    menuBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addStretch(0);
     // Without a system frame the corner grip is what resizes the window.
     grip_ = new QSizeGrip(this);
     grip_->setObjectName(QStringLiteral("grip"));
     layout->addWidget(grip_, 0, Qt::AlignBottom | Qt::AlignRight);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
+        // A change of display resolution maximises the window again.
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            if (isVisible() && !isMinimized())
+                showMaximized();
+        });
+    }
 }
 
 Tmainform::~Tmainform() = default;
@@ -589,7 +600,10 @@ void Tmainform::runShowStep()
     if (!ctx_.dm->isConnected()) {
         QString error;
         if (!ctx_.dm->connect(&error)) {
+            // Nothing may reach a book that is not there: carry on as without data.
             ctx_.dialogs->message(QStringLiteral("数据库错误：") + error);
+            state.noDataMode = true;
+            applyNoDataMode();
             return;
         }
     }
@@ -642,6 +656,21 @@ void Tmainform::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
+        // Restoring a window that was sized to the work area gives a somewhat
+        // smaller one, so that "restore" visibly does something.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const QRect work = screen() ? screen()->availableGeometry() : QRect();
+        if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState
+            && work.isValid() && geometry() == work) {
+            QRect normal(0, 0, qMin(work.width(), qMax(800, work.width() * 17 / 20)),
+                         qMin(work.height(), qMax(560, work.height() * 17 / 20)));
+            normal.moveCenter(work.center());
+            setGeometry(normal);
+        } else if (isMaximized() && work.isValid() && geometry() != work
+                   && QGuiApplication::platformName() == u"xcb") {
+            // An X display without a window manager leaves the size alone.
+            setGeometry(work);
+        }
         if (ctx_.state)
             ctx_.state->maximised = isMaximized();
         titleBar_->updateMaximiseButton();

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyle>
 #include <QStringList>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+// Fits a read-only text area to its text: at least minLines, at most maxLines
+// high (it scrolls beyond), so that a one-line message gets a small window.
+void fitTextArea(QPlainTextEdit *memo, int minLines = 2, int maxLines = 12);
 
 // Shared base of the message and confirmation windows: a read-only, caret-less
 // text area above a row of buttons, centred on the screen.
@@ -15,11 +21,12 @@ public:
     QString text() const;
 
 protected:
-    explicit MessageBase(QWidget *parent);
+    MessageBase(QWidget *parent, QStyle::StandardPixmap icon);
     void addButton(QPushButton *button);
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLabel *icon_;
     QPlainTextEdit *memo_;
     class QHBoxLayout *buttons_;
 };

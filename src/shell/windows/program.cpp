@@ -96,6 +96,12 @@ int Program::run()
         return 0;
 
     const Startup::FolderCheck check = Startup::checkDataFolder(dataFolder_);
+    if (check.state == Startup::FolderState::NoData) {
+        // The message comes before any login could skin the windows.
+        const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
+        if (resources.ok)
+            applySkin(resources.styleSheet);
+    }
     if (check.state == Startup::FolderState::Missing) {
         dialogs_->message(check.message);
         return 0;
@@ -151,6 +157,8 @@ void wireShellEntries(Program &program)
     AppContext &ctx = program.context();
     Program *p = &program;
 
+    // Undoing a month-end close is offered to the super user but does nothing.
+    form.setEntryAction(QStringLiteral("menu.undomonth"), [] {});
     form.setEntryAction(QStringLiteral("show.setdate"), [&form, &ctx] {
         Tfmsetdate dialog(*ctx.dialogs, ctx.clock, ctx.today(), &form);
         dialog.exec();

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/windows/msgwindows.h"
+
 Tfm3ask::Tfm3ask(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfm3ask"));
@@ -14,7 +16,8 @@ Tfm3ask::Tfm3ask(QWidget *parent) : QDialog(parent)
     memo_->setReadOnly(true);
     memo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     memo_->setFocusPolicy(Qt::NoFocus);
-    memo_->setMinimumSize(360, 100);
+    memo_->setFixedWidth(420);
+    memo_->setFrameShape(QFrame::NoFrame);
 
     auto make = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);
@@ -41,8 +44,11 @@ Tfm3ask::Tfm3ask(QWidget *parent) : QDialog(parent)
     row->addWidget(second_);
     row->addWidget(third_);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(12);
     layout->addWidget(memo_);
     layout->addLayout(row);
+    fitTextArea(memo_, 3);
 }
 
 void Tfm3ask::prepare(const ThreeAskSpec &spec)
@@ -56,6 +62,8 @@ void Tfm3ask::prepare(const ThreeAskSpec &spec)
     second_->setVisible(spec.secondVisible);
     third_->setVisible(spec.thirdVisible);
     print_->setVisible(spec.printButtonVisible);
+    fitTextArea(memo_, 3);
+    adjustSize();
 }
 
 QPushButton *Tfm3ask::initialFocus() const
@@ -76,6 +84,8 @@ void Tfm3ask::reject()
 void Tfm3ask::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitTextArea(memo_, 3);
+    adjustSize();
     if (QPushButton *b = initialFocus()) {
         b->setDefault(true);
         b->setFocus();

@@ -57,8 +57,11 @@ Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
     row->addWidget(ok);
     row->addWidget(close);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     layout->addLayout(grid);
     layout->addLayout(row);
+    setMinimumWidth(360);
 }
 
 void Tfmchgpw::submit()

@@ -45,6 +45,8 @@ Tfmlock::Tfmlock(const Database &db, Dialogs &dialogs, const QString &staffNo,
     row->addWidget(unlockButton);
     row->addWidget(exitButton);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     layout->addWidget(locked);
     layout->addLayout(field);
     layout->addLayout(row);

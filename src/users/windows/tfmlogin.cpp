@@ -60,6 +60,8 @@ Tfmlogin::Tfmlogin(const Database *db, Dialogs &dialogs, QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     layout->addWidget(prompt);
     layout->addLayout(grid);
     layout->addWidget(hint);

@@ -44,8 +44,11 @@ Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user
     row->addWidget(ok);
     row->addWidget(close);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
     layout->addLayout(grid);
     layout->addLayout(row);
+    setMinimumWidth(360);
 }
 
 void Tfmpwver::submit()

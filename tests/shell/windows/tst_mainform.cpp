@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -213,9 +214,27 @@ private slots:
         for (const char *name : {"btn_backup", "btn_calculator", "btn_calendar", "btn_password",
                                  "btn_lock", "btn_logout", "lbl_qlgl"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+        form.resize(1000, 700);
         form.show();
+        // The bars keep their height when the board is gone.
+        auto *bar = form.findChild<QWidget *>(QStringLiteral("titlebar"));
+        QVERIFY(bar->height() < bar->sizeHint().height() + 10);
         QVERIFY(form.close());
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void unreadableBookFallsBackToNoData()
+    {
+        auto form = superForm();
+        book->dm().disconnect();
+        QVERIFY(QFile::remove(book->dm().serverPath()));
+        form->runShowStep();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("数据库错误：")));
+        QVERIFY(state.noDataMode);
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("board"))->isHidden());
+        QVERIFY(!book->dm().isConnected());
+        QVERIFY(form->close());
     }
 
     void winStateIsStoredOnClose_data()
