@@ -28,6 +28,8 @@ public:
     // The confirmation window: true only for "确定".
     virtual bool confirm(const QStringList &lines) = 0;
     bool confirm(const QString &line) { return confirm(QStringList{line}); }
+    // The same window with its text in red, for questions about amounts.
+    virtual bool confirmWarning(const QStringList &lines) { return confirm(lines); }
     // The three-choice prompt: 6, 5, 3, or 2 for Escape.
     virtual int threeAsk(const ThreeAskSpec &spec) = 0;
     // The name-and-remark dialog "新增"; name and remark are prefilled and

@@ -262,7 +262,7 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
     }
     if (*paid == v.gridTotal())
         return true;
-    return dialogs_.confirm(label + QStringLiteral("与合计金额不相符，是否继续过帐？"));
+    return dialogs_.confirmWarning({label + QStringLiteral("与合计金额不相符，是否继续过帐？")});
 }
 
 // A reopened draft gets a fresh number, so a draft that was posted and kept

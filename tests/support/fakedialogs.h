@@ -19,6 +19,11 @@ public:
         confirmAnswers.pop_front();
         return a;
     }
+    bool confirmWarning(const QStringList &lines) override
+    {
+        warnings << lines.join(u'\n');
+        return confirm(lines);
+    }
     int threeAsk(const ThreeAskSpec &spec) override
     {
         threeAsks << spec;
@@ -43,6 +48,7 @@ public:
 
     QStringList messages;
     QStringList confirmations;
+    QStringList warnings; // confirmations shown in red
     QList<ThreeAskSpec> threeAsks;
     std::deque<bool> confirmAnswers;
     bool defaultConfirm = true;

@@ -159,6 +159,7 @@ private slots:
                                       "现金", "60.00", {{"销售收入", 40, "70"}, {"服务收入", 41, "30"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dialogs.confirmations, QStringList{"收款金额与合计金额不相符，是否继续过帐？"});
+        QCOMPARE(dialogs.warnings, dialogs.confirmations);
         QCOMPARE(dump(db, "select sum(j),sum(d) from customer_lsz_wlfx where wldwid=?", {p}),
                  QStringList{"100|60"});
         QCOMPARE(dump(db, "select ye from customer_lsz_wlfx order by 编号 desc limit 1"), QStringList{"40"});

@@ -59,6 +59,18 @@ void MessageBase::setLines(const QStringList &lines)
     adjustSize();
 }
 
+void MessageBase::setWarning(bool warning)
+{
+    memo_->setProperty("warning", warning);
+    // The palette alone loses against the skin's style sheet.
+    memo_->setStyleSheet(warning ? QStringLiteral("color: #c00000;") : QString());
+}
+
+bool MessageBase::isWarning() const
+{
+    return memo_->property("warning").toBool();
+}
+
 QString MessageBase::text() const
 {
     return memo_->toPlainText();

@@ -19,6 +19,8 @@ class MessageBase : public QDialog {
 public:
     void setLines(const QStringList &lines);
     QString text() const;
+    void setWarning(bool warning);
+    bool isWarning() const;
 
 protected:
     MessageBase(QWidget *parent, QStyle::StandardPixmap icon);

@@ -39,6 +39,14 @@ bool WidgetDialogs::confirm(const QStringList &lines)
     return window.exec() == QDialog::Accepted;
 }
 
+bool WidgetDialogs::confirmWarning(const QStringList &lines)
+{
+    Tfmselmsg window(parent_);
+    window.setLines(lines);
+    window.setWarning(true);
+    return window.exec() == QDialog::Accepted;
+}
+
 int WidgetDialogs::threeAsk(const ThreeAskSpec &spec)
 {
     Tfm3ask &window = threeAskWindow();

@@ -25,6 +25,7 @@ public:
 
     void message(const QString &text) override;
     bool confirm(const QStringList &lines) override;
+    bool confirmWarning(const QStringList &lines) override;
     int threeAsk(const ThreeAskSpec &spec) override;
     bool nameAndRemark(QString &name, QString &remark, const QString &caption) override;
     using Dialogs::confirm;

@@ -51,6 +51,18 @@ private slots:
         QCOMPARE(w.result(), result);
     }
 
+    void warningShowsRedText()
+    {
+        Tfmselmsg w;
+        w.setLines({QStringLiteral("收款金额与合计金额不相符，是否继续过帐？")});
+        w.setWarning(true);
+        w.show();
+        auto *memo = w.findChild<QPlainTextEdit *>(QStringLiteral("memo_msg"));
+        QCOMPARE(memo->palette().color(QPalette::Text), QColor(0xc0, 0, 0));
+        w.setWarning(false);
+        QVERIFY(memo->palette().color(QPalette::Text) != QColor(0xc0, 0, 0));
+    }
+
     void threeAskResults_data()
     {
         QTest::addColumn<QString>("button");
