@@ -28,7 +28,7 @@ class YesDialogs : public Dialogs {
 public:
     void message(const QString &text) override { lastMessage = text; }
     bool confirm(const QStringList &) override { return true; }
-    int threeAsk(const ThreeAskSpec &) override { return First; }
+    int threeAsk(const ThreeAskPrompt &) override { return First; }
     bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
     QString lastMessage;
 };

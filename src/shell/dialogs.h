@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the three-choice prompt shows for one use.
-struct ThreeAskSpec {
+struct ThreeAskPrompt {
     QString caption;
     QStringList lines;
     QString first = QStringLiteral("单据过帐");   // result 6
@@ -31,7 +31,7 @@ public:
     // The same window with its text in red, for questions about amounts.
     virtual bool confirmWarning(const QStringList &lines) { return confirm(lines); }
     // The three-choice prompt: 6, 5, 3, or 2 for Escape.
-    virtual int threeAsk(const ThreeAskSpec &spec) = 0;
+    virtual int threeAsk(const ThreeAskPrompt &prompt) = 0;
     // The name-and-remark dialog "新增"; name and remark are prefilled and
     // returned. False when cancelled. The reserved-marker check is its own.
     virtual bool nameAndRemark(QString &name, QString &remark,

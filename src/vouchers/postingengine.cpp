@@ -27,9 +27,9 @@ PostingEngine::PostingEngine(const AppContext &c)
 {
 }
 
-ThreeAskSpec PostingEngine::promptSpec()
+ThreeAskPrompt PostingEngine::postingPrompt()
 {
-    ThreeAskSpec s;
+    ThreeAskPrompt s;
     s.caption = QStringLiteral("过帐提示");
     s.lines = QStringList{
         QStringLiteral("请选择对本单据的处理方式："),
@@ -57,7 +57,7 @@ PostingChoice PostingEngine::choiceOf(int result)
 
 OkResult PostingEngine::ok(const Voucher &voucher, std::optional<qint64> draftKey)
 {
-    switch (choiceOf(dialogs_.threeAsk(promptSpec()))) {
+    switch (choiceOf(dialogs_.threeAsk(postingPrompt()))) {
     case PostingChoice::Post: return post(voucher, draftKey);
     case PostingChoice::SaveDraft: return saveDraft(voucher, draftKey);
     case PostingChoice::Cancel: break;

@@ -34,7 +34,7 @@ public:
     explicit PostingEngine(const AppContext &context);
 
     // The "过帐提示" prompt and the meaning of its results.
-    static ThreeAskSpec promptSpec();
+    static ThreeAskPrompt postingPrompt();
     static PostingChoice choiceOf(int threeAskResult);
 
     // The whole OK action. draftKey: the `编号` of the draft the window was

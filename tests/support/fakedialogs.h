@@ -24,9 +24,9 @@ public:
         warnings << lines.join(u'\n');
         return confirm(lines);
     }
-    int threeAsk(const ThreeAskSpec &spec) override
+    int threeAsk(const ThreeAskPrompt &prompt) override
     {
-        threeAsks << spec;
+        threeAsks << prompt;
         if (threeAskAnswers.empty())
             return Dialogs::Third;
         const int a = threeAskAnswers.front();
@@ -49,7 +49,7 @@ public:
     QStringList messages;
     QStringList confirmations;
     QStringList warnings; // confirmations shown in red
-    QList<ThreeAskSpec> threeAsks;
+    QList<ThreeAskPrompt> threeAsks;
     std::deque<bool> confirmAnswers;
     bool defaultConfirm = true;
     std::deque<int> threeAskAnswers;

@@ -46,7 +46,7 @@ private slots:
 
     void promptHasPostingForm()
     {
-        const ThreeAskSpec s = PostingEngine::promptSpec();
+        const ThreeAskPrompt s = PostingEngine::postingPrompt();
         QCOMPARE(s.caption, QStringLiteral("过帐提示"));
         QCOMPARE(s.lines, (QStringList{QStringLiteral("请选择对本单据的处理方式："), QString(),
                                        QStringLiteral(" 单据过帐 - 正式生效，库存及流水帐等将发生变化。"),

@@ -51,17 +51,17 @@ Tfm3ask::Tfm3ask(QWidget *parent) : QDialog(parent)
     fitTextArea(memo_, 3);
 }
 
-void Tfm3ask::prepare(const ThreeAskSpec &spec)
+void Tfm3ask::prepare(const ThreeAskPrompt &prompt)
 {
-    setWindowTitle(spec.caption);
-    memo_->setPlainText(spec.lines.join(u'\n'));
-    first_->setText(spec.first);
-    second_->setText(spec.second);
-    third_->setText(spec.third);
-    first_->setVisible(spec.firstVisible);
-    second_->setVisible(spec.secondVisible);
-    third_->setVisible(spec.thirdVisible);
-    print_->setVisible(spec.printButtonVisible);
+    setWindowTitle(prompt.caption);
+    memo_->setPlainText(prompt.lines.join(u'\n'));
+    first_->setText(prompt.first);
+    second_->setText(prompt.second);
+    third_->setText(prompt.third);
+    first_->setVisible(prompt.firstVisible);
+    second_->setVisible(prompt.secondVisible);
+    third_->setVisible(prompt.thirdVisible);
+    print_->setVisible(prompt.printButtonVisible);
     fitTextArea(memo_, 3);
     adjustSize();
 }

@@ -16,7 +16,7 @@ class Tfm3ask : public QDialog {
 public:
     explicit Tfm3ask(QWidget *parent = nullptr);
 
-    void prepare(const ThreeAskSpec &spec);
+    void prepare(const ThreeAskPrompt &prompt);
     void setPrintManager(std::function<void()> fn) { printManager_ = std::move(fn); }
     // The button that takes the focus on showing.
     QPushButton *initialFocus() const;

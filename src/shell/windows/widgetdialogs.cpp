@@ -47,10 +47,10 @@ bool WidgetDialogs::confirmWarning(const QStringList &lines)
     return window.exec() == QDialog::Accepted;
 }
 
-int WidgetDialogs::threeAsk(const ThreeAskSpec &spec)
+int WidgetDialogs::threeAsk(const ThreeAskPrompt &prompt)
 {
     Tfm3ask &window = threeAskWindow();
-    window.prepare(spec);
+    window.prepare(prompt);
     return window.exec();
 }
 

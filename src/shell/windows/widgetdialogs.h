@@ -26,7 +26,7 @@ public:
     void message(const QString &text) override;
     bool confirm(const QStringList &lines) override;
     bool confirmWarning(const QStringList &lines) override;
-    int threeAsk(const ThreeAskSpec &spec) override;
+    int threeAsk(const ThreeAskPrompt &prompt) override;
     bool nameAndRemark(QString &name, QString &remark, const QString &caption) override;
     using Dialogs::confirm;
 

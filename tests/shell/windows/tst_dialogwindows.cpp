@@ -77,10 +77,10 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, result);
         Tfm3ask w;
-        ThreeAskSpec spec;
-        spec.caption = QStringLiteral("单据过帐");
-        spec.lines = {QStringLiteral("确定要过帐吗？")};
-        w.prepare(spec);
+        ThreeAskPrompt prompt;
+        prompt.caption = QStringLiteral("单据过帐");
+        prompt.lines = {QStringLiteral("确定要过帐吗？")};
+        w.prepare(prompt);
         w.show();
         if (button.isEmpty())
             QTest::keyClick(&w, Qt::Key_Escape);
@@ -95,9 +95,9 @@ private slots:
         Tfm3ask w;
         int printed = 0;
         w.setPrintManager([&] { ++printed; });
-        ThreeAskSpec spec;
-        spec.printButtonVisible = true;
-        w.prepare(spec);
+        ThreeAskPrompt prompt;
+        prompt.printButtonVisible = true;
+        w.prepare(prompt);
         w.show();
         auto *print = w.findChild<QPushButton *>(QStringLiteral("btn_print"));
         QCOMPARE(print->text(), QStringLiteral("单据打印管理"));
@@ -121,10 +121,10 @@ private slots:
         QFETCH(bool, printVisible);
         QFETCH(QString, focused);
         Tfm3ask w;
-        ThreeAskSpec spec;
-        spec.firstVisible = firstVisible;
-        spec.printButtonVisible = printVisible;
-        w.prepare(spec);
+        ThreeAskPrompt prompt;
+        prompt.firstVisible = firstVisible;
+        prompt.printButtonVisible = printVisible;
+        w.prepare(prompt);
         QPushButton *b = w.initialFocus();
         QCOMPARE(b ? b->objectName() : QString(), focused);
     }
