@@ -1,7 +1,6 @@
 #include "masterdata/windows/masterdatawiring.h"
 
 #include <QLineEdit>
-#include <QToolTip>
 
 #include "masterdata/windows/subjectwindow.h"
 #include "masterdata/windows/tfmwizzard.h"
@@ -13,6 +12,7 @@
 #include "shell/windows/guard.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
+#include "shell/windows/searchfeedback.h"
 #include "store/settings.h"
 #include "users/windows/tfmbm.h"
 #include "users/windows/tfmbmlist.h"
@@ -26,21 +26,9 @@ void searchPartner(Tmainform &form, AppContext &ctx, Tfmwldw &partners)
     QuickSearch::PartnerResult found;
     if (!guarded(*ctx.dialogs, [&] { found = QuickSearch::findPartner(ctx.db(), field->text()); }))
         return;
-    switch (found.outcome) {
-    case QuickSearch::Outcome::EmptyField:
-        field->setFocus();
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), found.hint, field);
-        return;
-    case QuickSearch::Outcome::NotFound:
-        QToolTip::hideText();
-        ctx.dialogs->message(found.message);
-        return;
-    case QuickSearch::Outcome::Found:
-        QToolTip::hideText();
-        if (partners.locatePartner(found.groupNodeId, found.partnerId))
-            partners.openForManagement();
-        return;
-    }
+    if (showSearchOutcome(field, *ctx.dialogs, found.outcome, found.hint, found.message)
+        && partners.locatePartner(found.groupNodeId, found.partnerId))
+        partners.openForManagement();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/windows/enterkeys.h"
+#include "shell/windows/buttons.h"
 
 namespace {
 const QString AddCaption = QStringLiteral("往来单位信息");
@@ -68,16 +69,11 @@ Tfminputwldw::Tfminputwldw(AppContext &ctx, Mode mode, QWidget *parent)
     description_->setTabChangesFocus(true);
     description_->setFixedHeight(70);
 
-    auto *random = new QPushButton(QStringLiteral("随机生成"), this);
-    random->setObjectName(QStringLiteral("btn_random"));
-    random->setAutoDefault(false);
+    QPushButton *random = makeButton(this, "btn_random", QStringLiteral("随机生成"));
     // Reached by Tab; Enter in the fields passes it by.
     random->setFocusPolicy(Qt::TabFocus);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btn_close"));
-    close->setAutoDefault(false);
+    QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"), true);
+    QPushButton *close = makeButton(this, "btn_close", QStringLiteral("关闭"));
     connect(random, &QPushButton::clicked, this, &Tfminputwldw::generateCode);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

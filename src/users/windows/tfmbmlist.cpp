@@ -13,6 +13,7 @@
 #include "shell/windows/guard.h"
 #include "users/staff.h"
 #include "users/windows/tfmbm.h"
+#include "shell/windows/buttons.h"
 
 Tfmbmlist::Tfmbmlist(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     : QDialog(parent), ctx_(ctx), nameDialog_(nameDialog ? nameDialog : new Tfmbm(this))
@@ -25,12 +26,7 @@ Tfmbmlist::Tfmbmlist(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     label->setBuddy(list_);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &text) { return makeButton(this, name, text); };
     QPushButton *add = button("btn_add", QStringLiteral("添加部门"));
     QPushButton *edit = button("btn_edit", QStringLiteral("修改"));
     QPushButton *del = button("btn_delete", QStringLiteral("删除"));

@@ -11,6 +11,7 @@
 #include "shell/windows/guard.h"
 #include "users/password.h"
 #include "users/passwordflows.h"
+#include "shell/windows/buttons.h"
 
 Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
                    std::function<void()> endProgram, QWidget *parent)
@@ -34,12 +35,8 @@ Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
     connect(new_, &QLineEdit::returnPressed, confirm_, [this] { confirm_->setFocus(); });
     connect(confirm_, &QLineEdit::returnPressed, this, &Tfmchgpw::submit);
 
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btn_close"));
-    ok->setAutoDefault(false);
-    close->setAutoDefault(false);
+    QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"));
+    QPushButton *close = makeButton(this, "btn_close", QStringLiteral("关闭"));
     connect(ok, &QPushButton::clicked, this, &Tfmchgpw::submit);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -12,6 +12,7 @@
 #include "shell/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/windows/enterkeys.h"
+#include "shell/windows/buttons.h"
 
 Tfmmember::Tfmmember(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -37,16 +38,11 @@ Tfmmember::Tfmmember(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     remark_->setTabChangesFocus(true);
     remark_->setFixedHeight(70);
 
-    auto *random = new QPushButton(QStringLiteral("随机生成"), this);
-    random->setObjectName(QStringLiteral("btn_random"));
-    random->setAutoDefault(false);
+    QPushButton *random = makeButton(this, "btn_random", QStringLiteral("随机生成"));
     // Reached by Tab; Enter in the fields passes it by.
     random->setFocusPolicy(Qt::TabFocus);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btn_close"));
-    close->setAutoDefault(false);
+    QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"), true);
+    QPushButton *close = makeButton(this, "btn_close", QStringLiteral("关闭"));
     connect(random, &QPushButton::clicked, this, &Tfmmember::generateNumber);
     connect(ok, &QPushButton::clicked, this, &Tfmmember::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

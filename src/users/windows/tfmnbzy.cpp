@@ -15,6 +15,7 @@
 #include "users/staff.h"
 #include "users/windows/tfmbmlist.h"
 #include "users/windows/tfmmember.h"
+#include "shell/windows/buttons.h"
 
 Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     : QDialog(parent), ctx_(ctx), departments_(departments ? departments : new Tfmbmlist(ctx, nullptr, this))
@@ -34,12 +35,7 @@ Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     for (int key : {Qt::Key_Return, Qt::Key_Enter})
         new QShortcut(QKeySequence(key), list_, this, &Tfmnbzy::editMember, Qt::WidgetShortcut);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [this](const char *name, const QString &text) { return makeButton(this, name, text); };
     QPushButton *add = button("btn_add", QStringLiteral("添加职员"));
     QPushButton *edit = button("btn_edit", QStringLiteral("修改"));
     QPushButton *del = button("btn_delete", QStringLiteral("删除"));

@@ -10,6 +10,7 @@
 #include "shell/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/password.h"
+#include "shell/windows/buttons.h"
 
 Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user,
                    QWidget *parent)
@@ -25,12 +26,8 @@ Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user
     password_->setEchoMode(QLineEdit::Password);
     connect(password_, &QLineEdit::returnPressed, this, &Tfmpwver::submit);
 
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btn_close"));
-    ok->setAutoDefault(false);
-    close->setAutoDefault(false);
+    QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"));
+    QPushButton *close = makeButton(this, "btn_close", QStringLiteral("关闭"));
     connect(ok, &QPushButton::clicked, this, &Tfmpwver::submit);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 

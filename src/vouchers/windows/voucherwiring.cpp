@@ -1,13 +1,13 @@
 #include "vouchers/windows/voucherwiring.h"
 
 #include <QLineEdit>
-#include <QToolTip>
 
 #include "shell/dialogs.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
+#include "shell/windows/searchfeedback.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/windows/tfmcg.h"
 #include "vouchers/windows/voucherwindows.h"
@@ -20,20 +20,8 @@ void searchVoucher(Tmainform &form, AppContext &ctx)
     QuickSearch::VoucherResult found;
     if (!guarded(*ctx.dialogs, [&] { found = QuickSearch::findVoucher(ctx.db(), field->text()); }))
         return;
-    switch (found.outcome) {
-    case QuickSearch::Outcome::EmptyField:
-        field->setFocus();
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), found.hint, field);
-        return;
-    case QuickSearch::Outcome::NotFound:
-        QToolTip::hideText();
-        ctx.dialogs->message(found.message);
-        return;
-    case QuickSearch::Outcome::Found:
-        QToolTip::hideText();
+    if (showSearchOutcome(field, *ctx.dialogs, found.outcome, found.hint, found.message))
         VoucherWindows::openByType(ctx, found.kind, VoucherMode::Posted, found.voucherId, &form);
-        return;
-    }
 }
 
 } // namespace
