@@ -1,4 +1,5 @@
 #include "masterdata/partners.h"
+#include "shell/randomdigits.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -117,9 +118,7 @@ bool PartnerStore::codeTaken(const QString &code, int exceptId) const
 QString PartnerStore::generateCode(QRandomGenerator &random) const
 {
     for (;;) {
-        QString code = QStringLiteral("C");
-        for (int i = 0; i < 8; ++i)
-            code += QChar(u'0' + random.bounded(9));
+        const QString code = QStringLiteral("C") + randomDigitsWithoutNine(random, 8);
         if (!codeTaken(code))
             return code;
     }

@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/randomdigits.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,7 @@ QString Startup::newResourceFolderName(const QString &tempFolder, QRandomGenerat
     const QDir temp(tempFolder);
     QString name;
     do {
-        name = QStringLiteral("zevra");
-        for (int i = 0; i < 10; ++i)
-            name += QChar(u'0' + random.bounded(9));
+        name = QStringLiteral("zevra") + randomDigitsWithoutNine(random, 10);
     } while (temp.exists(name));
     return name;
 }

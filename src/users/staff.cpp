@@ -4,6 +4,7 @@
 
 #include "store/database.h"
 #include "users/password.h"
+#include "shell/randomdigits.h"
 
 namespace {
 StaffMember memberOf(const Row &r)
@@ -54,9 +55,7 @@ QString StaffStore::checkMember(const StaffMember &m, const QString &originalNum
 QString StaffStore::randomNumber(QRandomGenerator &random) const
 {
     for (;;) {
-        QString n;
-        for (int i = 0; i < NumberLength; ++i)
-            n += QChar(u'0' + random.bounded(9));
+        const QString n = randomDigitsWithoutNine(random, NumberLength);
         if (!numberTaken(n))
             return n;
     }
