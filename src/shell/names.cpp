@@ -2,7 +2,12 @@
 
 bool Names::hasSpecialChars(const QString &name)
 {
-    return name.contains(QStringLiteral("【")) || name.contains(QStringLiteral("】"));
+    // Reports put names between 【 and 】; voucher grids are stored as text
+    // split at ↑ and ↓, so a name holding one would split its line.
+    for (const QChar c : {u'【', u'】', u'↑', u'↓'})
+        if (name.contains(c))
+            return true;
+    return false;
 }
 
 bool Names::checkSpecialChars(const QString &name, Dialogs &dialogs)

@@ -99,7 +99,10 @@ void Tfmsetdate::showEvent(QShowEvent *event)
 
 QDate Tfmsetdate::chosenDate() const
 {
-    return QDate::fromString(edit_->text().trimmed(), QStringLiteral("yyyy-M-d"));
+    // The format also reads a leading minus as a year before Christ; no clock
+    // can be set there.
+    const QDate d = QDate::fromString(edit_->text().trimmed(), QStringLiteral("yyyy-M-d"));
+    return d.year() >= 1 ? d : QDate();
 }
 
 void Tfmsetdate::followField()

@@ -42,6 +42,15 @@ protected:
     }
 };
 
+// The stored grid is one text split at these two characters, with nothing
+// escaped; a cell holding one would split its line when read back.
+QString withoutSeparators(QString text)
+{
+    text.remove(u'↑');
+    text.remove(u'↓');
+    return text;
+}
+
 } // namespace
 
 EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths,
@@ -106,7 +115,7 @@ void EntryGrid::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= RowCount || column < 1 || column >= columnCount())
         return;
-    item(row, column)->setText(text);
+    item(row, column)->setText(withoutSeparators(text));
 }
 
 void EntryGrid::clearData()
@@ -183,8 +192,10 @@ void EntryGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
     pendingRow_ = pendingColumn_ = -1;
     if (row < 0)
         return;
-    if (column == amountColumn_)
+    if (column == amountColumn_) {
         applyAmountEdit(row, cell(row, column));
-    else
+    } else {
+        setCell(row, column, cell(row, column));
         emit cellEdited(row, column);
+    }
 }
