@@ -3,7 +3,8 @@
 #include <QString>
 
 namespace Password {
-// MD5 of the password's bytes in code page 936, 32 lower-case hex digits.
+// MD5 of the password's bytes in code page 936 (GB18030 when a character is
+// outside it), 32 lower-case hex digits.
 QString digest(const QString &password);
 // Compares a typed password with a stored digest (blanks around it ignored).
 bool matches(const QString &password, const QString &storedDigest);

@@ -133,6 +133,24 @@ private slots:
         QVERIFY(Accounts::authenticate(book.db(), QStringLiteral("qorvu"), password));
     }
 
+    // A character the digest's code page lacks must not make two passwords one.
+    void passwordOutsideTheCodePage()
+    {
+        TestBook book;
+        FakeDialogs dialogs;
+        Tfmchgpw w(book.db(), dialogs, QStringLiteral("qorvu"), [] {});
+        w.show();
+        const QString odd = QStringLiteral("a\U0001F600");
+        type(w, "edit_oldpw", QStringLiteral("qorvu"));
+        type(w, "edit_newpw", odd);
+        type(w, "edit_confirm", odd);
+        w.submit();
+        QCOMPARE(dialogs.lastMessage(), QStringLiteral("密码修改完成"));
+        QVERIFY(Accounts::authenticate(book.db(), QStringLiteral("qorvu"), odd));
+        QVERIFY(!Accounts::authenticate(book.db(), QStringLiteral("qorvu"), QStringLiteral("a?")));
+        QVERIFY(!Accounts::authenticate(book.db(), QStringLiteral("qorvu"), QStringLiteral("a??")));
+    }
+
     void staffMember_data()
     {
         QTest::addColumn<QString>("name");

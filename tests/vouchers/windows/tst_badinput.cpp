@@ -8,6 +8,7 @@
 #include "vouchers/draftstore.h"
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/subjectvoucherwindow.h"
+#include "vouchers/windows/tfmtxzz.h"
 #include "vouchers/windows/voucherwindows.h"
 #include "vouchers_fixture.h"
 
@@ -175,6 +176,19 @@ private slots:
         QCOMPARE(w->grid()->cell(2, 1), QString());
         QCOMPARE(child<QLineEdit>(w.get(), "edit_sm")->text(), text);
         QCOMPARE(w->total(), Money::fromFen(3000));
+    }
+
+    // The accounts window's remark lands in a grid cell; the grid's separators
+    // stay out of it there too.
+    void transferRemarkFromTheAccountsWindow()
+    {
+        VoucherFixture f;
+        f.pickers.accounts = {{QStringLiteral("现金"), 24, QStringLiteral("5"),
+                               QStringLiteral("存↑款↓\"'") + Long5000}};
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
+        static_cast<Tfmtxzz *>(w.get())->chooseAccount();
+        QCOMPARE(w->grid()->cell(0, 4), QStringLiteral("存款\"'") + Long5000);
+        QCOMPARE(w->grid()->cell(1, 1), QString());
     }
 
     // A posted voucher with odd texts is stored whole and writes its journals.
