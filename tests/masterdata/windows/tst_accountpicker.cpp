@@ -9,23 +9,19 @@
 #include "masterdata/windows/windowpickers.h"
 #include "shell/appcontext.h"
 #include "store/database.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/masterdata_modals.h"
 #include "support/testbook.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppContext ctx;
+struct Fixture : BookContext {
     ScriptedModals modals;
     std::unique_ptr<Tfmwldw> partners;
     std::unique_ptr<Tfmzh> accounts;
     std::unique_ptr<WindowPickers> pickers;
     Fixture()
     {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
         partners = std::make_unique<Tfmwldw>(ctx);
         accounts = std::make_unique<Tfmzh>(ctx);
         pickers = std::make_unique<WindowPickers>(ctx, *partners, *accounts);

@@ -11,6 +11,7 @@
 #include "shell/appcontext.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/masterdata_modals.h"
 #include "support/testbook.h"
@@ -22,18 +23,11 @@ namespace {
 const QString Long5000 = QString(5000, QChar(u'名'));
 const QString Quotes = QStringLiteral("甲\"乙'丙");
 
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppState state;
-    AppContext ctx;
+struct Fixture : BookContext {
     ScriptedModals modals;
     Tfmbm nameDialog;
     Fixture()
     {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
-        ctx.state = &state;
         ctx.today = [] { return QDate(2024, 6, 1); };
     }
     qint64 count(const QString &sql, const QVariantList &args = {})

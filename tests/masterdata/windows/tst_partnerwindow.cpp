@@ -14,23 +14,19 @@
 #include "shell/appcontext.h"
 #include "shell/quicksearch.h"
 #include "store/database.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/masterdata_modals.h"
 #include "support/testbook.h"
 #include "users/windows/tfmbm.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppContext ctx;
+struct Fixture : BookContext {
     ScriptedModals modals;
     Tfmbm nameDialog;
     std::unique_ptr<Tfmwldw> window;
     Fixture()
     {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
         ctx.today = [] { return QDate(2024, 6, 1); };
         window = std::make_unique<Tfmwldw>(ctx, &nameDialog);
         window->setModalRunner(modals.runner());

@@ -11,20 +11,13 @@
 #include "masterdata/windows/windowpickers.h"
 #include "shell/appcontext.h"
 #include "store/database.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/masterdata_modals.h"
 #include "support/testbook.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppContext ctx;
-    Fixture()
-    {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
-    }
+struct Fixture : BookContext {
     int subject(const QString &name, int parent)
     {
         book.db().exec("insert into customer_kjkm(科目全名,parentid,pro,sys,备注) values(?,?,'class','0',?)",

@@ -7,21 +7,12 @@
 #include "masterdata/windows/tfmwizzard.h"
 #include "shell/appcontext.h"
 #include "store/settings.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppState state;
-    AppContext ctx;
-    Fixture()
-    {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
-        ctx.state = &state;
-    }
+struct Fixture : BookContext {
     QString setting(const char *key) { return Settings(book.db()).text(QString::fromLatin1(key)); }
     void set(const char *key, const QString &value)
     {

@@ -10,20 +10,14 @@
 
 #include "shell/appcontext.h"
 #include "shell/windows/tfmcy.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppState state;
-    AppContext ctx;
+struct Fixture : BookContext {
     Fixture()
     {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
-        ctx.state = &state;
         state.receivableLimit = Money::fromFen(100000); // 1000
         state.payableLimit = Money::fromFen(50000);     // 500
     }

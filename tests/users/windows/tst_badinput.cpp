@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "shell/appcontext.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "users/accounts.h"
@@ -170,11 +171,9 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, message);
         QFETCH(QString, storedNumber);
-        TestBook book;
-        FakeDialogs dialogs;
-        AppContext ctx;
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
+        BookContext fixture;
+        FakeDialogs &dialogs = fixture.dialogs;
+        AppContext &ctx = fixture.ctx;
         Tfmmember w(ctx);
         w.clear();
         auto *no = w.findChild<QLineEdit *>("edit_no");
@@ -191,7 +190,7 @@ private slots:
         const StaffMember m = w.member();
         QCOMPARE(m.number, storedNumber);
         QCOMPARE(m.department, QString());
-        StaffStore store(book.db());
+        StaffStore store(fixture.book.db());
         store.add(m);
         QCOMPARE(store.member(storedNumber).name, name.trimmed());
         QVERIFY(store.departments().isEmpty());
@@ -210,11 +209,9 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        TestBook book;
-        FakeDialogs dialogs;
-        AppContext ctx;
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
+        BookContext fixture;
+        FakeDialogs &dialogs = fixture.dialogs;
+        AppContext &ctx = fixture.ctx;
         Tfmbm nameDialog;
         Tfmbmlist w(ctx, &nameDialog);
         w.refresh();
@@ -222,7 +219,7 @@ private slots:
         w.addDepartment();
         QCOMPARE(dialogs.lastMessage(), message);
         const QStringList expected = message.isEmpty() ? QStringList{name} : QStringList{};
-        QCOMPARE(StaffStore(book.db()).departments(), expected);
+        QCOMPARE(StaffStore(fixture.book.db()).departments(), expected);
         auto *list = w.findChild<QListWidget *>("lv_bm");
         QCOMPARE(list->count(), int(expected.size()));
         if (expected.isEmpty())
@@ -231,7 +228,7 @@ private slots:
         w.setModalRunner(answerName(QStringLiteral("  ")));
         w.editDepartment();
         QCOMPARE(dialogs.lastMessage(), QStringLiteral("部门名称不能为空"));
-        QCOMPARE(StaffStore(book.db()).departments(), expected);
+        QCOMPARE(StaffStore(fixture.book.db()).departments(), expected);
     }
 };
 

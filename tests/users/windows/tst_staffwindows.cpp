@@ -9,6 +9,7 @@
 
 #include "shell/appcontext.h"
 #include "store/database.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "users/staff.h"
@@ -18,16 +19,7 @@
 #include "users/windows/tfmnbzy.h"
 
 namespace {
-struct Fixture {
-    TestBook book;
-    FakeDialogs dialogs;
-    AppContext ctx;
-    Fixture()
-    {
-        ctx.dm = &book.dm();
-        ctx.dialogs = &dialogs;
-    }
-};
+using Fixture = BookContext;
 
 void setText(QWidget *w, const char *name, const QString &text)
 {
