@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/dates.h"
-#include "shell/dialogs.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/settings.h"

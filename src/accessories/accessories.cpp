@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "store/ziparchive.h"
 
 namespace Accessories {

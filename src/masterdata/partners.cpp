@@ -1,10 +1,10 @@
 #include "masterdata/partners.h"
-#include "shell/randomdigits.h"
+#include "common/randomdigits.h"
 
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "shell/dates.h"
+#include "common/dates.h"
 #include "store/database.h"
 
 namespace {

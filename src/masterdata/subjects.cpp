@@ -1,6 +1,6 @@
 #include "masterdata/subjects.h"
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "store/database.h"
 
 const SubjectKind &SubjectKind::income()

@@ -1,5 +1,5 @@
 #include "shell/startup.h"
-#include "shell/randomdigits.h"
+#include "common/randomdigits.h"
 
 #include <QDir>
 #include <QFile>

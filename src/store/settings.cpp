@@ -1,6 +1,6 @@
 #include "store/settings.h"
 
-#include "shell/dates.h"
+#include "common/dates.h"
 #include "store/database.h"
 
 QString Settings::text(const QString &key) const

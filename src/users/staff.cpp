@@ -4,7 +4,7 @@
 
 #include "store/database.h"
 #include "users/password.h"
-#include "shell/randomdigits.h"
+#include "common/randomdigits.h"
 
 namespace {
 StaffMember memberOf(const Row &r)

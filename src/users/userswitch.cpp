@@ -1,6 +1,6 @@
 #include "users/userswitch.h"
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 QString UserSwitch::question(const CurrentUser &user)
 {

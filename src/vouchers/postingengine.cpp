@@ -1,7 +1,7 @@
 #include "vouchers/postingengine.h"
 
 #include "shell/appcontext.h"
-#include "shell/dates.h"
+#include "common/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/draftstore.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "vouchers/voucher.h"
 
 class Database;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "store/money.h"
 #include "vouchers/voucher.h"
 

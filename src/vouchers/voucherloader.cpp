@@ -1,6 +1,6 @@
 #include "vouchers/voucherloader.h"
 
-#include "shell/dates.h"
+#include "common/dates.h"
 #include "store/database.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/vouchernumbers.h"

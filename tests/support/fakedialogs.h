@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 // Answers every dialog from a script and records what was shown.
 class FakeDialogs : public Dialogs {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "users/accounts.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "accessories/accessories.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/staysusable.h"
 
 Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget *parent)

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/clock.h"
-#include "shell/dates.h"
-#include "shell/dialogs.h"
+#include "common/clock.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
 
 namespace {
 const QString MonthNames[12] = {

@@ -7,7 +7,7 @@
 #include "masterdata/windows/tfmwldw.h"
 #include "masterdata/windows/tfmzh.h"
 #include "masterdata/windows/windowpickers.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
 #include "shell/windows/mainform.h"

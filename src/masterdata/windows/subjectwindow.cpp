@@ -14,7 +14,7 @@
 
 #include "masterdata/windows/treeitems.h"
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 
 SubjectWindow::SubjectWindow(AppContext &ctx, const SubjectKind &kind, QWidget *parent)

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 
 OpeningAmountEdit::OpeningAmountEdit(QWidget *parent) : QLineEdit(parent)

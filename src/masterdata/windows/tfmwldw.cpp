@@ -21,7 +21,7 @@
 #include "masterdata/windows/tfminputwldw.h"
 #include "masterdata/windows/treeitems.h"
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/windows/tfmbm.h"
 

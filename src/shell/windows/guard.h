@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "store/database.h"
 
 // Runs an action of a window; a database error is shown in the message

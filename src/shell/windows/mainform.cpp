@@ -17,8 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/dates.h"
-#include "shell/dialogs.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
 #include "shell/mainsettings.h"
 #include "shell/startup.h"
 #include "shell/windows/guard.h"

@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "maintenance/windows/tfmsetdate.h"
-#include "shell/clock.h"
+#include "common/clock.h"
 #include "shell/startup.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/splash.h"

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome outcome,
                        const QString &hint, const QString &message)

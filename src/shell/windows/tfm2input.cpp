@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 Tfm2input::Tfm2input(Dialogs &dialogs, QWidget *parent) : QDialog(parent), dialogs_(dialogs)
 {

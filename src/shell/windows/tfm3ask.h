@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 class QPlainTextEdit;
 class QPushButton;

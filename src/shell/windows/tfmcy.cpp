@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 #include "shell/windows/staysusable.h"
 #include "store/datamodule.h"

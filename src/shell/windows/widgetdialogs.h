@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 class Tfm3ask;
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/staff.h"
 #include "users/windows/tfmbm.h"

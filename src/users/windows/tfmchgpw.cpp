@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 #include "users/password.h"
 #include "users/passwordflows.h"

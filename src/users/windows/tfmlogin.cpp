@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "store/database.h"
 #include "users/accounts.h"
 

@@ -6,7 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "vouchers/vouchergrid.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/pickers.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/windows/entrygrid.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/pickers.h"
 #include "shell/windows/guard.h"
 #include "store/settings.h"

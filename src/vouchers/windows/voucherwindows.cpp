@@ -1,7 +1,7 @@
 #include "vouchers/windows/voucherwindows.h"
 
 #include "shell/appcontext.h"
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/windows/guard.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/voucherloader.h"

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
 #include "shell/windows/mainform.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "maintenance/windows/tfmsetdate.h"
-#include "shell/clock.h"
+#include "common/clock.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/tfm2input.h"
 #include "support/fakedialogs.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "shell/appcontext.h"
-#include "shell/dates.h"
+#include "common/dates.h"
 #include "shell/windows/mainform.h"
 #include "store/settings.h"
 #include "support/fakedialogs.h"

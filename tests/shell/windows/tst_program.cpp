@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "maintenance/windows/tfmsetdate.h"
-#include "shell/clock.h"
+#include "common/clock.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/msgwindows.h"
 #include "shell/windows/program.h"

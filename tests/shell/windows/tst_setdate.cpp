@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "maintenance/windows/tfmsetdate.h"
-#include "shell/clock.h"
+#include "common/clock.h"
 #include "support/fakedialogs.h"
 
 namespace {

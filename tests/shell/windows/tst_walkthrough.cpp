@@ -30,7 +30,7 @@
 #include "masterdata/windows/tfmwizzard.h"
 #include "masterdata/windows/tfmwldw.h"
 #include "masterdata/windows/windowpickers.h"
-#include "shell/clock.h"
+#include "common/clock.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/msgwindows.h"

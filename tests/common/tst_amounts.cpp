@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "shell/amounts.h"
-#include "shell/dates.h"
-#include "shell/dialogs.h"
+#include "common/amounts.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
 #include "support/fakedialogs.h"
 
 class TestAmounts : public QObject {

@@ -1,4 +1,4 @@
-#include "shell/dates.h"
+#include "common/dates.h"
 
 QString Dates::toText(const QDate &date)
 {

@@ -1,4 +1,4 @@
-#include "shell/dialogs.h"
+#include "common/dialogs.h"
 
 bool Names::hasSpecialChars(const QString &name)
 {

@@ -1,4 +1,4 @@
-#include "shell/amounts.h"
+#include "common/amounts.h"
 
 #include <QLocale>
 #include <algorithm>
