@@ -45,10 +45,17 @@ QDate dateOfLink(const QString &link)
 QString title(int year, int month)
 {
     QString t = QStringLiteral("%1年%2月").arg(year).arg(month);
-    // The lunar year most of the month lies in.
-    const Lunar::Date l = Lunar::fromSolar(QDate(year, month, 15));
-    if (l.valid)
-        t += QStringLiteral("　农历%1年（%2年）").arg(Lunar::ganZhiYear(l.year), Lunar::zodiac(l.year));
+    const QDate first(year, month, 1);
+    const auto name = [](const Lunar::Date &l) {
+        return QStringLiteral("%1年（%2年）").arg(Lunar::ganZhiYear(l.year), Lunar::zodiac(l.year));
+    };
+    // A month around 春节 lies in two lunar years.
+    const Lunar::Date a = Lunar::fromSolar(first);
+    const Lunar::Date b = Lunar::fromSolar(first.addDays(first.daysInMonth() - 1));
+    if (a.valid && b.valid && a.year != b.year)
+        t += QStringLiteral("　农历") + name(a) + u'／' + name(b);
+    else if (b.valid)
+        t += QStringLiteral("　农历") + name(b);
     return t;
 }
 

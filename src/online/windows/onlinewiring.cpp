@@ -23,14 +23,21 @@ bool startUpdater(const QString &program, const QString &folder)
 
 void wireOnlineEntries(Program &program)
 {
-    Tmainform &form = program.mainWindow();
-    AppContext &ctx = program.context();
-    if (ctx.state->noDataMode)
+    if (program.context().state->noDataMode)
         return;
+    Program *p = &program;
+    wireOnline(program.mainWindow(), program.context(),
+               {Startup::tempFolder(), [p] { p->endProgram(); }, &startUpdater});
+}
 
+std::shared_ptr<OnlineService> wireOnline(Tmainform &form, AppContext &ctx, OnlineWiring how)
+{
     auto *updateWindow = new Tfmupdate(&form); // once for the run
     auto news = std::make_shared<QPointer<Tfmgg>>();
     auto showNews = [&form, &ctx, news] {
+        // A closed window is on its way out: a new one takes its place.
+        if (*news && !(*news)->isVisible())
+            *news = nullptr;
         if (!*news) {
             QUrl base;
             try {
@@ -45,7 +52,6 @@ void wireOnlineEntries(Program &program)
         (*news)->load();
     };
 
-    Program *p = &program;
     OnlineService::Hooks hooks;
     hooks.downloading = [&form, updateWindow](bool on) {
         form.setEnabled(!on);
@@ -55,15 +61,16 @@ void wireOnlineEntries(Program &program)
             updateWindow->hide();
     };
     hooks.showNews = showNews;
-    hooks.endProgram = [p] { p->endProgram(); };
-    hooks.startProgram = &startUpdater;
+    hooks.endProgram = std::move(how.endProgram);
+    hooks.startProgram = how.startProgram ? std::move(how.startProgram) : &startUpdater;
     // Shared, not a child of the window: a window's children are gone before
     // its destroyed() signal, which still needs the service.
-    auto service = std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, Startup::tempFolder(),
+    auto service = std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, how.tempFolder,
                                                    std::move(hooks));
 
     form.setEntryAction(QStringLiteral("timer.update"), [service] { service->startCheck(); });
     form.setEntryAction(QStringLiteral("menu.news"), showNews);
     QObject::connect(&form, &QObject::destroyed,
                      [service] { service->startUpdaterIfDownloaded(); });
+    return service;
 }
