@@ -55,10 +55,12 @@ bool downloadUpdate(ServerClient &client, const QString &version, const QString 
         return fail(error, QStringLiteral("signature refused"));
     }
 
+    // Only the updater that this archive brings may be started.
+    const QString updater = QDir(tempFolder).filePath(updaterFileName());
+    QFile::remove(updater);
     QString unzipError;
     if (!ZipArchive::extractAll(path, QString(), tempFolder, &unzipError))
         return fail(error, unzipError);
-    const QString updater = QDir(tempFolder).filePath(updaterFileName());
     if (!QFileInfo(updater).isFile())
         return fail(error, QStringLiteral("no updater in the archive"));
     // Zip entries carry no permissions that libzip restores.

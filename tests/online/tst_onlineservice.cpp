@@ -205,6 +205,11 @@ private slots:
             site.signature = Signature::sign(site.key.privateKey, site.archive);
         }
         Run run(book, site);
+        if (fault == u"noupdater") {
+            // One left over from an earlier run does not count.
+            QFile stale(QDir(run.temp.path()).filePath("qvupdate"));
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+        }
         run.service->offerUpdate(QStringLiteral("0.90"));
         QCOMPARE(run.dialogs.messages, QStringList{QStringLiteral("无法下载更新程序")});
         QCOMPARE(run.rec.downloading, (QList<bool>{true, false}));

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ void Tfmgg::load()
         return;
     }
     browser_->setHtml(QStringLiteral("<p>正在读取最新消息，请稍侯...</p>"));
+    // Relative links on the page lead to the maker's site.
+    browser_->document()->setBaseUrl(page_);
     QNetworkRequest request(page_);
     request.setTransferTimeout(Online::ReadTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
