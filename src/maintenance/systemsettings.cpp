@@ -72,8 +72,8 @@ bool CompanyLogo::change(Database &db, const QString &dataFolder, const QString 
     const QString suffix = QFileInfo(picture).suffix().toLower();
     const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix;
     const QString target = path(dataFolder, ext);
-    bool ok = true;
-    if (QFileInfo(picture).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+    bool ok = QFileInfo(picture).isFile();
+    if (ok && QFileInfo(picture).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
         // A new file beside the old one, put in place only when complete.
         const QString part = target + QStringLiteral(".part");
         QFile::remove(part);
@@ -82,12 +82,11 @@ bool CompanyLogo::change(Database &db, const QString &dataFolder, const QString 
             QFile::remove(target);
             ok = QFile::rename(part, target);
         }
-        if (!ok) {
+        if (!ok)
             QFile::remove(part);
-            if (error)
-                *error = QStringLiteral("无法复制图片 %1").arg(picture);
-        }
     }
+    if (!ok && error)
+        *error = QStringLiteral("无法复制图片 %1").arg(picture);
     // A failed copy keeps the previous logo and its extension.
     if (ok)
         store(db, QStringLiteral("logo_ext"), ext);
