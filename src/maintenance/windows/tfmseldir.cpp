@@ -28,6 +28,10 @@ Tfmseldir::Tfmseldir(const QString &start, QWidget *parent) : QDialog(parent)
         tree_->hideColumn(c);
     tree_->header()->hide();
     connect(tree_, &QTreeView::doubleClicked, tree_, &QTreeView::expand);
+    // Folders arrive in the background; keep the chosen one in view.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 
     QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"), true);
     QPushButton *cancel = makeButton(this, "btn_cancel", QStringLiteral("取消"));
@@ -56,8 +60,9 @@ void Tfmseldir::setFolder(const QString &folder)
         f = QDir::homePath();
     const QModelIndex index = model_->index(QDir::cleanPath(f));
     tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     tree_->expand(index);
+    tree_->setFocus();
 }
 
 QString Tfmseldir::folder() const
