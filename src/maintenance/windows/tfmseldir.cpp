@@ -52,10 +52,12 @@ Tfmseldir::Tfmseldir(const QString &start, QWidget *parent) : QDialog(parent)
 
 void Tfmseldir::setFolder(const QString &folder)
 {
-    QString f = folder;
     // The nearest folder that still exists.
-    while (!f.isEmpty() && !QFileInfo(f).isDir())
-        f = QFileInfo(QDir::cleanPath(f)).path() == f ? QString() : QFileInfo(QDir::cleanPath(f)).path();
+    QString f = folder.trimmed().isEmpty() ? QString() : QDir::cleanPath(folder);
+    while (!f.isEmpty() && !QFileInfo(f).isDir()) {
+        const QString up = QFileInfo(f).path();
+        f = up == f ? QString() : up;
+    }
     if (f.isEmpty())
         f = QDir::homePath();
     const QModelIndex index = model_->index(QDir::cleanPath(f));

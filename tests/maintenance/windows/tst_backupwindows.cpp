@@ -4,10 +4,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "maintenance/backup.h"
 #include "maintenance/windows/tfmbackup.h"
+#include "maintenance/windows/maintenancewiring.h"
 #include "maintenance/windows/tfmdatabackup.h"
+#include "maintenance/windows/tfmseldir.h"
+#include "shell/windows/mainform.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 
@@ -34,6 +38,18 @@ QString setting(BookContext &b, const char *key)
 class TestBackupWindows : public QObject {
     Q_OBJECT
 private slots:
+    void folderChooserStartsAtTheGivenFolder()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("bak"));
+        Tfmseldir chooser(dir.filePath(QStringLiteral("bak")));
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("浏览文件夹"));
+        QCOMPARE(chooser.folder(), dir.filePath(QStringLiteral("bak")));
+        // A folder that is gone starts at the nearest one still there.
+        chooser.setFolder(dir.filePath(QStringLiteral("gone/deeper")));
+        QCOMPARE(chooser.folder(), dir.path());
+    }
+
     void manualBackup()
     {
         BookContext b;
@@ -185,6 +201,57 @@ private slots:
         QVERIFY(window.isEnabled());
         if (answer)
             QVERIFY(window.closeProgram());
+    }
+
+    // Closing the main window offers the backup; "取消关闭" keeps it open,
+    // "现在就备份" writes the archive and lets it close.
+    void mainWindowCloseOffersTheBackup()
+    {
+        BookContext b;
+        QTemporaryDir target;
+        Settings(b.book.db()).set(QStringLiteral("backuppath"), target.path());
+        Tmainform form(b.ctx);
+        wireMaintenance(form, b.ctx, MaintenanceServices{});
+        form.runShowStep();
+        form.show();
+        QString button = QStringLiteral("btn_cancel");
+        auto answer = [&] {
+            QTimer::singleShot(0, [&] {
+                auto *w = qobject_cast<Tfmbackup *>(QApplication::activeModalWidget());
+                QVERIFY(w);
+                w->findChild<QPushButton *>(button)->click();
+            });
+        };
+        answer();
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QVERIFY(!QFile::exists(target.filePath(QStringLiteral("backup.bak"))));
+        button = QStringLiteral("btn_backup");
+        answer();
+        QVERIFY(form.close());
+        QVERIFY(QFile::exists(target.filePath(QStringLiteral("backup.bak"))));
+    }
+
+    // The menu entry asks first, then the window makes the archive by itself.
+    void menuEntry_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+    void menuEntry()
+    {
+        QFETCH(bool, confirmed);
+        BookContext b;
+        QTemporaryDir target;
+        Settings(b.book.db()).set(QStringLiteral("backuppath"), target.path());
+        Tmainform form(b.ctx);
+        wireMaintenance(form, b.ctx, MaintenanceServices{});
+        b.dialogs.confirmAnswers = {confirmed};
+        form.trigger(QStringLiteral("title.backup"));
+        QCOMPARE(b.dialogs.confirmations, QStringList{"确定要进行数据备份吗？"});
+        QCOMPARE(QFile::exists(target.filePath(QStringLiteral("backup.bak"))), confirmed);
+        QCOMPARE(b.dialogs.messages, confirmed ? QStringList{"数据备份成功"} : QStringList());
     }
 };
 
