@@ -2,6 +2,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
@@ -199,6 +203,43 @@ private slots:
         }
         QCOMPARE(fingerprint(in.data), dataBefore);
         QCOMPARE(in.left(), leftBefore);
+    }
+
+    // A disk that fills up while the archive is unpacked leaves nothing behind.
+    void fullDiskWhileUnpacking()
+    {
+        Installed in;
+        QTemporaryDir target;
+        in.dm->db().transaction([&] {
+            for (int i = 0; i < 400; ++i)
+                addVoucher(in.dm->db(), QStringLiteral("2026-3-1"), QStringLiteral("QT%1").arg(i), i);
+        });
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const qint64 book = QFileInfo(QDir(in.data).filePath(QStringLiteral("data.dat"))).size();
+        QVERIFY(book > 64 * 1024);
+        const QMap<QString, QByteArray> before = fingerprint(in.data);
+        const QStringList left = in.left();
+
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            bool ok;
+            {
+                Restore::Staged staged(archive, in.data);
+                ok = staged.ok();
+            }
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(fingerprint(in.data), before);
+        QCOMPARE(in.left(), left);
     }
 
     void archiveWithoutCommentTakesTheNewestEntry()
