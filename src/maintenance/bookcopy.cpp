@@ -33,8 +33,14 @@ bool BookCopy::copy(const QString &from, const QString &to, QString *error)
     };
     // Read-write, so that a book in write-ahead-log mode can be read even when
     // no other connection has it open; nothing is written to it.
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK)
+    const QByteArray source = QFile::encodeName(from);
+    if (sqlite3_open_v2(source.constData(), &src, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // A write-protected book can still be read.
+        sqlite3_close(src);
+        src = nullptr;
+        sqlite3_open_v2(source.constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    }
+    if (sqlite3_errcode(src) != SQLITE_OK)
         return finish(false, QStringLiteral("无法打开 %1：%2")
                                  .arg(from, QString::fromUtf8(sqlite3_errmsg(src))));
     sqlite3_busy_timeout(src, 5000);
