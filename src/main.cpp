@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "online/windows/onlinewiring.h"
 #include "shell/windows/hubwiring.h"
@@ -15,5 +16,6 @@ int main(int argc, char **argv)
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
     program.addWiring(wireOnlineEntries);
+    program.addWiring(wireMaintenanceEntries);
     return program.run();
 }

@@ -14,66 +14,56 @@ void fail(QString *error, const QString &text)
         *error = text;
 }
 
+QString entryName(const char *raw)
+{
+    QString name = QString::fromUtf8(raw);
+    name.replace(u'\\', u'/');
+    return name;
+}
+
+void reportProgress(zip_t *, double done, void *state)
+{
+    const auto *fn = static_cast<const std::function<void(int)> *>(state);
+    if (fn && *fn)
+        (*fn)(qBound(0, int(done * 100.0 + 0.5), 100));
+}
+
 } // namespace
 
 bool ZipArchive::extractAll(const QString &archive, const QString &password,
                             const QString &folder, QString *error)
 {
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
-    if (!za) {
-        fail(error, QStringLiteral("无法打开 %1").arg(archive));
-        return false;
-    }
-    const QByteArray pw = password.toUtf8();
-    zip_set_default_password(za, pw.constData());
     const QDir dest(folder);
-    bool ok = true;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n && ok; ++i) {
-        const char *rawName = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        if (!rawName)
-            continue;
-        const QString name = QString::fromUtf8(rawName);
-        const QString clean = QDir::cleanPath(name);
-        // Never write outside the destination.
-        if (clean.startsWith(u'/') || clean.startsWith(QStringLiteral("..")))
-            continue;
-        const QString target = dest.filePath(clean);
-        if (name.endsWith(u'/')) {
-            QDir().mkpath(target);
-            continue;
-        }
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        zip_file_t *zf = zip_fopen_index(za, i, 0);
-        if (!zf) {
-            fail(error, QStringLiteral("无法解开 %1").arg(name));
-            ok = false;
-            break;
-        }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            zip_fclose(zf);
-            fail(error, QStringLiteral("无法写入 %1").arg(target));
-            ok = false;
-            break;
-        }
-        char buf[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(zf, buf, sizeof buf)) > 0)
-            out.write(buf, got);
-        if (got < 0) {
-            fail(error, QStringLiteral("无法解开 %1").arg(name));
-            ok = false;
-        }
-        zip_fclose(zf);
-    }
-    zip_discard(za);
-    return ok;
+    const Status s = extract(
+        archive, password,
+        [&dest](const QString &name) {
+            const QString clean = QDir::cleanPath(name);
+            // Never write outside the destination.
+            if (clean.startsWith(u'/') || clean.startsWith(QStringLiteral("..")))
+                return QString();
+            return dest.filePath(clean);
+        },
+        error);
+    return s == Status::Ok;
 }
 
 bool ZipArchive::createFromFolder(const QString &archive, const QString &password,
                                   const QString &folder, QString *error)
+{
+    const QDir base(folder);
+    QList<Entry> entries;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.append({base.relativeFilePath(path), path});
+    }
+    WriteOptions options;
+    options.password = password;
+    return write(archive, entries, options, error);
+}
+
+bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
+                       const WriteOptions &options, QString *error)
 {
     QFile::remove(archive);
     int code = 0;
@@ -82,41 +72,172 @@ bool ZipArchive::createFromFolder(const QString &archive, const QString &passwor
         fail(error, QStringLiteral("无法创建 %1").arg(archive));
         return false;
     }
-    const QByteArray pw = password.toUtf8();
-    const QDir base(folder);
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    const QByteArray pw = options.password.toUtf8();
     bool ok = true;
-    while (it.hasNext() && ok) {
-        const QString path = it.next();
-        const QByteArray rel = base.relativeFilePath(path).toUtf8();
-        zip_source_t *src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
+    QString why;
+    for (const Entry &e : entries) {
+        zip_source_t *src = zip_source_file(za, QFile::encodeName(e.sourcePath).constData(), 0, -1);
         if (!src) {
+            why = QStringLiteral("无法读取 %1").arg(e.sourcePath);
             ok = false;
             break;
         }
-        const zip_int64_t idx = zip_file_add(za, rel.constData(), src,
+        const QByteArray name = e.name.toUtf8();
+        const zip_int64_t idx = zip_file_add(za, name.constData(), src,
                                              ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(src);
             ok = false;
             break;
         }
-        if (!password.isEmpty()
-            && zip_file_set_encryption(za, zip_uint64_t(idx), ZIP_EM_TRAD_PKWARE, pw.constData())
-                   < 0)
+        const zip_uint64_t i = zip_uint64_t(idx);
+        const int rc = options.level == 0
+                           ? zip_set_file_compression(za, i, ZIP_CM_STORE, 0)
+                           : zip_set_file_compression(za, i, ZIP_CM_DEFLATE,
+                                                      zip_uint32_t(qBound(0, options.level, 9)));
+        if (rc < 0) {
             ok = false;
+            break;
+        }
+        if (!options.password.isEmpty()
+            && zip_file_set_encryption(za, i, ZIP_EM_TRAD_PKWARE, pw.constData()) < 0) {
+            ok = false;
+            break;
+        }
     }
-    if (!ok) {
-        fail(error, QString::fromUtf8(zip_strerror(za)));
-        zip_discard(za);
-        QFile::remove(archive);
-        return false;
+    if (ok && !options.comment.isEmpty()) {
+        const QByteArray c = options.comment.toUtf8();
+        zip_set_archive_comment(za, c.constData(), zip_uint16_t(qMin(c.size(), qsizetype(65535))));
     }
-    if (zip_close(za) < 0) {
-        fail(error, QString::fromUtf8(zip_strerror(za)));
-        zip_discard(za);
-        QFile::remove(archive);
-        return false;
+    std::function<void(int)> progress = options.progress;
+    if (ok && progress)
+        zip_register_progress_callback_with_state(za, 0.01, reportProgress, nullptr, &progress);
+    if (ok && zip_close(za) == 0)
+        return true;
+    fail(error, why.isEmpty() ? QString::fromUtf8(zip_strerror(za)) : why);
+    zip_discard(za);
+    QFile::remove(archive);
+    return false;
+}
+
+ZipArchive::Listing ZipArchive::list(const QString &archive)
+{
+    Listing result;
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        result.status = code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ
+                            ? Status::CannotOpen
+                            : Status::Damaged;
+        result.error = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return result;
     }
-    return true;
+    int len = 0;
+    if (const char *c = zip_get_archive_comment(za, &len, ZIP_FL_ENC_GUESS))
+        result.comment = QString::fromUtf8(c, len);
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        EntryInfo e;
+        e.name = entryName(st.name);
+        e.directory = e.name.endsWith(u'/');
+        if (st.valid & ZIP_STAT_SIZE)
+            e.size = qint64(st.size);
+        if (st.valid & ZIP_STAT_MTIME)
+            e.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
+        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        result.entries.append(e);
+    }
+    zip_discard(za);
+    result.status = Status::Ok;
+    return result;
+}
+
+ZipArchive::Status ZipArchive::extract(const QString &archive, const QString &password,
+                                       const std::function<QString(const QString &)> &target,
+                                       QString *error,
+                                       const std::function<void(int)> &progress)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!za) {
+        fail(error, QStringLiteral("无法打开 %1").arg(archive));
+        return code == ZIP_ER_OPEN || code == ZIP_ER_NOENT ? Status::CannotOpen : Status::Damaged;
+    }
+    const QByteArray pw = password.toUtf8();
+    if (!password.isEmpty())
+        zip_set_default_password(za, pw.constData());
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            total += qint64(st.size);
+    }
+    qint64 done = 0;
+    int lastPercent = -1;
+    Status status = Status::Ok;
+    for (zip_int64_t i = 0; i < n && status == Status::Ok; ++i) {
+        const char *rawName = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!rawName)
+            continue;
+        const QString name = entryName(rawName);
+        if (name.endsWith(u'/'))
+            continue;
+        const QString path = target ? target(name) : QString();
+        zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!zf) {
+            const int ze = zip_error_code_zip(zip_get_error(za));
+            status = ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? Status::WrongPassword
+                                                                       : Status::Damaged;
+            fail(error, QStringLiteral("无法解开 %1：%2")
+                            .arg(name, QString::fromUtf8(zip_strerror(za))));
+            break;
+        }
+        QFile out;
+        if (!path.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            out.setFileName(path);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                zip_fclose(zf);
+                fail(error, QStringLiteral("无法写入 %1").arg(path));
+                status = Status::WriteFailed;
+                break;
+            }
+        }
+        char buf[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
+            if (out.isOpen() && out.write(buf, got) != got) {
+                fail(error, QStringLiteral("无法写入 %1：%2").arg(path, out.errorString()));
+                status = Status::WriteFailed;
+                break;
+            }
+            done += got;
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (progress && percent != lastPercent)
+                progress(lastPercent = percent);
+        }
+        if (got < 0 && status == Status::Ok) {
+            // A wrong password that passes the one-byte check ends in a CRC error.
+            const int ze = zip_error_code_zip(zip_file_get_error(zf));
+            status = ze == ZIP_ER_CRC && !password.isEmpty() ? Status::WrongPassword
+                                                              : Status::Damaged;
+            fail(error, QStringLiteral("无法解开 %1：%2")
+                            .arg(name, QString::fromUtf8(zip_file_strerror(zf))));
+        }
+        zip_fclose(zf);
+        if (out.isOpen() && !out.flush() && status == Status::Ok) {
+            fail(error, QStringLiteral("无法写入 %1").arg(path));
+            status = Status::WriteFailed;
+        }
+    }
+    zip_discard(za);
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QPixmap>
+#include <QProcess>
 
 #include "maintenance/windows/tfmsetdate.h"
 #include "common/clock.h"
@@ -89,6 +90,12 @@ void Program::endProgram()
     QCoreApplication::exit(0);
 }
 
+void Program::restart()
+{
+    restart_ = true;
+    QCoreApplication::exit(0);
+}
+
 int Program::run()
 {
     QCoreApplication::setApplicationName(Startup::AppTitle);
@@ -148,7 +155,16 @@ int Program::run()
 
     splash.hide();
     main_->show();
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    if (restart_) {
+        // The new copy must find the single-instance lock free.
+        main_.reset();
+        dm_.reset();
+        lock_.reset();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                QCoreApplication::arguments().mid(1));
+    }
+    return code;
 }
 
 void wireShellEntries(Program &program)

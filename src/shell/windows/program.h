@@ -39,6 +39,8 @@ public:
     std::optional<CurrentUser> login();
     // Ends the program (lock window, failed switch of user, lost user row).
     void endProgram();
+    // Ends the program and starts it again (after a restore of the data).
+    void restart();
 
     AppContext &context() { return ctx_; }
     Tmainform &mainWindow() { return *main_; }
@@ -60,6 +62,7 @@ private:
     AppContext ctx_;
     std::unique_ptr<Tmainform> main_;
     std::vector<Wiring> wirings_;
+    bool restart_ = false;
 };
 
 // The shell's own entries: log-out, lock, change password, the date dialog.

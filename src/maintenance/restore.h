@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTemporaryDir;
+
+// Restoring the data folder from a backup archive. Nothing here asks: the
+// caller shows the summary, checks the password and restarts the program.
+namespace Restore {
+
+struct Summary {
+    QDateTime archived;  // when the backup was made
+    QString companyName;
+    qint64 vouchers = 0; // rows of customer_lc
+    QDate lastVoucher;   // invalid when there is none
+};
+
+// An archive unpacked and checked beside the data folder. Until apply() the
+// data folder is untouched; the unpacked copy goes when this goes.
+class Staged {
+public:
+    // Unpacks archive next to dataFolder and checks it: entries under data/,
+    // the password, data.dat and sdata.dat present, SQLite's integrity check
+    // on every book, and the tables of this program.
+    Staged(const QString &archive, const QString &dataFolder,
+           const std::function<void(int)> &progress = {});
+    ~Staged();
+    Staged(const Staged &) = delete;
+    Staged &operator=(const Staged &) = delete;
+
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; } // the message for the user
+    const Summary &summary() const { return summary_; }
+    QString mainBook() const; // the unpacked data.dat, for a password check
+
+    // Moves the data folder aside and the unpacked one into its place; on any
+    // failure the data folder is put back. The connections to the books must
+    // be closed. Returns the folder the old data now lives in, or empty with
+    // error filled.
+    QString apply(QString *error);
+
+private:
+    QString dataFolder_;
+    std::unique_ptr<QTemporaryDir> staging_;
+    QString error_;
+    Summary summary_;
+    bool applied_ = false;
+};
+
+// The folder the current data is moved to: "<data folder>-before-restore-<time>".
+QString asideFolder(const QString &dataFolder, const QDateTime &when);
+}

@@ -1,0 +1,295 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "maintenance/backup.h"
+#include "maintenancefixture.h"
+#include "store/settings.h"
+#include "store/ziparchive.h"
+#include "support/testbook.h"
+
+using namespace MaintenanceFixture;
+
+namespace {
+const QDateTime Now(QDate(2026, 3, 10), QTime(18, 30, 5));
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+}
+
+QByteArray noise(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &c : b) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return b;
+}
+
+// The rows of data.dat inside an archive.
+int archivedVouchers(const QString &archive)
+{
+    QTemporaryDir out;
+    if (ZipArchive::extract(archive, Backup::Password, [&](const QString &name) {
+            return QDir(out.path()).filePath(name);
+        }) != ZipArchive::Status::Ok)
+        return -1;
+    Database db(QStringLiteral("archived"));
+    if (!db.open(QDir(out.path()).filePath(QStringLiteral("data/data.dat"))))
+        return -1;
+    const int n = int(db.selectOne(QStringLiteral("select count(*) as n from customer_lc"))
+                          .integer(QStringLiteral("n")));
+    db.close();
+    return n;
+}
+
+const char *ListScript = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+z.setpassword(sys.argv[2].encode())
+for i in z.infolist():
+    data = z.read(i.filename)
+    print(i.filename, i.flag_bits & 1, i.compress_type, len(data) == i.file_size)
+print('comment', z.comment.decode('utf-8'))
+)";
+}
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void folderSeparator_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare") << "/media/bak" << "/media/bak/";
+        QTest::newRow("kept") << "/media/bak/" << "/media/bak/";
+        QTest::newRow("doubled") << "/media/bak//" << "/media/bak/";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void folderSeparator()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QCOMPARE(Backup::withSeparator(folder), expected);
+    }
+
+    void folderStates()
+    {
+        TestBook book;
+        QTemporaryDir target;
+        QDir(book.folder()).mkdir(QStringLiteral("inside"));
+        QCOMPARE(Backup::checkFolder(QString(), book.folder()), Backup::FolderState::Empty);
+        QCOMPARE(Backup::checkFolder(target.filePath(QStringLiteral("gone")), book.folder()),
+                 Backup::FolderState::Missing);
+        QCOMPARE(Backup::checkFolder(book.folder() + QStringLiteral("/inside/"), book.folder()),
+                 Backup::FolderState::InsideData);
+        QCOMPARE(Backup::checkFolder(target.path(), book.folder()), Backup::FolderState::Ok);
+    }
+
+    void levels()
+    {
+        QCOMPARE(Backup::zipLevel(0), 0);
+        QCOMPARE(Backup::zipLevel(1), 1);
+        QCOMPARE(Backup::zipLevel(2), 6);
+        QCOMPARE(Backup::zipLevel(3), 9);
+        QCOMPARE(Backup::zipLevel(-1), -1);
+    }
+
+    // Read with Python's zipfile and with unzip: names under data/, every entry
+    // encrypted with the password, no -wal or -shm, backuppath stored with "/".
+    void archiveHoldsTheDataFolder()
+    {
+        TestBook book;
+        writeFile(book.folder() + QStringLiteral("/logo.png"), "png");
+        writeFile(book.folder() + QStringLiteral("/sub/note.txt"), "note");
+        QTemporaryDir target;
+        QList<int> percents;
+        const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(),
+                                             [&](int p) { percents << p; }, Now);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.archive, target.path() + QStringLiteral("/backup.bak"));
+        QVERIFY(QFileInfo::exists(book.folder() + QStringLiteral("/data.dat-wal")));
+
+        const QString listing = python(QLatin1String(ListScript), {r.archive, Backup::Password});
+        QStringList lines = listing.split(u'\n');
+        QCOMPARE(lines.takeLast(), QStringLiteral("comment Dunvell流水帐 backup 2026-03-10T18:30:05"));
+        QStringList names;
+        for (const QString &l : lines) {
+            const QStringList f = l.split(u' ');
+            QCOMPARE(f.value(1), QStringLiteral("1")); // encrypted
+            QCOMPARE(f.value(3), QStringLiteral("True"));
+            names << f.value(0);
+        }
+        QCOMPARE(names, (QStringList{"data/data.dat", "data/logo.png", "data/sdata.dat",
+                                     "data/sub/note.txt"}));
+
+        QTemporaryDir out;
+        QProcess unzip;
+        unzip.setWorkingDirectory(out.path());
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("wrong"),
+                                              QStringLiteral("-o"), r.archive});
+        unzip.waitForFinished();
+        QVERIFY(unzip.exitCode() != 0);
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), Backup::Password,
+                                              QStringLiteral("-o"), r.archive});
+        unzip.waitForFinished();
+        QCOMPARE(unzip.exitCode(), 0);
+        QCOMPARE(bytes(out.filePath(QStringLiteral("data/sub/note.txt"))), QByteArray("note"));
+
+        QCOMPARE(Settings(book.db()).text(QStringLiteral("backuppath")), target.path() + u'/');
+        QCOMPARE(percents.first(), 0);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        // The dated generation is the same archive.
+        QCOMPARE(Backup::generations(target.path()), QStringList{"backup-20260310-183005.bak"});
+        QCOMPARE(bytes(r.dated), bytes(r.archive));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // Committed rows still in the write-ahead log are in the archive; a
+    // transaction still open is not.
+    void logContentIsArchived()
+    {
+        TestBook book;
+        Database &db = book.db();
+        db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        for (int i = 0; i < 20; ++i)
+            addVoucher(db, QStringLiteral("2026-3-%1").arg(i + 1), QStringLiteral("QT%1").arg(i), 10);
+        QVERIFY(QFileInfo(book.folder() + QStringLiteral("/data.dat-wal")).size() > 0);
+        Database other(QStringLiteral("other"));
+        QVERIFY(other.open(book.dm().mainPath()));
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        addVoucher(other, QStringLiteral("2026-3-30"), QStringLiteral("QTopen"), 1);
+
+        QTemporaryDir target;
+        Backup::Options o;
+        o.dataFolder = book.folder();
+        o.folder = target.path();
+        const Backup::Result r = Backup::make(o);
+        other.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(archivedVouchers(r.archive), 20);
+    }
+
+    void compression_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("method"); // zipfile's compress_type
+        QTest::newRow("不压缩") << 0 << "0";
+        QTest::newRow("最低") << 1 << "8";
+        QTest::newRow("最高") << 3 << "8";
+        QTest::newRow("none chosen") << -1 << "8";
+    }
+    void compression()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, method);
+        TestBook book;
+        Settings(book.db()).set(QStringLiteral("compresslevel"), QString::number(choice));
+        QTemporaryDir target;
+        const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QStringList lines =
+            python(QLatin1String(ListScript), {r.archive, Backup::Password}).split(u'\n');
+        QCOMPARE(lines.first().split(u' ').value(2), method);
+    }
+
+    void generationsRotate()
+    {
+        TestBook book;
+        book.db().exec(QStringLiteral("insert into setting(setname,restr) values('backupkeep','3')"));
+        QTemporaryDir target;
+        QStringList made;
+        for (int i = 0; i < 5; ++i) {
+            const QDateTime when = Now.addDays(i);
+            addVoucher(book.db(), QStringLiteral("2026-3-10"), QStringLiteral("QT%1").arg(i), 1);
+            const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(), {}, when);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            made.prepend(Backup::datedName(when));
+        }
+        QCOMPARE(Backup::generations(target.path()), made.mid(0, 3));
+        QCOMPARE(bytes(target.filePath(made.first())), bytes(target.filePath(QStringLiteral("backup.bak"))));
+        QCOMPARE(archivedVouchers(target.filePath(made.at(2))), 3);
+        QCOMPARE(archivedVouchers(target.filePath(QStringLiteral("backup.bak"))), 5);
+    }
+
+    void noGenerationsWhenNoneKept()
+    {
+        TestBook book;
+        book.db().exec(QStringLiteral("insert into setting(setname,restr) values('backupkeep','0')"));
+        QTemporaryDir target;
+        QVERIFY(Backup::run(book.db(), book.folder(), target.path(), {}, Now).ok);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"backup.bak"});
+    }
+
+    void unwritableFolderFails()
+    {
+        TestBook book;
+        Settings(book.db()).set(QStringLiteral("backuppath"), QStringLiteral("/old/"));
+        // Not even root may create files here.
+        const Backup::Result r = Backup::run(book.db(), book.folder(), QStringLiteral("/proc"), {}, Now);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(Settings(book.db()).text(QStringLiteral("backuppath")), QStringLiteral("/old/"));
+    }
+
+    // A disk that fills up while the archive is written (a file size limit in
+    // a child process) leaves the previous archive as it was.
+    void fullDiskKeepsThePreviousArchive()
+    {
+        TestBook book;
+        writeFile(book.folder() + QStringLiteral("/logo.bmp"), noise(300 * 1024));
+        writeFile(book.folder() + QStringLiteral("/misc.rez"), noise(300 * 1024));
+        Settings(book.db()).set(QStringLiteral("compresslevel"), QStringLiteral("0"));
+        QTemporaryDir target;
+        const Backup::Result first = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QByteArray before = bytes(first.archive);
+        const QStringList filesBefore = QDir(target.path()).entryList(QDir::Files);
+        addVoucher(book.db(), QStringLiteral("2026-3-11"), QStringLiteral("QTnew"), 5);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{400 * 1024, 400 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            Backup::Options o;
+            o.dataFolder = book.folder();
+            o.folder = target.path();
+            o.compressChoice = 0;
+            o.now = Now.addDays(1);
+            const Backup::Result r = Backup::make(o);
+            _exit(r.ok ? 0 : (r.error.isEmpty() ? 2 : 1));
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(bytes(first.archive), before);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
