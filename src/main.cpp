@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "masterdata/windows/masterdatawiring.h"
+#include "reports/windows/reportwiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
 #include "vouchers/windows/voucherwiring.h"
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
+    program.addWiring(wireReportEntries);
     return program.run();
 }
