@@ -37,7 +37,8 @@ void partialYear(QList<Range> &out, int year, int fromMonth, int toMonth)
 
 } // namespace
 
-SqlCondition dateRangeCondition(const QString &column, const QDate &start, const QDate &end)
+SqlCondition dateRangeCondition(const QString &table, const QString &column, const QDate &start,
+                                const QDate &end)
 {
     SqlCondition c;
     const QString exact = QStringLiteral("datevalue(%1) between ? and ?").arg(column);
@@ -70,20 +71,23 @@ SqlCondition dateRangeCondition(const QString &column, const QDate &start, const
     }
     flushFull(end.year());
 
+    // One select per range: with "or" the planner may prefer reading the
+    // table in rowid order over the index.
     QStringList terms;
+    const QString select = QStringLiteral("select rowid from %1 where ").arg(table);
     for (const Range &r : ranges) {
         if (r.first.isEmpty()) {
-            terms << QStringLiteral("%1 < ?").arg(column);
+            terms << select + QStringLiteral("%1 < ?").arg(column);
             c.params << r.second;
         } else if (r.second.isEmpty()) {
-            terms << QStringLiteral("%1 >= ?").arg(column);
+            terms << select + QStringLiteral("%1 >= ?").arg(column);
             c.params << r.first;
         } else {
-            terms << QStringLiteral("(%1 >= ? and %1 < ?)").arg(column);
+            terms << select + QStringLiteral("%1 >= ? and %1 < ?").arg(column);
             c.params << r.first << r.second;
         }
     }
-    c.sql = QStringLiteral("(%1) and %2").arg(terms.join(QStringLiteral(" or ")), exact);
+    c.sql = QStringLiteral("rowid in (%1) and %2").arg(terms.join(QStringLiteral(" union all ")), exact);
     c.params += exactParams;
     return c;
 }

@@ -18,4 +18,7 @@ struct SqlCondition {
 // with another separator or with leading zeros could lie) and only then
 // checks datevalue() on the rows those ranges give. The ranges are a superset
 // of the matching rows, so the result is exactly the datevalue() result.
-SqlCondition dateRangeCondition(const QString &column, const QDate &start, const QDate &end);
+// The ranges are disjoint; each is one seek in the index, joined as the
+// rowids of the table.
+SqlCondition dateRangeCondition(const QString &table, const QString &column, const QDate &start,
+                                const QDate &end);

@@ -43,7 +43,7 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
 QList<qint64> MoneyLedger::rangeKeys(const Database &db, LedgerAccount a, const QDate &start,
                                      const QDate &end)
 {
-    const SqlCondition c = dateRangeCondition(QStringLiteral("录入时间"), start, end);
+    const SqlCondition c = dateRangeCondition(journal(a), QStringLiteral("录入时间"), start, end);
     return keysOf(db,
                   QStringLiteral("select 帐款编号 from %1 where %2 order by 帐款编号")
                       .arg(journal(a), c.sql),
