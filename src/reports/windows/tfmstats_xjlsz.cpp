@@ -168,12 +168,23 @@ Tfmstats_xjlsz::~Tfmstats_xjlsz()
 
 int Tfmstats_xjlsz::exec()
 {
+    setBrowsing(true);
+    const int r = QDialog::exec();
+    setBrowsing(false);
+    return r;
+}
+
+void Tfmstats_xjlsz::setBrowsing(bool on)
+{
+    if (!on) {
+        VoucherBrowse::setLedger({});
+        return;
+    }
+    // The request comes from a voucher window that is closing; the move
+    // waits until it has gone.
     VoucherBrowse::setLedger([this](VoucherBrowse::Direction d) {
         QTimer::singleShot(100, this, [this, d] { browse(d == VoucherBrowse::Direction::Next); });
     });
-    const int r = QDialog::exec();
-    VoucherBrowse::setLedger({});
-    return r;
 }
 
 LedgerAccount Tfmstats_xjlsz::account() const

@@ -52,6 +52,7 @@ public:
 
     // Registered while shown, so that voucher windows can browse.
     int exec() override;
+    void setBrowsing(bool on);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
