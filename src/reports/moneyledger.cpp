@@ -1,5 +1,8 @@
 #include "reports/moneyledger.h"
 
+#include <QSqlDriver>
+#include <sqlite3.h>
+
 #include "reports/daterangesql.h"
 #include "store/database.h"
 #include "store/datevalue.h"
@@ -32,10 +35,42 @@ void MoneyLedger::ensureIndexes(Database &db)
 }
 
 namespace {
+// A year can hold tens of thousands of keys: they are read straight from
+// the engine, without a QVariant per row.
 QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList &params)
 {
+    const QSqlDatabase qdb = db.handle();
+    const QVariant h = qdb.isValid() && qdb.driver() ? qdb.driver()->handle() : QVariant();
+    sqlite3 *raw = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
     QList<qint64> keys;
-    db.forEach(sql, params, [&](const QSqlQuery &q) { keys << q.value(0).toLongLong(); });
+    if (!raw) {
+        db.forEach(sql, params, [&](const QSqlQuery &q) { keys << q.value(0).toLongLong(); });
+        return keys;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(raw)));
+    QList<QByteArray> bound;
+    bound.reserve(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        if (v.typeId() == QMetaType::QString) {
+            bound << v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()),
+                              SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        keys << sqlite3_column_int64(st, 0);
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_finalize(st);
+    if (!error.isEmpty())
+        throw DbError(error);
     return keys;
 }
 }
@@ -84,10 +119,21 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
         hi = std::max(hi, keys[i]);
     }
     QHash<qint64, LedgerRow> byKey;
+    // Keys of a range lie close together; a search's may be spread over the
+    // whole journal, and are then asked for one by one.
+    QString where = QStringLiteral("帐款编号 between ? and ?");
+    QVariantList params{lo, hi};
+    if (hi - lo > 4 * qint64(to - from)) {
+        params.clear();
+        for (int i = from; i < to; ++i)
+            params << keys[i];
+        where = QStringLiteral("帐款编号 in (%1)")
+                    .arg(QStringList(params.size(), QStringLiteral("?")).join(u','));
+    }
     db.forEach(QStringLiteral("select 帐款编号,单据编号,录入时间,摘要,收支种类,操作员,金额,余额,备注,"
-                              "hr,hrfix from %1 where 帐款编号 between ? and ?")
-                   .arg(journal(a)),
-               {lo, hi}, [&](const QSqlQuery &q) {
+                              "hr,hrfix from %1 where %2")
+                   .arg(journal(a), where),
+               params, [&](const QSqlQuery &q) {
                    LedgerRow r;
                    r.key = q.value(0).toLongLong();
                    r.number = q.value(1).toString();
