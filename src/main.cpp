@@ -3,6 +3,7 @@
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "online/windows/onlinewiring.h"
+#include "reports/windows/reportwiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
 #include "vouchers/windows/voucherwiring.h"
@@ -17,5 +18,6 @@ int main(int argc, char **argv)
     program.addWiring(wireHubEntries);
     program.addWiring(wireOnlineEntries);
     program.addWiring(wireMaintenanceEntries);
+    program.addWiring(wireReportEntries);
     return program.run();
 }
