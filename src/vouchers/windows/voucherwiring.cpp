@@ -28,15 +28,18 @@ void searchVoucher(Tmainform &form, AppContext &ctx)
 
 void wireVoucherEntries(Program &program)
 {
-    Tmainform &form = program.mainWindow();
-    AppContext &ctx = program.context();
+    wireVoucherEntries(program.mainWindow(), program.context());
+}
 
+void wireVoucherEntries(Tmainform &form, AppContext &ctx)
+{
     const struct {
         const char *menu;
         VoucherKind kind;
     } newVouchers[] = {{"menu.income", VoucherKind::Income},
                        {"menu.cashexpense", VoucherKind::CashExpense},
-                       {"menu.partnerpayment", VoucherKind::PartnerPayment}};
+                       {"menu.partnerpayment", VoucherKind::PartnerPayment},
+                       {"menu.transfer", VoucherKind::Transfer}};
     for (const auto &entry : newVouchers) {
         const VoucherKind kind = entry.kind;
         form.setEntryAction(QLatin1String(entry.menu), [&form, &ctx, kind] {
