@@ -19,6 +19,8 @@ public:
     bool confirm(const QStringList &lines) override
     {
         confirmations << lines.join(u'\n');
+        if (onConfirm)
+            onConfirm();
         if (confirmAnswers.empty())
             return defaultConfirm;
         const bool a = confirmAnswers.front();
@@ -55,6 +57,8 @@ public:
     QStringList messages;
     // Runs while a message is "up" (e.g. to take the focus as a modal would).
     std::function<void(const QString &)> onMessage;
+    // Runs while a question is "up" (e.g. another program writes meanwhile).
+    std::function<void()> onConfirm;
     QStringList confirmations;
     QStringList warnings; // confirmations shown in red
     QList<ThreeAskPrompt> threeAsks;
