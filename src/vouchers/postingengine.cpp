@@ -133,6 +133,7 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
     VoucherFlags::setVoucherPosted(true);
     if (firstPosting)
         VoucherFlags::notifyFirstPosting();
+    VoucherFlags::notifyPosted();
     OkResult r;
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;

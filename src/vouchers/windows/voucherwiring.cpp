@@ -1,10 +1,12 @@
 #include "vouchers/windows/voucherwiring.h"
 
+#include <QLayout>
 #include <QLineEdit>
 
 #include "common/dialogs.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
+#include "shell/windows/homeoverviewpanel.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
 #include "shell/windows/searchfeedback.h"
@@ -58,6 +60,22 @@ void wireVoucherEntries(Tmainform &form, AppContext &ctx)
     form.setEntryAction(QStringLiteral("search.voucher"), [&form, &ctx] { searchVoucher(form, ctx); });
 
     VoucherFlags::setFirstPostingListener([&form] { form.showOpeningLink(false); });
-    QObject::connect(&form, &QObject::destroyed,
-                     [] { VoucherFlags::setFirstPostingListener({}); });
+
+    // The home overview below the tiles: its recent vouchers open here, and
+    // every posting refreshes it.
+    auto *home = new HomeOverviewPanel(ctx, form.homeArea());
+    form.homeArea()->layout()->addWidget(home);
+    QObject::connect(home, &HomeOverviewPanel::openVoucher, &form,
+                     [&form, &ctx, home](const QString &type, qint64 key) {
+                         VoucherWindows::openByType(ctx, type, VoucherMode::Posted, key, &form);
+                         home->refresh();
+                     });
+    QObject::connect(home, &HomeOverviewPanel::newTransfer, &form,
+                     [&form] { form.trigger(QStringLiteral("menu.transfer")); });
+    VoucherFlags::setPostedListener([home] { home->refresh(); });
+
+    QObject::connect(&form, &QObject::destroyed, [] {
+        VoucherFlags::setFirstPostingListener({});
+        VoucherFlags::setPostedListener({});
+    });
 }
