@@ -42,12 +42,12 @@ void Tfmwnl::showCalendar()
     browser_->clear();
     const QString page = Accessories::unpackCalendar(dataFolder_, tempFolder_);
     if (page.isEmpty()) {
-        // Said before the window shows: a window that stays on top would
-        // otherwise cover the message.
+        // Nothing to show: an empty window would only have to be closed.
         dialogs_.message(Accessories::CalendarMissing);
-    } else {
-        browser_->setSource(QUrl::fromLocalFile(page));
+        close();
+        return;
     }
+    browser_->setSource(QUrl::fromLocalFile(page));
     show();
     raise();
     activateWindow();

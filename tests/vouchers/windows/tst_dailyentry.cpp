@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "shell/windows/mainform.h"
 #include "store/settings.h"
@@ -267,6 +268,20 @@ private slots:
         QCOMPARE(w->total(), Money::fromFen(3500));
         QCOMPARE(remark->text(), QString());
         QCOMPARE(f.dialogs.messages.size(), 1);
+    }
+
+    void longPartnerNameShowsItsStart()
+    {
+        VoucherFixture f;
+        const QString name = QStringLiteral("北京市海淀区中关村科技园区第一百零八号电子器材贸易有限责任公司第三分公司");
+        f.pickers.partners = {{name, f.addPartner(name), false}};
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::New);
+        w->show();
+        child<QToolButton>(w.get(), "btn_ghdw")->click();
+        auto *field = child<QLineEdit>(w.get(), "edit_ghdw");
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->cursorPosition(), 0);
+        QCOMPARE(field->toolTip(), name);
     }
 
     void transferOpensFromTheMenu_data()
