@@ -35,9 +35,16 @@ std::pair<int, int> countAndTop(const Database &db, const QString &stem, int wid
 } // namespace
 
 namespace {
+// A generated number is taken in any letter case, as posting sees it. Its
+// only letters are the two of the prefix, so the four spellings are looked
+// up through the index.
 bool taken(const Database &db, const QString &number)
 {
-    return !db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? limit 1"), {number})
+    const QString tail = number.mid(2);
+    const QString a = number.left(1), b = number.mid(1, 1);
+    return !db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号 in (?,?,?,?) limit 1"),
+                         {a.toUpper() + b.toUpper() + tail, a.toUpper() + b.toLower() + tail,
+                          a.toLower() + b.toUpper() + tail, a.toLower() + b.toLower() + tail})
                 .isNull();
 }
 
@@ -66,9 +73,9 @@ QString VoucherNumbers::next(const Database &db, const QString &prefix, const QD
         n = first.isEmpty() ? 10000 : first.mid(s.size()).toInt();
     } else {
         n = *known + 1;
-        while (n <= 9999 && taken(db, s + runningText(n)))
-            ++n;
     }
+    while (n <= 9999 && taken(db, s + runningText(n)))
+        ++n;
     takenUpTo().insert(key, n - 1);
     return n <= 9999 ? s + runningText(n) : QString();
 }

@@ -33,7 +33,9 @@ private slots:
         QTest::newRow("drafts do not hold numbers") << QStringList{"QT20260310001"}
                                                     << QStringList{"QT20260310002"} << "QT20260310002";
         QTest::newRow("other texts of the day do not count")
-            << QStringList{"QT20260310001A", "QT2026031001", "qt20260310001"} << QStringList{} << "QT20260310001";
+            << QStringList{"QT20260310001A", "QT2026031001"} << QStringList{} << "QT20260310001";
+        // Posting refuses a number held in another letter case, so it is skipped.
+        QTest::newRow("held in lower case") << QStringList{"qt20260310001"} << QStringList{} << "QT20260310002";
         QTest::newRow("a zero-led four-digit tail is not a running number")
             << QStringList{"QT20260310001", "QT202603100002", "QT20260310003"} << QStringList{} << "QT20260310002";
     }

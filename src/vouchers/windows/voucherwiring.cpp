@@ -30,10 +30,10 @@ void searchVoucher(Tmainform &form, AppContext &ctx)
 
 void wireVoucherEntries(Program &program)
 {
-    wireVoucherEntries(program.mainWindow(), program.context());
+    wireVoucherEntriesInto(program.mainWindow(), program.context());
 }
 
-void wireVoucherEntries(Tmainform &form, AppContext &ctx)
+void wireVoucherEntriesInto(Tmainform &form, AppContext &ctx)
 {
     const struct {
         const char *menu;

@@ -7,4 +7,4 @@ struct AppContext;
 // Voucher entries of the main window: the new-voucher entries and tiles of
 // the four kinds, the drafts window, the quick search by voucher number.
 void wireVoucherEntries(Program &program);
-void wireVoucherEntries(Tmainform &form, AppContext &context);
+void wireVoucherEntriesInto(Tmainform &form, AppContext &context);

@@ -31,7 +31,7 @@ private slots:
         f.db().exec(QStringLiteral("update customer_qx set zmgztjbb=? where xh='qorvu'"), {right ? 1 : 0});
         f.state.user.superUser = false;
         Tmainform form(f.ctx);
-        wireVoucherEntries(form, f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
         form.applyRights();
         QVERIFY(form.findChild<HomeOverviewPanel *>());
         QCOMPARE(form.homeArea()->isVisibleTo(&form), right);
@@ -43,7 +43,7 @@ private slots:
         f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
         f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
         Tmainform form(f.ctx);
-        wireVoucherEntries(form, f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
         auto *panel = form.findChild<HomeOverviewPanel *>();
         panel->refresh();
         auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));

@@ -298,7 +298,7 @@ private slots:
             f.db().exec(QStringLiteral("update customer_qx set txzz=0 where xh='qorvu'"));
         f.state.user.superUser = false;
         Tmainform form(f.ctx);
-        wireVoucherEntries(form, f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
         form.applyRights();
         auto *entry = form.findChild<QAction *>(QStringLiteral("mi_transfer"));
         QVERIFY(entry);
