@@ -29,7 +29,7 @@ QString yuan(Money m)
 BalanceChart::BalanceChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("w_home_chart"));
-    setMinimumSize(260, 150);
+    setMinimumSize(220, 150);
 }
 
 void BalanceChart::setDays(const QList<HomeOverview::DayBalance> &days)
@@ -154,9 +154,12 @@ HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent)
     recent_->setSelectionMode(QAbstractItemView::SingleSelection);
     recent_->horizontalHeader()->setStretchLastSection(true);
     recent_->setWordWrap(false);
-    recent_->setColumnWidth(0, 78);
-    recent_->setColumnWidth(1, 118);
-    recent_->setColumnWidth(2, 68);
+    recent_->verticalHeader()->setDefaultSectionSize(22);
+    recent_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recent_->setColumnWidth(0, 72);
+    recent_->setColumnWidth(1, 112);
+    recent_->setColumnWidth(2, 64);
+    recent_->setMinimumWidth(300);
     connect(recent_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < figures_.recent.size())
             emit openVoucher(figures_.recent[row].type, figures_.recent[row].key);
