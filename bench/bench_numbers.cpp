@@ -43,8 +43,20 @@ int main(int argc, char **argv)
             times << t.nsecsElapsed() / 1000.0;
         }
         std::sort(times.begin(), times.end());
-        std::printf("%5d numbers taken on the day: next %s in %.0f us (median)\n", taken,
-                    qPrintable(next), times[times.size() / 2]);
+        // SQLite alone: one indexed look-up of a number, the least a take can do.
+        QList<double> alone;
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer t;
+            t.start();
+            db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? limit 1"), {next});
+            alone << t.nsecsElapsed() / 1000.0;
+        }
+        std::sort(alone.begin(), alone.end());
+        const double ours = times[times.size() / 2];
+        const double base = alone[alone.size() / 2];
+        std::printf("%5d numbers taken on the day: next %s in %.1f us (median); SQLite alone "
+                    "(one indexed look-up) %.1f us; ratio %.1f\n",
+                    taken, qPrintable(next), ours, base, ours / base);
     }
     return 0;
 }

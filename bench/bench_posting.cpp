@@ -95,6 +95,10 @@ void fill(Book &book, int vouchers)
             db.exec(QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate) values(?,?,?)"),
                     {m.toString(QStringLiteral("yyyy年M月")), Dates::toText(m),
                      Dates::toText(m.addMonths(1).addDays(-1))});
+        // The partners' totals as postings keep them.
+        db.exec(QStringLiteral("update customer_wldw set jsum=(select coalesce(sum(j),0) from customer_lsz_wlfx"
+                               " where wldwid=customer_wldw.id), dsum=(select coalesce(sum(d),0)"
+                               " from customer_lsz_wlfx where wldwid=customer_wldw.id)"));
         Settings s(db);
         s.set(QStringLiteral("createion"), QStringLiteral("1"));
         s.set(QStringLiteral("yecash"), QStringLiteral("100000"));

@@ -1,6 +1,9 @@
 // The receivable/payable reminder over a large book: 10,000 partners and
 // 1,000,000 partner-ledger rows.
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +50,32 @@ private slots:
             lines = Reminder::findLines(dm_->db(), Money::fromFen(5000000), Money::fromFen(5000000));
         }
         qInfo("%lld lines", static_cast<long long>(lines.size()));
+    }
+
+    // The reminder's exact pass against SQLite's own grouped floating sum()
+    // over the same rows, interleaved, medians of five runs each.
+    void groupedPassAgainstSqliteAlone()
+    {
+        Database &db = dm_->db();
+        QList<double> ours, alone;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const QList<ReminderLine> lines =
+                Reminder::findLines(db, Money::fromFen(5000000), Money::fromFen(5000000));
+            ours << t.nsecsElapsed() / 1e6;
+            t.restart();
+            double check = 0;
+            db.forEach(QStringLiteral("select wldwid, sum(j), sum(d) from customer_lsz_wlfx group by wldwid"), {},
+                       [&](const QSqlQuery &q) { check += q.value(1).toDouble(); });
+            alone << t.nsecsElapsed() / 1e6;
+            QVERIFY(check > 0 && !lines.isEmpty());
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(alone.begin(), alone.end());
+        std::printf("reminder pass over %d rows: %.0f ms; SQLite alone (grouped sum()): %.0f ms; "
+                    "ratio %.2f (target <= 1.5)\n",
+                    LedgerRows, ours[2], alone[2], ours[2] / alone[2]);
     }
 
     // Two statements per partner, for comparison.

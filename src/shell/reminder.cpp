@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "shell/fensum.h"
 #include "store/database.h"
 
 namespace Reminder {
@@ -23,10 +24,10 @@ QList<ReminderLine> findLines(const Database &db, Money receivableLimit, Money p
 
     // Summed in whole fen, so that a settled partner's balance is exactly 0.
     QHash<QString, Money> balances;
-    db.forEach(QStringLiteral("select wldwid, "
-                              "sum(cast(round(coalesce(j,0)*100) as integer)) as jf, "
-                              "sum(cast(round(coalesce(d,0)*100) as integer)) as df "
-                              "from customer_lsz_wlfx group by wldwid"),
+    const bool fast = FenSum::ensure(db);
+    db.forEach(QStringLiteral("select wldwid, ") + FenSum::of(QStringLiteral("j"), fast) + QStringLiteral(", ")
+                   + FenSum::of(QStringLiteral("d"), fast)
+                   + QStringLiteral(" from customer_lsz_wlfx group by wldwid"),
                {}, [&](const QSqlQuery &q) {
                    balances.insert(q.value(0).toString(),
                                    Money::fromFen(q.value(1).toLongLong()

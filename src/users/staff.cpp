@@ -35,10 +35,13 @@ StaffMember StaffStore::member(const QString &number) const
                                   {number}));
 }
 
-bool StaffStore::numberTaken(const QString &number) const
+// Letters compare without case, as the original checks did; the member's
+// own number (exactly as stored) does not count against it.
+bool StaffStore::numberTaken(const QString &number, const QString &except) const
 {
-    return !db_.selectOne(QStringLiteral("select 职员编号 from customer_members where 职员编号=?"),
-                          {number})
+    return !db_.selectOne(QStringLiteral("select 职员编号 from customer_members where 职员编号=? collate nocase"
+                                         " and 职员编号 is not ? limit 1"),
+                          {number, except.isEmpty() ? QVariant() : QVariant(except)})
                 .isNull();
 }
 
@@ -47,7 +50,7 @@ QString StaffStore::checkMember(const StaffMember &m, const QString &originalNum
     if (m.name.trimmed().isEmpty() || m.number.trimmed().isEmpty())
         return QStringLiteral("职员姓名和职员编号不能为空");
     const bool editing = !originalNumber.isEmpty();
-    if ((!editing || m.number != originalNumber) && numberTaken(m.number))
+    if ((!editing || m.number != originalNumber) && numberTaken(m.number, originalNumber))
         return QStringLiteral("职员编号 ") + m.number + QStringLiteral(" 已存在");
     return {};
 }
@@ -119,7 +122,8 @@ QStringList StaffStore::departments() const
 
 bool StaffStore::departmentExists(const QString &name) const
 {
-    return !db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=?"), {name}).isNull();
+    return !db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=? collate nocase"), {name})
+                .isNull();
 }
 
 QString StaffStore::checkNewDepartment(const QString &name) const
@@ -135,7 +139,7 @@ QString StaffStore::checkRenamedDepartment(const QString &oldName, const QString
 {
     if (newName.trimmed().isEmpty())
         return QStringLiteral("部门名称不能为空");
-    if (!db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=? and 部门<>?"),
+    if (!db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=? collate nocase and 部门<>?"),
                        {newName, oldName})
              .isNull())
         return QStringLiteral("部门名称已存在");

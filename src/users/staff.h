@@ -28,7 +28,8 @@ public:
     // Every member except the super user, in the order the engine returns them.
     QList<StaffMember> members() const;
     StaffMember member(const QString &number) const;
-    bool numberTaken(const QString &number) const;
+    // Without regard to letter case; except: a number (exactly as stored) that does not count.
+    bool numberTaken(const QString &number, const QString &except = QString()) const;
     // Why the edit window may not close with these fields, or empty when it
     // may. originalNumber is the number the window was opened with (empty on add).
     QString checkMember(const StaffMember &m, const QString &originalNumber) const;

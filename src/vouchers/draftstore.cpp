@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "store/database.h"
+#include "vouchers/postingwriter.h"
 #include "vouchers/vouchergrid.h"
 
 namespace {
@@ -49,18 +50,21 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
     const QString ids = idsOf(v);
     const bool partner = VoucherKinds::hasPartner(v.kind);
     qint64 key = 0;
+    auto exec = [this](const QString &sql, const QVariantList &params) {
+        return db_.exec(sql, PostingWriter::withEmptyTexts(params));
+    };
     db_.transaction([&] {
         if (draftKey) {
             int changed = 0;
             if (partner) {
-                changed = db_.exec(
+                changed = exec(
                     QStringLiteral("update customer_cg set d_wldwid=?,日期=?,单据编号=?,单据类型=?,"
                                    "说明=?,经手人=?,d_ghdw=?,d_sm=?,d_zy=?,d_data=?,d_id=?,pro='cg',"
                                    "d_zh=?,d_je=? where 编号=?"),
                     {v.partnerId, date, v.number, type, summary, v.handler, v.partnerName, v.remark,
                      v.summary, data, ids, v.account, paidOf(v), *draftKey});
             } else {
-                changed = db_.exec(
+                changed = exec(
                     QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
                                    "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg' "
                                    "where 编号=?"),
@@ -74,13 +78,13 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
             // The draft was deleted meanwhile: keep the voucher as a new one.
         }
         if (partner) {
-            db_.exec(QStringLiteral(
+            exec(QStringLiteral(
                          "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                          "d_data,pro,d_zh,d_je,d_id,d_wldwid) values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?)"),
                      {date, v.number, type, summary, v.handler, v.partnerName, v.remark, v.summary,
                       data, v.account, paidOf(v), ids, v.partnerId});
         } else {
-            db_.exec(QStringLiteral(
+            exec(QStringLiteral(
                          "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                          "d_data,pro,d_id) values(?,?,?,?,?,'',?,?,?,'cg',?)"),
                      {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids});

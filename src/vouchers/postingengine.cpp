@@ -80,8 +80,20 @@ bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
 }
 } // namespace
 
-OkResult PostingEngine::saveDraft(const Voucher &voucher, std::optional<qint64> draftKey)
+namespace {
+// Numbers are upper case whoever supplies them, so that "qt1" can never
+// stand beside "QT1".
+Voucher normalised(const Voucher &v)
 {
+    Voucher out = v;
+    out.number = v.number.trimmed().toUpper();
+    return out;
+}
+} // namespace
+
+OkResult PostingEngine::saveDraft(const Voucher &given, std::optional<qint64> draftKey)
+{
+    const Voucher voucher = normalised(given);
     if (!headerIsUsable(voucher, dialogs_))
         return {};
     OkResult r;
@@ -90,29 +102,38 @@ OkResult PostingEngine::saveDraft(const Voucher &voucher, std::optional<qint64> 
     return r;
 }
 
-OkResult PostingEngine::post(const Voucher &voucher, std::optional<qint64> fromDraft)
+OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDraft)
 {
+    const Voucher voucher = normalised(given);
     if (!headerIsUsable(voucher, dialogs_))
         return {};
-    if (!checkInputs(voucher))
-        return {};
-    if (!numberIsFree(voucher.number)) {
-        dialogs_.message(QStringLiteral("单据编号已存在"));
+    qint64 key = 0;
+    bool firstPosting = false;
+    try {
+        VoucherNumbers::ensureUnique(db_);
+        if (!checkInputs(voucher))
+            return {};
+        if (!numberIsFree(voucher.number)) {
+            dialogs_.message(NumberTaken);
+            return {};
+        }
+        if (!checkDates(voucher.date))
+            return {};
+        if (!confirmFirstPosting(firstPosting))
+            return {};
+        if (!confirmMismatch(voucher))
+            return {};
+        if (fromDraft && !confirmRepost(voucher))
+            return {};
+        key = write(voucher, firstPosting);
+    } catch (const PostingRefused &refused) {
+        dialogs_.message(refused.message());
         return {};
     }
-    if (!checkDates(voucher.date))
-        return {};
-    bool firstPosting = false;
-    if (!confirmFirstPosting(firstPosting))
-        return {};
-    if (!confirmMismatch(voucher))
-        return {};
-    if (fromDraft && !confirmRepost(voucher))
-        return {};
-    const qint64 key = write(voucher, firstPosting);
     VoucherFlags::setVoucherPosted(true);
     if (firstPosting)
         VoucherFlags::notifyFirstPosting();
+    VoucherFlags::notifyPosted();
     OkResult r;
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;
@@ -159,7 +180,7 @@ bool PostingEngine::checkInputs(const Voucher &v)
             if (!t.isComplete())
                 continue;
             const auto a = Money::parse(t.amount);
-            if (!a)
+            if (!a || a->isNegative())
                 return fail(rowText(i, "行的金额不合法。"));
             if (a->isZero())
                 return fail(rowText(i, "行的金额不能为零。"));
@@ -184,9 +205,12 @@ bool PostingEngine::checkInputs(const Voucher &v)
         return true;
     }
 
-    if (v.kind == VoucherKind::Income && v.partnerName.isEmpty())
+    // A partner voucher without the partner's id would write a ledger that
+    // belongs to nobody.
+    const bool noPartner = v.partnerName.isEmpty() || v.partnerId.trimmed().isEmpty();
+    if (v.kind == VoucherKind::Income && noPartner)
         return fail(QStringLiteral("付款单位不能为空"));
-    if (v.kind == VoucherKind::PartnerPayment && v.partnerName.isEmpty())
+    if (v.kind == VoucherKind::PartnerPayment && noPartner)
         return fail(QStringLiteral("收费单位不能为空"));
     if (v.handler.isEmpty())
         return fail(QStringLiteral("经手人不能为空"));
@@ -198,8 +222,9 @@ bool PostingEngine::checkInputs(const Voucher &v)
         const auto &l = v.lines[i];
         if (!l.isUsed())
             continue;
+        // Amounts are never negative; only the windows' keys kept them so.
         const auto a = Money::parse(l.amount);
-        if (!a)
+        if (!a || a->isNegative())
             return fail(rowText(i, notNumber));
         if (a->isZero())
             return fail(rowText(i, "行的金额不能为零。"));
@@ -256,7 +281,7 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
         return true;
     const QString label = VoucherKinds::amountLabel(v.kind);
     const auto paid = Money::parse(v.paidAmount);
-    if (!paid) {
+    if (!paid || paid->isNegative()) {
         dialogs_.message(label + QStringLiteral("格式不正确"));
         return false;
     }
@@ -289,6 +314,10 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
     db_.transaction([&] {
+        // The number is taken for good only under the write lock: another
+        // program on the same book may have posted it since the check.
+        if (!VoucherNumbers::isFree(db_, voucher.number))
+            throw PostingRefused(NumberTaken);
         // Balances a transfer moves are those its checks saw, before the
         // first posting switches the book over to the running balances.
         const auto start = PostingWriter::startingBalances(db_);

@@ -30,6 +30,8 @@ struct OkResult {
 // in one transaction. Every question goes through Dialogs.
 class PostingEngine {
 public:
+    static inline const QString NumberTaken = QStringLiteral("单据编号已存在");
+
     PostingEngine(Database &db, Dialogs &dialogs, QDate today, int dateGapDays = 3);
     explicit PostingEngine(const AppContext &context);
 

@@ -29,16 +29,90 @@ const QString journalColumns = QStringLiteral(
     " values(?,?,?,?,?,?,?,?,?,?,?,?,?)");
 } // namespace
 
+namespace {
+QString balanceName(const QString &key)
+{
+    if (key == u"yecash")
+        return QStringLiteral("现金余额");
+    if (key == u"bankmoney")
+        return QStringLiteral("银行存款余额");
+    if (key == u"initcash")
+        return QStringLiteral("期初现金");
+    return QStringLiteral("期初银行存款");
+}
+
+PostingRefused missingBalance(const QString &key)
+{
+    return PostingRefused(QStringLiteral("帐套设置中缺少") + balanceName(key) + QStringLiteral("（") + key
+                          + QStringLiteral("），单据未过帐。请恢复备份或进行数据维护后再过帐。"));
+}
+} // namespace
+
+Money PostingWriter::balanceSetting(Database &db, const QString &key)
+{
+    const Row row = db.selectOne(QStringLiteral("select restr from setting where setname=?"), {key});
+    if (row.isNull())
+        throw missingBalance(key);
+    const QString text = row.text(QStringLiteral("restr"));
+    if (text.trimmed().isEmpty())
+        return Money();
+    const std::optional<Money> value = Money::parse(text);
+    if (!value)
+        throw PostingRefused(balanceName(key) + QStringLiteral("（") + key + QStringLiteral("）的值“") + text
+                             + QStringLiteral("”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。"));
+    return *value;
+}
+
 Money PostingWriter::cashBalance(Database &db)
 {
-    Settings s(db);
-    return s.money(bookIsOpen(db) ? QStringLiteral("yecash") : QStringLiteral("initcash"));
+    return balanceSetting(db, bookIsOpen(db) ? QStringLiteral("yecash") : QStringLiteral("initcash"));
 }
 
 Money PostingWriter::bankBalance(Database &db)
 {
-    Settings s(db);
-    return s.money(bookIsOpen(db) ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
+    return balanceSetting(db, bookIsOpen(db) ? QStringLiteral("bankmoney")
+                                             : QStringLiteral("initbankmoney"));
+}
+
+// The partner row's totals are written in the same transaction as every
+// ledger row, so they stand for the ledger without reading its history. A
+// partner id with no row falls back to the ledger, summed in whole fen.
+std::pair<Money, Money> PostingWriter::partnerSums(Database &db, const QString &partnerId)
+{
+    const Row totals = db.selectOne(
+        QStringLiteral("select coalesce(jsum,0) as j, coalesce(dsum,0) as d from customer_wldw where id=?"),
+        {partnerKey(partnerId)});
+    if (!totals.isNull())
+        return {Money::fromDouble(totals.number(QStringLiteral("j"))),
+                Money::fromDouble(totals.number(QStringLiteral("d")))};
+    const Row sums = db.selectOne(
+        QStringLiteral("select coalesce(sum(cast(round(j*100) as integer)),0) as j,"
+                       " coalesce(sum(cast(round(d*100) as integer)),0) as d"
+                       " from customer_lsz_wlfx where wldwid=?"),
+        {partnerId});
+    return {Money::fromFen(sums.integer(QStringLiteral("j"))),
+            Money::fromFen(sums.integer(QStringLiteral("d")))};
+}
+
+QVariantList PostingWriter::withEmptyTexts(QVariantList values)
+{
+    for (QVariant &v : values) {
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QString(QLatin1String(""));
+    }
+    return values;
+}
+
+void PostingWriter::writeBalance(const QString &key, Money value)
+{
+    // A balance row that is gone would take the new balance nowhere.
+    const int changed = db_.exec(QStringLiteral("update setting set restr=? where setname=?"),
+                                 {value.toTwoDecimals(), key});
+    if (changed != 1)
+        throw missingBalance(key);
+    if (afterWrite_)
+        afterWrite_(statements_);
+    ++statements_;
 }
 
 std::pair<Money, Money> PostingWriter::startingBalances(Database &db)
@@ -48,7 +122,7 @@ std::pair<Money, Money> PostingWriter::startingBalances(Database &db)
 
 void PostingWriter::run(const QString &sql, const QVariantList &params)
 {
-    db_.exec(sql, params);
+    db_.exec(sql, withEmptyTexts(params));
     if (afterWrite_)
         afterWrite_(statements_);
     ++statements_;
@@ -56,7 +130,7 @@ void PostingWriter::run(const QString &sql, const QVariantList &params)
 
 void PostingWriter::insertVoucher(const QString &sql, const QVariantList &params)
 {
-    db_.exec(sql, params);
+    db_.exec(sql, withEmptyTexts(params));
     voucherKey_ = db_.lastInsertId();
     if (afterWrite_)
         afterWrite_(statements_);
@@ -101,12 +175,7 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     // 2. and 3. The cash balance S and the partner's sums J and D.
     const Money cash = cashBalance(db_);
     Money running = cash;
-    const Row sums = db_.selectOne(
-        QStringLiteral("select coalesce(sum(j),0) as j, coalesce(sum(d),0) as d "
-                       "from customer_lsz_wlfx where wldwid=?"),
-        {partnerId});
-    Money j = Money::fromDouble(sums.number(QStringLiteral("j")));
-    Money d = Money::fromDouble(sums.number(QStringLiteral("d")));
+    auto [j, d] = partnerSums(db_, v.partnerId);
 
     // 4. One partner-ledger row and one combined-journal row per line.
     bool first = true;
@@ -170,8 +239,7 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
                       v.number, num(income ? total : -total),
                       income ? QStringLiteral("yf") : QStringLiteral("ys"), summary,
                       QStringLiteral("no")});
-    run(QStringLiteral("update setting set restr=? where setname=?"),
-        {after.toTwoDecimals(), toCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney")});
+    writeBalance(toCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney"), after);
 }
 
 void PostingWriter::writeCashExpense(const Voucher &v)
@@ -203,7 +271,7 @@ void PostingWriter::writeCashExpense(const Voucher &v)
                        "备注,单据编号,realje,摘要,softcraft) "
                        "values(?,'-','现金支出',?,?,'现金',?,?,?,?,?,'yes')"),
         {date, num(-total), num(after), v.handler, v.remark, v.number, num(-total), summary});
-    run(QStringLiteral("update setting set restr=? where setname='yecash'"), {after.toTwoDecimals()});
+    writeBalance(QStringLiteral("yecash"), after);
 }
 
 void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
@@ -236,9 +304,7 @@ void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
         insertCashOrBank(true, {date, QString(), kind, num(-cashMove), num(bank),
                                 MoneyAccountNames::Bank, v.handler, v.remark, v.number, num(a),
                                 QStringLiteral("yf"), summary, QStringLiteral("yes")});
-        run(QStringLiteral("update setting set restr=? where setname='yecash'"),
-            {cash.toTwoDecimals()});
-        run(QStringLiteral("update setting set restr=? where setname='bankmoney'"),
-            {bank.toTwoDecimals()});
+        writeBalance(QStringLiteral("yecash"), cash);
+        writeBalance(QStringLiteral("bankmoney"), bank);
     }
 }

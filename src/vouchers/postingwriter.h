@@ -3,12 +3,28 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 #include "store/money.h"
 #include "vouchers/voucher.h"
 
 class Database;
+
+// A posting that cannot go on for a reason the user must be told (a balance
+// setting missing or unreadable, the number taken meanwhile). Thrown inside
+// the posting's transaction, so nothing of it stays written.
+class PostingRefused : public std::runtime_error {
+public:
+    explicit PostingRefused(const QString &message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
 
 // The statements a posting writes, kind by kind. Runs inside the caller's
 // transaction; amounts are Money and become numbers only when bound.
@@ -20,11 +36,18 @@ public:
     }
 
     // Cash and bank before the posting: the running balances once the book
-    // is open (`createion` "1"), the opening ones before.
+    // is open (`createion` "1"), the opening ones before. A balance row that
+    // is missing or does not read as an amount refuses the posting
+    // (PostingRefused): counting it as 0 would move every later balance.
     static std::pair<Money, Money> startingBalances(Database &db);
     // Cash balance S: `yecash`, or `initcash` while the book is not open.
     static Money cashBalance(Database &db);
     static Money bankBalance(Database &db);
+    static Money balanceSetting(Database &db, const QString &key);
+    // The partner's running sums of j and d before this posting.
+    static std::pair<Money, Money> partnerSums(Database &db, const QString &partnerId);
+    // Null texts bound as empty text: the book holds "" where a text is empty.
+    static QVariantList withEmptyTexts(QVariantList values);
 
     // start: the transfer's balances as its checks read them.
     void write(const Voucher &voucher, std::pair<Money, Money> start);
@@ -37,6 +60,7 @@ private:
     void writeCashExpense(const Voucher &v);
     void writeTransfer(const Voucher &v, Money cash, Money bank);
     void insertCashOrBank(bool bank, const QVariantList &values);
+    void writeBalance(const QString &key, Money value);
     void insertVoucher(const QString &sql, const QVariantList &params);
 
     Database &db_;

@@ -4,6 +4,7 @@ namespace {
 bool posted = false;
 int windows = 0;
 std::function<void()> firstPostingListener;
+std::function<void()> postedListener;
 } // namespace
 
 bool VoucherFlags::voucherPosted() { return posted; }
@@ -23,4 +24,13 @@ void VoucherFlags::notifyFirstPosting()
 {
     if (firstPostingListener)
         firstPostingListener();
+}
+void VoucherFlags::setPostedListener(std::function<void()> listener)
+{
+    postedListener = std::move(listener);
+}
+void VoucherFlags::notifyPosted()
+{
+    if (postedListener)
+        postedListener();
 }

@@ -20,4 +20,9 @@ void windowClosed();
 // its "期初建帐" link).
 void setFirstPostingListener(std::function<void()> listener);
 void notifyFirstPosting();
+
+// Called after every posting has been committed (the home overview reads
+// its figures again).
+void setPostedListener(std::function<void()> listener);
+void notifyPosted();
 }

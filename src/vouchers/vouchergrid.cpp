@@ -98,6 +98,25 @@ bool VoucherGrid::recalculate(VoucherLines &lines, Money &total, Dialogs &dialog
     return true;
 }
 
+VoucherGrid::TotalResult VoucherGrid::shownTotal(VoucherLines &lines)
+{
+    TotalResult r{Money(), -1};
+    for (int i = 0; i < VoucherRowCount; ++i) {
+        VoucherLine &l = lines[i];
+        if (!l.isUsed() || l.amount.isEmpty())
+            continue;
+        const auto a = Money::parse(l.amount);
+        if (!a) {
+            if (r.badRow < 0)
+                r.badRow = i;
+            l.amount.clear();
+            continue;
+        }
+        *r.total += *a;
+    }
+    return r;
+}
+
 Money VoucherGrid::transferTotal(const TransferLines &lines)
 {
     Money sum;

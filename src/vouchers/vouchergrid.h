@@ -34,6 +34,11 @@ TotalResult total(const VoucherLines &lines);
 // The windows' recalculation: on an amount that is not a number it shows
 // TotalError, empties that cell and returns false, the total left as it was.
 bool recalculate(VoucherLines &lines, Money &total, Dialogs &dialogs);
+// The total the windows show: it always matches the cells. An empty amount
+// counts as nothing (posting refuses it later); a text that is not a number
+// is emptied and its row (the first such) given in badRow, so that the window
+// says so once.
+TotalResult shownTotal(VoucherLines &lines);
 // The transfer total: complete rows with an amount; an empty amount or one
 // that is not a number counts as nothing.
 Money transferTotal(const TransferLines &lines);

@@ -57,7 +57,10 @@ std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, Vouch
     const QString handler = row.text(QStringLiteral("经手人"));
     v.handler = o.handlers.contains(handler) ? handler : QString();
     v.remark = row.text(QStringLiteral("d_sm"));
-    v.summary = row.text(QStringLiteral("说明"));
+    // A draft shows only what was typed: a generated summary is made again
+    // from the lines at posting time. A posted voucher shows what was posted.
+    v.summary = mode == VoucherMode::Posted ? row.text(QStringLiteral("说明"))
+                                            : row.text(QStringLiteral("d_zy"));
     if (VoucherKinds::hasPartner(kind)) {
         const int i = MoneyAccounts::indexOf(o.accounts, row.text(QStringLiteral("d_zh")));
         v.account = i >= 0 ? o.accounts[i].name : QString();
@@ -68,13 +71,18 @@ std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, Vouch
         v.transfers = VoucherGrid::decodeTransfers(data);
     } else {
         v.lines = VoucherGrid::decode(data, row.text(QStringLiteral("d_id")));
-        // A reopened voucher shows the grid total as its paid amount.
         const auto t = VoucherGrid::total(v.lines);
-        if (t.total) {
-            if (VoucherKinds::hasPartner(kind))
-                v.paidAmount = t.total->toTwoDecimals();
-        } else {
+        if (!t.total)
             o.badAmountRow = t.badRow;
+        if (VoucherKinds::hasPartner(kind)) {
+            // The amount actually received or paid is what was stored; only
+            // a row without one falls back to the grid total.
+            const QVariant stored = row.value(QStringLiteral("d_je"));
+            if (!stored.isNull() && !stored.toString().trimmed().isEmpty())
+                v.paidAmount = Money::fromDouble(stored.toDouble()).toTwoDecimals();
+            else if (t.total)
+                v.paidAmount = t.total->toTwoDecimals();
+            o.paidTyped = t.total ? Money::parse(v.paidAmount) != t.total : true;
         }
     }
     if (mode == VoucherMode::Posted) {

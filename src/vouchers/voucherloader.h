@@ -22,6 +22,9 @@ struct OpenedVoucher {
     // A used row whose amount is not a number; the window shows
     // "金额格式不正确" and empties the cell, as its recalculation does.
     int badAmountRow = -1;
+    // The stored paid amount differs from the grid total (a part payment):
+    // the window then keeps it when the lines change.
+    bool paidTyped = false;
 };
 
 namespace VoucherLoader {
@@ -32,8 +35,9 @@ QStringList handlers(const Database &db);
 OpenedVoucher openNew(const Database &db, VoucherKind kind, const QDate &today);
 // A stored voucher by `编号`: from `customer_cg` (Draft) or `customer_lc`
 // (Posted). A draft keeps today's date and a fresh number; a posted voucher
-// shows its own. The paid amount shows the grid total. Nothing when the row
-// is gone (the window shows VoucherGone).
+// shows its own. The paid amount is the stored `d_je`; the summary field of a
+// draft holds the summary as typed (`d_zy`), of a posted voucher `说明`.
+// Nothing when the row is gone (the window shows VoucherGone).
 std::optional<OpenedVoucher> openStored(const Database &db, VoucherKind kind, VoucherMode mode,
                                         qint64 key, const QDate &today);
 inline const QString VoucherGone = QStringLiteral("单据不存在");

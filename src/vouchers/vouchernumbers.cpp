@@ -1,5 +1,7 @@
 #include "vouchers/vouchernumbers.h"
 
+#include <QHash>
+#include <QSet>
 #include <vector>
 
 #include "store/database.h"
@@ -32,9 +34,56 @@ std::pair<int, int> countAndTop(const Database &db, const QString &stem, int wid
 }
 } // namespace
 
+namespace {
+// A generated number is taken in any letter case, as posting sees it. Its
+// only letters are the two of the prefix, so the four spellings are looked
+// up through the index.
+bool taken(const Database &db, const QString &number)
+{
+    const QString tail = number.mid(2);
+    const QString a = number.left(1), b = number.mid(1, 1);
+    return !db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号 in (?,?,?,?) limit 1"),
+                         {a.toUpper() + b.toUpper() + tail, a.toUpper() + b.toLower() + tail,
+                          a.toLower() + b.toUpper() + tail, a.toLower() + b.toLower() + tail})
+                .isNull();
+}
+
+// Per book and stem: every running number up to this one is taken.
+QHash<QString, int> &takenUpTo()
+{
+    static QHash<QString, int> h;
+    return h;
+}
+
+QString firstFree(const Database &db, const QString &s);
+} // namespace
+
 QString VoucherNumbers::next(const Database &db, const QString &prefix, const QDate &today)
 {
     const QString s = stem(prefix, today);
+    const QString key = db.path() + u'\n' + s;
+    auto known = takenUpTo().find(key);
+    // Rows leave the book only wholesale (year-end close, rebuild): when the
+    // last number known taken is gone, start again from the book.
+    if (known != takenUpTo().end() && *known > 0 && !taken(db, s + runningText(*known)))
+        known = takenUpTo().end();
+    int n;
+    if (known == takenUpTo().end()) {
+        const QString first = firstFree(db, s);
+        n = first.isEmpty() ? 10000 : first.mid(s.size()).toInt();
+    } else {
+        n = *known + 1;
+    }
+    while (n <= 9999 && taken(db, s + runningText(n)))
+        ++n;
+    takenUpTo().insert(key, n - 1);
+    return n <= 9999 ? s + runningText(n) : QString();
+}
+
+namespace {
+QString firstFree(const Database &db, const QString &s)
+{
+    using VoucherNumbers::runningText;
     // Numbers are handed out in order, so the day's running numbers are
     // normally exactly 1..top: then the next is top + 1, found from two
     // counts without reading the numbers.
@@ -68,9 +117,39 @@ QString VoucherNumbers::next(const Database &db, const QString &prefix, const QD
             return s + runningText(n);
     return {};
 }
+} // namespace
 
 bool VoucherNumbers::isFree(const Database &db, const QString &number)
 {
-    return db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? limit 1"), {number})
+    return db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? collate nocase limit 1"),
+                        {number})
         .isNull();
+}
+
+bool VoucherNumbers::ensureUnique(Database &db)
+{
+    static QHash<QString, bool> done;
+    if (auto it = done.constFind(db.path()); it != done.constEnd())
+        return *it;
+    bool unique = true;
+    try {
+        db.exec(QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(单据编号 collate nocase)"));
+    } catch (const DbError &) {
+        // Duplicates posted before this check existed are history and stay;
+        // the book refuses new ones through the trigger.
+        if (db.selectOne(QStringLiteral("select 1 from customer_lc group by 单据编号 collate nocase"
+                                        " having count(*) > 1 limit 1"))
+                .isNull())
+            throw;
+        unique = false;
+        db.transaction([&] {
+            db.exec(QStringLiteral("create index if not exists ix_lc_no_nocase on customer_lc(单据编号 collate nocase)"));
+            db.exec(QStringLiteral(
+                "create trigger if not exists tr_lc_no_unique before insert on customer_lc"
+                " when exists(select 1 from customer_lc where 单据编号=new.单据编号 collate nocase)"
+                " begin select raise(abort, 'UNIQUE constraint failed: customer_lc.单据编号'); end"));
+        });
+    }
+    done.insert(db.path(), unique);
+    return unique;
 }

@@ -227,6 +227,9 @@ private slots:
         QVERIFY(!s.updatePartner(99999, d));
         QVERIFY(s.nameTaken("22", "甲"));
         QVERIFY(!s.nameTaken("22", "甲", a));
+        partner(s, "22", "aB1", "EF56");
+        QVERIFY(s.nameTaken("22", "Ab1")); // letters compare without case
+        QVERIFY(!s.nameTaken("22", "Ab2"));
         QVERIFY(s.renameGroup(22, "老客户"));
         QVERIFY(!s.renameGroup(99999, "x"));
     }

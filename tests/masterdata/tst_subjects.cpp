@@ -95,6 +95,7 @@ private slots:
         QTest::newRow("empty name") << true << 1 << "" << "请输入名称";
         QTest::newRow("income duplicate") << true << 1 << "dup" << "同一级别中不允许重复名称";
         QTest::newRow("expense duplicate") << false << 1 << "dup" << "同一级别中不允许重复仓库名称";
+        QTest::newRow("duplicate in another case") << true << 1 << "DUP" << "同一级别中不允许重复名称";
         QTest::newRow("special chars") << true << 1 << "a【b】" << "请不要使用特殊的字符";
         QTest::newRow("accepted at level 3") << true << 3 << "new" << "";
     }

@@ -3,16 +3,24 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "common/dialogs.h"
 
 // Answers every dialog from a script and records what was shown.
 class FakeDialogs : public Dialogs {
 public:
-    void message(const QString &text) override { messages << text; }
+    void message(const QString &text) override
+    {
+        messages << text;
+        if (onMessage)
+            onMessage(text);
+    }
     bool confirm(const QStringList &lines) override
     {
         confirmations << lines.join(u'\n');
+        if (onConfirm)
+            onConfirm();
         if (confirmAnswers.empty())
             return defaultConfirm;
         const bool a = confirmAnswers.front();
@@ -47,6 +55,10 @@ public:
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
 
     QStringList messages;
+    // Runs while a message is "up" (e.g. to take the focus as a modal would).
+    std::function<void(const QString &)> onMessage;
+    // Runs while a question is "up" (e.g. another program writes meanwhile).
+    std::function<void()> onConfirm;
     QStringList confirmations;
     QStringList warnings; // confirmations shown in red
     QList<ThreeAskPrompt> threeAsks;

@@ -66,6 +66,9 @@ private slots:
         QTest::newRow("changed to another's") << "王" << "00002" << "00001" << "职员编号 00002 已存在";
         QTest::newRow("unchanged") << "王" << "00001" << "00001" << "";
         QTest::newRow("free") << "王" << "00003" << "00001" << "";
+        QTest::newRow("other case on add") << "王" << "aB1" << "" << "职员编号 aB1 已存在";
+        QTest::newRow("other case, changed to another's") << "王" << "AB1" << "00001" << "职员编号 AB1 已存在";
+        QTest::newRow("own number in another case") << "王" << "ab1" << "Ab1" << "";
     }
     void memberChecks()
     {
@@ -77,6 +80,7 @@ private slots:
         StaffStore s(book.db());
         s.add(member("甲", "00001"));
         s.add(member("乙", "00002"));
+        s.add(member("丁", "Ab1"));
         QCOMPARE(s.checkMember(member(name, number), original), message);
     }
 
@@ -119,6 +123,11 @@ private slots:
         QCOMPARE(s.departments(), QStringList{"财务部"});
         QCOMPARE(s.checkNewDepartment("财务部"), QString("部门名称已存在"));
         QCOMPARE(s.checkNewDepartment(" "), QString("部门名称不能为空"));
+        // Letters compare without case.
+        s.addDepartment("Sales");
+        QCOMPARE(s.checkNewDepartment("SALES"), QString("部门名称已存在"));
+        QCOMPARE(s.checkNewDepartment("Sales2"), QString());
+        QCOMPARE(s.checkRenamedDepartment("财务部", "sales"), QString("部门名称已存在"));
     }
 
     void rightsFollowTheMemberAndDoNotOutliveIt()

@@ -33,7 +33,9 @@ private slots:
         QTest::newRow("drafts do not hold numbers") << QStringList{"QT20260310001"}
                                                     << QStringList{"QT20260310002"} << "QT20260310002";
         QTest::newRow("other texts of the day do not count")
-            << QStringList{"QT20260310001A", "QT2026031001", "qt20260310001"} << QStringList{} << "QT20260310001";
+            << QStringList{"QT20260310001A", "QT2026031001"} << QStringList{} << "QT20260310001";
+        // Posting refuses a number held in another letter case, so it is skipped.
+        QTest::newRow("held in lower case") << QStringList{"qt20260310001"} << QStringList{} << "QT20260310002";
         QTest::newRow("a zero-led four-digit tail is not a running number")
             << QStringList{"QT20260310001", "QT202603100002", "QT20260310003"} << QStringList{} << "QT20260310002";
     }
@@ -158,9 +160,12 @@ private slots:
         QCOMPARE(v.partnerId, QStringLiteral("9"));
         QCOMPARE(v.handler, QStringLiteral("qorvu-超级管理员"));
         QCOMPARE(v.remark, QStringLiteral("备"));
-        QCOMPARE(v.summary, QStringLiteral("【A】等收入共5.00元")); // what was stored in 说明
+        // A draft shows the summary as typed (none here), so that a generated
+        // one follows the lines; a posted voucher what was posted.
+        QCOMPARE(v.summary, posted ? QStringLiteral("【A】等收入共5.00元") : QString());
         QCOMPARE(v.account, QStringLiteral("工商银行"));
-        QCOMPARE(v.paidAmount, QStringLiteral("50.50")); // the grid total, not d_je
+        QCOMPARE(v.paidAmount, QStringLiteral("5.00")); // what was received, not the total
+        QVERIFY(o->paidTyped);
         QCOMPARE(v.lines[0], (VoucherLine{"A", "40", "30", "x"}));
         QCOMPARE(v.lines[1], (VoucherLine{"B", "41", "20.5", ""}));
         QVERIFY(!v.lines[2].isUsed());

@@ -108,16 +108,16 @@ void Tfmwnl::showCalendar()
     page_.clear();
     const QString path = Accessories::unpackCalendar(dataFolder_, tempFolder_);
     if (path.isEmpty()) {
-        // Said before the window shows: a window that stays on top would
-        // otherwise cover the message.
+        // Nothing to show: an empty window would only have to be closed.
         dialogs_.message(Accessories::CalendarMissing);
-    } else {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            page_ = QString::fromUtf8(f.readAll());
-        browser_->document()->setBaseUrl(QUrl::fromLocalFile(path));
-        pick(today_());
+        close();
+        return;
     }
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        page_ = QString::fromUtf8(f.readAll());
+    browser_->document()->setBaseUrl(QUrl::fromLocalFile(path));
+    pick(today_());
     show();
     raise();
     activateWindow();

@@ -89,7 +89,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.staff"), QStringLiteral("menu.incomesubjects"),
         QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.income"),
         QStringLiteral("menu.cashexpense"), QStringLiteral("menu.partnerpayment"),
-        QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
+        QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
         QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
         QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
@@ -372,6 +372,7 @@ QWidget *Tmainform::buildBoard()
     addEntry(business, QStringLiteral("menu.income"), QStringLiteral("收入单"));
     addEntry(business, QStringLiteral("menu.cashexpense"), QStringLiteral("现金支出"));
     addEntry(business, QStringLiteral("menu.partnerpayment"), QStringLiteral("往来支出"));
+    addEntry(business, QStringLiteral("menu.transfer"), QStringLiteral("提现转帐"));
     business->addSeparator();
     addEntry(business, QStringLiteral("menu.monthend"), QStringLiteral("月结算"));
     addEntry(business, QStringLiteral("menu.yearend"), QStringLiteral("年结算"));
@@ -403,7 +404,15 @@ QWidget *Tmainform::buildBoard()
         tiles->addWidget(t, i / 3, i % 3);
         ++i;
     }
-    body->addWidget(tilesBox, 1, Qt::AlignTop);
+    // Below the tiles: the home overview, filled in by its wiring.
+    auto *left = new QVBoxLayout;
+    left->addWidget(tilesBox, 0, Qt::AlignTop);
+    homeArea_ = new QWidget(board_);
+    homeArea_->setObjectName(QStringLiteral("pnl_home"));
+    auto *homeLayout = new QVBoxLayout(homeArea_);
+    homeLayout->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(homeArea_, 1);
+    body->addLayout(left, 1);
 
     // The right-hand column: opening link, reports, search, company.
     auto *side = new QVBoxLayout;
@@ -559,9 +568,11 @@ void Tmainform::applyRights()
         {"mi_settings", "xtsz"},
         {"mi_staff", "xtsz"},
         {"mi_maintenance", "sjwh"},
+        {"mi_transfer", "txzz"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));
+    homeArea_->setVisible(state.rights.has(QStringLiteral("zmgztjbb")));
     findChild<QAction *>(QStringLiteral("mi_super"))->setVisible(state.user.superUser);
 }
 

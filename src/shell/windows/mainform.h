@@ -58,6 +58,7 @@ struct Interface;
 //     menu.income          mi_income          "收入单"
 //     menu.cashexpense     mi_cashexpense     "现金支出"
 //     menu.partnerpayment  mi_partnerpayment  "往来支出"
+//     menu.transfer        mi_transfer        "提现转帐"              txzz
 //     menu.monthend        mi_monthend        "月结算"                yjs   (**)
 //     menu.yearend         mi_yearend         "年结算"                      (**)
 //     menu.drafts          mi_drafts          "草稿"                  cgcz
@@ -99,7 +100,8 @@ struct Interface;
 // (**) month-end and year-end say "未开帐,不需要结算" while createion is 0.
 // Other controls: lbl_title, lbl_qlgl "钱流管理", lbl_date, lbl_company,
 // img_logo, img_banner, board, lbl_opening_banner "期初建帐向导",
-// lbl_reports "统计与报表", menubar, menubar2.
+// lbl_reports "统计与报表", menubar, menubar2, pnl_home (below the tiles,
+// for the home overview; shown with zmgztjbb).
 class Tmainform : public QWidget {
     Q_OBJECT
 public:
@@ -133,6 +135,8 @@ public:
 
     QLineEdit *voucherSearchEdit() const { return voucherEdit_; }
     QLineEdit *partnerSearchEdit() const { return partnerEdit_; }
+    // The empty area below the tiles that the home overview fills.
+    QWidget *homeArea() const { return homeArea_; }
 
     // The show step; runs once on the first showing. Public so that it can be
     // run without showing the window.
@@ -173,6 +177,7 @@ private:
     QWidget *grip_ = nullptr;
     QLineEdit *voucherEdit_ = nullptr;
     QLineEdit *partnerEdit_ = nullptr;
+    QWidget *homeArea_ = nullptr;
     QPixmap archiveLogo_;
     QHash<QString, QPixmap> tilePictures_;
     bool shown_ = false;

@@ -70,7 +70,10 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
     resize(640, 260);
 }
 
-void Tfmcy::placeAtTopRight()
+// The bottom right corner: at the top right it would cover the main window's
+// title-bar buttons (close, lock, log-out), and the main window keeps only
+// its logo and company name down there.
+void Tfmcy::placeAtBottomRight()
 {
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -78,13 +81,13 @@ void Tfmcy::placeAtTopRight()
     const QRect area = screen->availableGeometry();
     // The frame is known only once shown; before that it equals the client size.
     const QRect frame = frameGeometry();
-    move(area.x() + area.width() - frame.width() - 5, area.y() + 5);
+    move(area.x() + area.width() - frame.width() - 5, area.y() + area.height() - frame.height() - 5);
 }
 
 void Tfmcy::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    placeAtTopRight();
+    placeAtBottomRight();
 }
 
 bool Tfmcy::event(QEvent *e)

@@ -11,7 +11,7 @@ struct AppContext;
 class StaysUsable;
 class QTreeWidget;
 
-// The receivable/payable reminder: a tool window at the top right of the
+// The receivable/payable reminder: a tool window at the bottom right of the
 // screen that stays on top and stays usable while other windows are modal.
 // It frees itself when closed.
 class Tfmcy : public QDialog {
@@ -20,8 +20,8 @@ public:
     Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent = nullptr);
 
     QTreeWidget *list() const { return list_; }
-    // Top right of the work area, 5 pixels in from both edges.
-    void placeAtTopRight();
+    // Bottom right of the work area, 5 pixels in from both edges.
+    void placeAtBottomRight();
 
 protected:
     bool event(QEvent *e) override;

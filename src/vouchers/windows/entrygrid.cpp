@@ -157,10 +157,21 @@ void EntryGrid::applyAmountEdit(int row, const QString &typed)
     // An emptied cell is no error here; the total decides what it means.
     const std::optional<QString> normal =
         typed.isEmpty() ? std::optional<QString>(QString()) : VoucherGrid::normalizeAmountCell(typed);
-    if (!normal)
-        dialogs_.message(VoucherGrid::AmountCellError);
     item(row, amountColumn_)->setText(normal.value_or(QString()));
     emit amountEdited(row);
+    if (!normal)
+        reportBadAmount(row, VoucherGrid::AmountCellError);
+}
+
+void EntryGrid::reportBadAmount(int row, const QString &message)
+{
+    auto focusCell = [&] {
+        setCurrentCell(row, amountColumn_);
+        setFocus(Qt::OtherFocusReason);
+    };
+    focusCell();
+    dialogs_.message(message);
+    focusCell();
 }
 
 bool EntryGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -41,6 +41,10 @@ public:
     // What a finished edit of an amount cell leaves in the cell.
     void applyAmountEdit(int row, const QString &typed);
 
+    // Shows the message with the keyboard on the offending amount cell, before
+    // and after, so that nothing typed next is lost.
+    void reportBadAmount(int row, const QString &message);
+
     // Characters an amount cell accepts as typed keys.
     static bool isAcceptedAmountText(const QString &text);
 

@@ -94,14 +94,13 @@ void SubjectVoucherWindow::readLines(Voucher &voucher) const
 
 void SubjectVoucherWindow::recalculate()
 {
-    const VoucherGrid::TotalResult result = VoucherGrid::total(lines());
-    if (!result.total) {
-        ctx_.dialogs->message(VoucherGrid::TotalError);
-        if (result.badRow >= 0)
-            grid_->setCell(result.badRow, AmountColumn, QString());
-        return;
-    }
+    VoucherLines current = lines();
+    const VoucherGrid::TotalResult result = VoucherGrid::shownTotal(current);
+    if (result.badRow >= 0)
+        setLines(current);
     setTotal(*result.total);
+    if (result.badRow >= 0)
+        grid_->reportBadAmount(result.badRow, VoucherGrid::TotalError);
 }
 
 void SubjectVoucherWindow::chooseSubject()

@@ -1,7 +1,11 @@
 #include "vouchers/windows/tfmtxzz.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "shell/appcontext.h"
@@ -18,6 +22,42 @@ constexpr int AmountColumn = 3;
 constexpr int RemarkColumn = 4;
 }
 
+// The account list laid over a cell. It tells a choice made by moving
+// through the closed list (arrow keys, wheel) from a deliberate one, and lets
+// a press that completes a double-click on the cell below reach the window.
+class AccountListBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool isBrowsing() const { return browsing_; }
+    std::function<bool()> pressCompletesDoubleClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        browsing_ = true;
+        QComboBox::keyPressEvent(event);
+        browsing_ = false;
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        browsing_ = true;
+        QComboBox::wheelEvent(event);
+        browsing_ = false;
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && pressCompletesDoubleClick
+            && pressCompletesDoubleClick()) {
+            event->accept();
+            return;
+        }
+        QComboBox::mousePressEvent(event);
+    }
+
+private:
+    bool browsing_ = false;
+};
+
 Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
     : VoucherWindow(context, VoucherKind::Transfer, parent)
 {
@@ -26,10 +66,29 @@ Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
     popup_->addSeparator();
     popup_->addAction(VoucherTexts::MenuDelete, this, &Tfmtxzz::deleteLine);
 
-    accountList_ = new QComboBox(grid_->viewport());
+    auto *list = new AccountListBox(grid_->viewport());
+    accountList_ = list;
     accountList_->setObjectName(QStringLiteral("cbe_jhd_zh"));
     accountList_->hide();
-    connect(accountList_, &QComboBox::activated, this, &Tfmtxzz::pickFromList);
+    connect(accountList_, &QComboBox::activated, this, [this, list](int index) {
+        // Moving through the list never empties a line: "无" takes effect
+        // only on Enter or a click on it.
+        if (list->isBrowsing() && isNoneEntry(index))
+            return;
+        pickFromList(index);
+    });
+    // The list covers the cell as soon as it is selected, so the second
+    // click of a double-click on column 1 lands on the list.
+    grid_->viewport()->installEventFilter(this);
+    list->pressCompletesDoubleClick = [this] {
+        const bool completes = lastCellPress_.isValid()
+            && lastCellPress_.elapsed() <= QApplication::doubleClickInterval()
+            && grid_->targetColumn() == FromColumn && !isReadOnly();
+        lastCellPress_.invalidate();
+        if (completes)
+            chooseAccount();
+        return completes;
+    };
 
     connect(grid_, &EntryGrid::targetChanged, this, &Tfmtxzz::placeList);
     // The list sits over one cell; scrolling the grid would leave it behind.
@@ -109,6 +168,18 @@ void Tfmtxzz::placeList(int row, int column)
     selectAccount(accountList_, grid_->cell(row, column));
 }
 
+bool Tfmtxzz::isNoneEntry(int index) const
+{
+    return accountList_->itemData(index, Qt::UserRole).toString() == MoneyAccountNames::None;
+}
+
+bool Tfmtxzz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress)
+        lastCellPress_.start();
+    return VoucherWindow::eventFilter(watched, event);
+}
+
 void Tfmtxzz::pickFromList(int index)
 {
     if (isReadOnly() || index < 0 || index >= accountList_->count())
@@ -131,11 +202,16 @@ void Tfmtxzz::pickFromList(int index)
     recalculate();
 }
 
-// Enter in the account list goes on to the next cell of the row.
+// Enter in the account list goes on to the next cell of the row; on "无" it
+// empties the row.
 bool Tfmtxzz::enterInGrid(QWidget *focus)
 {
     if (focus != accountList_)
         return false;
+    if (accountList_->currentIndex() >= 0 && isNoneEntry(accountList_->currentIndex())) {
+        pickFromList(accountList_->currentIndex());
+        return true;
+    }
     const int row = grid_->targetRow();
     grid_->setFocus(Qt::OtherFocusReason);
     grid_->setCurrentCell(row, grid_->targetColumn() + 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+
 #include "vouchers/windows/voucherwindow.h"
 
 // 提现转帐: lines of a paying account, a receiving account, an amount and a
@@ -27,11 +29,14 @@ protected:
     void applyReadOnly() override;
     bool savesPrintSetting() const override { return false; }
     bool enterInGrid(QWidget *focus) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TransferLines lines() const;
     void setLines(const TransferLines &lines);
     void placeList(int row, int column);
+    bool isNoneEntry(int index) const;
 
     QComboBox *accountList_ = nullptr;
+    QElapsedTimer lastCellPress_;
 };

@@ -163,6 +163,8 @@ void VoucherWindow::build()
         // turn into 0.00 when the field is left.
         editPaid_->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("[0-9]{0,15}(\\.[0-9]*)?")), editPaid_));
+        connect(editPaid_, &QLineEdit::textEdited, this, [this] { paidTyped_ = true; });
+        connect(editPaid_, &QLineEdit::textChanged, this, [this] { refreshSummaryHint(); });
         connect(editPaid_, &QLineEdit::editingFinished, this, [this] {
             const auto amount = Money::parse(editPaid_->text());
             editPaid_->setText(amount.value_or(Money()).toTwoDecimals());
@@ -258,7 +260,7 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     editRemark_->setText(v.remark);
     editSummary_->setText(v.summary);
     if (hasPartner()) {
-        editPartner_->setText(v.partnerName);
+        showPartnerName(v.partnerName);
         partnerId_ = v.partnerId;
         editPaid_->setText(v.paidAmount);
     }
@@ -268,6 +270,8 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     grid_->clearData();
     totalLabel_->setText(VoucherTexts::TotalLabel);
     total_ = Money();
+    // A stored paid amount stays as it was stored while the total is shown.
+    paidTyped_ = mode_ != VoucherMode::New;
     fillLines(v);
 
     okAndPrint_->setChecked(
@@ -288,7 +292,9 @@ void VoucherWindow::load(const OpenedVoucher &opened)
             editPaid_->setText(Money().toTwoDecimals());
     } else {
         recalculate();
+        paidTyped_ = opened.paidTyped;
     }
+    refreshSummaryHint();
     if (isReadOnly()) {
         applyReadOnly();
         if (browseInfo_)
@@ -331,10 +337,28 @@ Voucher VoucherWindow::voucher() const
 
 void VoucherWindow::setTotal(Money total)
 {
+    const bool changed = total != total_;
     total_ = total;
     totalLabel_->setText(VoucherGrid::totalCaption(total));
-    if (editPaid_)
+    // A part payment the user typed is never overwritten by the lines.
+    if (editPaid_ && changed && !paidTyped_)
         editPaid_->setText(total.toTwoDecimals());
+    refreshSummaryHint();
+}
+
+void VoucherWindow::refreshSummaryHint()
+{
+    if (!editSummary_ || !grid_)
+        return;
+    editSummary_->setPlaceholderText(voucher().generatedSummary());
+}
+
+// A long name shows its beginning, the part that tells partners apart.
+void VoucherWindow::showPartnerName(const QString &name)
+{
+    editPartner_->setText(name);
+    editPartner_->setCursorPosition(0);
+    editPartner_->setToolTip(name);
 }
 
 void VoucherWindow::fetchNextNumber()
@@ -358,7 +382,7 @@ void VoucherWindow::choosePartner()
         ctx_.dialogs->message(VoucherTexts::GroupNotPartner);
         return;
     }
-    editPartner_->setText(picked->name);
+    showPartnerName(picked->name);
     partnerId_ = QString::number(picked->id);
 }
 

@@ -79,12 +79,17 @@ protected:
     // The post-and-print box saves its setting (not in the transfer window).
     virtual bool savesPrintSetting() const { return true; }
 
+    // Shows the new total; the paid amount follows a change of the total
+    // unless the user has typed one.
     void setTotal(Money total);
+    // The summary field shows the summary posting would generate.
+    void refreshSummaryHint();
     void build();
     QPushButton *makeButton(const QString &name, const QString &caption);
     void browse(bool next);
     bool hasPartner() const;
     void choosePartner();
+    void showPartnerName(const QString &name);
     void setAccounts(const QList<MoneyAccount> &accounts, QComboBox *box);
     static QString accountAt(const QComboBox *box);
     static void selectAccount(QComboBox *box, const QString &name);
@@ -97,6 +102,7 @@ protected:
     bool closed_ = false;
     Money total_;
     QString partnerId_;
+    bool paidTyped_ = false;
 
     QDateEdit *editDate_ = nullptr;
     QLineEdit *editNo_ = nullptr;

@@ -1,10 +1,12 @@
 #include "vouchers/windows/voucherwiring.h"
 
+#include <QLayout>
 #include <QLineEdit>
 
 #include "common/dialogs.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
+#include "shell/windows/homeoverviewpanel.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
 #include "shell/windows/searchfeedback.h"
@@ -28,15 +30,18 @@ void searchVoucher(Tmainform &form, AppContext &ctx)
 
 void wireVoucherEntries(Program &program)
 {
-    Tmainform &form = program.mainWindow();
-    AppContext &ctx = program.context();
+    wireVoucherEntriesInto(program.mainWindow(), program.context());
+}
 
+void wireVoucherEntriesInto(Tmainform &form, AppContext &ctx)
+{
     const struct {
         const char *menu;
         VoucherKind kind;
     } newVouchers[] = {{"menu.income", VoucherKind::Income},
                        {"menu.cashexpense", VoucherKind::CashExpense},
-                       {"menu.partnerpayment", VoucherKind::PartnerPayment}};
+                       {"menu.partnerpayment", VoucherKind::PartnerPayment},
+                       {"menu.transfer", VoucherKind::Transfer}};
     for (const auto &entry : newVouchers) {
         const VoucherKind kind = entry.kind;
         form.setEntryAction(QLatin1String(entry.menu), [&form, &ctx, kind] {
@@ -55,6 +60,22 @@ void wireVoucherEntries(Program &program)
     form.setEntryAction(QStringLiteral("search.voucher"), [&form, &ctx] { searchVoucher(form, ctx); });
 
     VoucherFlags::setFirstPostingListener([&form] { form.showOpeningLink(false); });
-    QObject::connect(&form, &QObject::destroyed,
-                     [] { VoucherFlags::setFirstPostingListener({}); });
+
+    // The home overview below the tiles: its recent vouchers open here, and
+    // every posting refreshes it.
+    auto *home = new HomeOverviewPanel(ctx, form.homeArea());
+    form.homeArea()->layout()->addWidget(home);
+    QObject::connect(home, &HomeOverviewPanel::openVoucher, &form,
+                     [&form, &ctx, home](const QString &type, qint64 key) {
+                         VoucherWindows::openByType(ctx, type, VoucherMode::Posted, key, &form);
+                         home->refresh();
+                     });
+    QObject::connect(home, &HomeOverviewPanel::newTransfer, &form,
+                     [&form] { form.trigger(QStringLiteral("menu.transfer")); });
+    VoucherFlags::setPostedListener([home] { home->refresh(); });
+
+    QObject::connect(&form, &QObject::destroyed, [] {
+        VoucherFlags::setFirstPostingListener({});
+        VoucherFlags::setPostedListener({});
+    });
 }

@@ -27,7 +27,7 @@ void writeFile(const QString &path, const QByteArray &content)
 class TestTfmwnl : public QObject {
     Q_OBJECT
 private slots:
-    void missingArchiveSaysSoAndStaysBlank()
+    void missingArchiveSaysSoAndOpensNothing()
     {
         QTemporaryDir data, temp;
         FakeDialogs dialogs;
@@ -36,7 +36,7 @@ private slots:
         QVERIFY(!w.isModal());
         w.showCalendar();
         QCOMPARE(dialogs.messages, QStringList{"文件丢失，无法打开万年历"});
-        QVERIFY(w.isVisible());
+        QVERIFY(!w.isVisible());
         QVERIFY(w.browser()->toPlainText().isEmpty());
     }
 
@@ -120,7 +120,10 @@ private slots:
 
     void usableWhileAModalDialogIsOpen()
     {
-        QTemporaryDir data, temp;
+        QTemporaryDir data, temp, page;
+        writeFile(page.filePath("wnlist.htm"), "<html><body><p>2026</p></body></html>");
+        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"),
+                                             Accessories::CalendarPassword, page.path()));
         FakeDialogs dialogs;
         QWidget main;
         main.show();

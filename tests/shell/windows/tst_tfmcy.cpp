@@ -112,7 +112,8 @@ private slots:
         flushDeletes();
     }
 
-    void topRightCorner()
+    // Clear of the main window's title-bar buttons at the top right.
+    void bottomRightCorner()
     {
         Fixture f;
         f.addPartner(QStringLiteral("KH1"), 2000, 0);
@@ -122,8 +123,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         const QRect area = w->screen()->availableGeometry();
         const QRect frame = w->frameGeometry();
-        QCOMPARE(frame.top(), area.top() + 5);
+        QCOMPARE(area.bottom() - frame.bottom(), 5);
         QCOMPARE(area.right() - frame.right(), 5);
+        QVERIFY(frame.top() > area.top() + 60);
         w->close();
         flushDeletes();
     }

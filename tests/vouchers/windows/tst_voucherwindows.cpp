@@ -68,7 +68,7 @@ private slots:
         QTest::newRow("letters and minus dropped") << "-1a2b.5" << "12.5" << "12.5" << ""
                                                    << "合计金额： 12.50";
         QTest::newRow("two points") << "1.2.3" << "1.2.3" << "" << "单价或金额格式不正确"
-                                    << "合计金额：";
+                                    << "合计金额： 0.00";
     }
     void amountCell()
     {
@@ -88,13 +88,10 @@ private slots:
         QCOMPARE(typeAmount(w->grid(), 0, keys), typed);
         QCOMPARE(w->grid()->cell(0, 2), cell);
         QCOMPARE(f.dialogs.messages.value(0), message);
-        if (message.isEmpty()) {
-            QCOMPARE(child<QLabel>(w.get(), "Label2")->text(), total);
-            QCOMPARE(child<QLineEdit>(w.get(), "edit_fkje")->text(), total.mid(6));
-        } else {
-            // The emptied amount of a used line is refused again by the total.
-            QCOMPARE(f.dialogs.messages.value(1), QStringLiteral("金额格式不正确"));
-        }
+        // One typo, one message; the total always matches the cells.
+        QCOMPARE(f.dialogs.messages.size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(child<QLabel>(w.get(), "Label2")->text(), total);
+        QCOMPARE(child<QLineEdit>(w.get(), "edit_fkje")->text(), total.mid(6));
     }
 
     void receivedAmountFollowsTotal()
@@ -569,6 +566,7 @@ private slots:
             child<QComboBox>(w.get(), "cbe_jsr")->setCurrentIndex(0);
             static_cast<SubjectVoucherWindow *>(w.get())->chooseSubject();
             w->grid()->setCell(0, 2, QStringLiteral("75.5"));
+            child<QLineEdit>(w.get(), "edit_fkje")->setText(QStringLiteral("75.50"));
             child<QComboBox>(w.get(), "cbe_jhd_zh")->setCurrentIndex(
                 child<QComboBox>(w.get(), "cbe_jhd_zh")->findData(QStringLiteral("银行存款")));
             clickOk(w.get());

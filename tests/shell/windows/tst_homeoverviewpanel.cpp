@@ -1,0 +1,81 @@
+// The home overview below the main window's tiles: shown with the right,
+// refreshed by every posting, its recent vouchers open on a double click.
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "shell/windows/homeoverviewpanel.h"
+#include "shell/windows/mainform.h"
+#include "vouchers/postingengine.h"
+#include "vouchers/windows/voucherwindow.h"
+#include "vouchers/windows/voucherwindows.h"
+#include "vouchers/windows/voucherwiring.h"
+#include "../../vouchers/windows/vouchers_fixture.h"
+
+class TestHomeOverviewPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { VoucherWindows::setModalRunner({}); }
+
+    void shownOnlyWithTheReportsRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with zmgztjbb") << true;
+        QTest::newRow("without zmgztjbb") << false;
+    }
+    void shownOnlyWithTheReportsRight()
+    {
+        QFETCH(bool, right);
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update customer_qx set zmgztjbb=? where xh='qorvu'"), {right ? 1 : 0});
+        f.state.user.superUser = false;
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        form.applyRights();
+        QVERIFY(form.findChild<HomeOverviewPanel *>());
+        QCOMPARE(form.homeArea()->isVisibleTo(&form), right);
+    }
+
+    void followsPostingsAndOpensRecentVouchers()
+    {
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
+        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+
+        Voucher v;
+        v.kind = VoucherKind::CashExpense;
+        v.date = f.today;
+        v.number = QStringLiteral("XF20260310001");
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
+        QCOMPARE(PostingEngine(f.ctx).post(v).outcome, OkOutcome::Posted);
+        QCOMPARE(cash->text(), QStringLiteral("420.00 元"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbl_home_expense"))->text(), QStringLiteral("80.00 元"));
+
+        auto *recent = form.findChild<QTableWidget *>(QStringLiteral("lv_home_recent"));
+        QCOMPARE(recent->rowCount(), 1);
+        QCOMPARE(recent->item(0, 1)->text(), QStringLiteral("XF20260310001"));
+        QString opened;
+        VoucherMode mode = VoucherMode::New;
+        qint64 key = 0;
+        VoucherWindows::setModalRunner([&](VoucherWindow &w) {
+            opened = w.objectName();
+            mode = w.mode();
+            key = w.key();
+        });
+        emit recent->cellDoubleClicked(0, 2);
+        QCOMPARE(opened, QStringLiteral("Tfmxjfyd"));
+        QCOMPARE(mode, VoucherMode::Posted);
+        QCOMPARE(key, panel->figures().recent[0].key);
+    }
+};
+
+QTEST_MAIN(TestHomeOverviewPanel)
+#include "tst_homeoverviewpanel.moc"
