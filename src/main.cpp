@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QIcon>
 
+#include "help/windows/helpdesk.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
@@ -8,10 +10,16 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/dunvell-%1.png").arg(size));
+    app.setWindowIcon(icon);
+    app.setDesktopFileName(QStringLiteral("dunvell"));
     Program program;
     program.addWiring(wireShellEntries);
     program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
+    program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
     return program.run();
 }

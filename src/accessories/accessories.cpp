@@ -68,9 +68,14 @@ bool openHelp(Dialogs &dialogs, const QString &programFolder, const UrlOpener &o
     return true;
 }
 
+#ifndef DUNVELL_HOMEPAGE
+#define DUNVELL_HOMEPAGE "http://www.zevrasoftware.com/"
+#endif
+
 QUrl webSite()
 {
-    return QUrl(QStringLiteral("http://www.zevrasoftware.com/"));
+    // The project's home page, set where the program is built.
+    return QUrl(QString::fromUtf8(DUNVELL_HOMEPAGE));
 }
 
 bool openWebSite(Dialogs &dialogs, const UrlOpener &open)

@@ -1,5 +1,6 @@
 #include "accessories/windows/tfmabout.h"
 
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include "accessories/accessories.h"
+#include "shell/appcontext.h"
+#include "store/datamodule.h"
 
-Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
+Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfmabout"));
     setWindowTitle(QStringLiteral("关于"));
@@ -31,7 +34,15 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     notice->setPlainText(QStringLiteral(
         "本软件用于小型企业的日常钱流记帐：收入、现金支出、往来支出、提现转帐，"
         "以及月结算、年结算和各种统计报表。\n"
-        "数据保存在程序目录下的 data 文件夹中，请定期进行数据备份。"));
+        "请定期进行数据备份。"));
+
+    // Where the books are: beside the program or in the user's data location.
+    const QString folder = ctx.dm ? QDir::toNativeSeparators(ctx.dm->dataFolder()) : QString();
+    auto *dataFolder = new QLabel(QStringLiteral("数据文件夹：%1").arg(folder), this);
+    dataFolder->setObjectName(QStringLiteral("lb_datafolder"));
+    dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dataFolder->setWordWrap(true);
+    dataFolder->setVisible(!folder.isEmpty());
 
     auto *contact = new QLabel(QStringLiteral("网站：%1").arg(Accessories::webSite().toString()),
                                this);
@@ -68,6 +79,7 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     layout->addWidget(build);
     layout->addWidget(notice);
     layout->addWidget(contact);
+    layout->addWidget(dataFolder);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     resize(420, 300);
