@@ -84,3 +84,7 @@ foreach(t help_tst_manual help_windows_tst_helpwindow)
             DUNVELL_MANUAL_SOURCE="${CMAKE_SOURCE_DIR}/resources/manual")
     endif()
 endforeach()
+
+# Takes the manual's pictures from the program itself (scripts/manual-pictures.sh).
+add_executable(manualshots EXCLUDE_FROM_ALL tools/manualshots.cpp)
+target_link_libraries(manualshots PRIVATE dunvell_ui)

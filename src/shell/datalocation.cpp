@@ -101,7 +101,7 @@ Layout layOut(const QString &dataFolder, const QString &templateFolder, QString 
         err = QStringLiteral("无法在 %1 中建立文件").arg(QDir::toNativeSeparators(parent));
         return Layout::Failed;
     }
-    if (!copyTree(templateFolder, staging.path(), &err))
+    if (!copyTree(QFileInfo(templateFolder).absoluteFilePath(), staging.path(), &err))
         return Layout::Failed;
     QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                               | QFile::ReadUser | QFile::WriteUser

@@ -70,6 +70,19 @@ private slots:
         QCOMPARE(read(books + "/data.dat"), QByteArray("a month of vouchers"));
     }
 
+    void relativeTemplatePath()
+    {
+        QTemporaryDir root, user;
+        installedRoot(root);
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(root.path());
+        const Layout layout = DataLocation::layOut(user.filePath("dunvell"),
+                                                   QStringLiteral("share/dunvell/data"));
+        QDir::setCurrent(cwd);
+        QCOMPARE(layout, Layout::LaidOut);
+        QCOMPARE(read(user.filePath("dunvell/data.dat")), QByteArray("fresh book"));
+    }
+
     void existingFolderIsNeverOverwritten_data()
     {
         QTest::addColumn<QStringList>("present");

@@ -1,6 +1,7 @@
 #include "help/windows/tfmhelp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,6 +66,10 @@ Tfmhelp::Tfmhelp(QString manualFolder, QWidget *parent)
     browser_->setObjectName(QStringLiteral("browser"));
     browser_->setOpenExternalLinks(true);
     browser_->setSearchPaths({folder_});
+    // The text browser does not follow <link rel="stylesheet">; the pages' look comes from here.
+    QFile css(QDir(folder_).filePath(QStringLiteral("manual.css")));
+    if (css.open(QIODevice::ReadOnly))
+        browser_->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
 
     auto *split = new QSplitter(this);
     split->addWidget(tabs_);
