@@ -13,7 +13,10 @@
 #include "help/manual.h"
 #include "help/windows/helpdesk.h"
 #include "help/windows/tfmhelp.h"
+#include "support/bookcontext.h"
 #include "support/fakedialogs.h"
+#include "vouchers/windows/voucherwindow.h"
+#include "vouchers/windows/voucherwindows.h"
 
 class TestHelpWindow : public QObject {
     Q_OBJECT
@@ -108,6 +111,27 @@ private slots:
         QCOMPARE(shown, page);
         QVERIFY(stillOpen);
         delete desk.window();
+    }
+
+    // The program's own windows are known by their class, whatever their object name.
+    void realVoucherWindowsHaveTheirPages_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("收入单") << int(VoucherKind::Income) << "income.html";
+        QTest::newRow("现金支出") << int(VoucherKind::CashExpense) << "cashexpense.html";
+        QTest::newRow("往来支出") << int(VoucherKind::PartnerPayment) << "partnerpayment.html";
+        QTest::newRow("提现转帐") << int(VoucherKind::Transfer) << "transfer.html";
+    }
+    void realVoucherWindowsHaveTheirPages()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, page);
+        BookContext book;
+        auto window = VoucherWindows::create(book.ctx, VoucherKind(kind));
+        QCOMPARE(HelpDesk::pageFor(window.get()), page);
+        // A control inside the window leads to the same page.
+        QCOMPARE(HelpDesk::pageFor(window->findChild<QLineEdit *>()->window()), page);
     }
 
     void missingManualSaysWhereItLooked()
