@@ -36,6 +36,11 @@ private slots:
             seen.insert(p.file);
         }
         QCOMPARE(pages.first().file, QStringLiteral("start.html"));
+        // No page is left out of the contents.
+        QStringList files = QDir(folder).entryList({"*.html"});
+        files.removeAll(Manual::IndexPage);
+        for (const QString &f : files)
+            QVERIFY2(seen.contains(f), qPrintable(f));
     }
 
     // Every window with a page lands on a page (and an anchor) that exists,

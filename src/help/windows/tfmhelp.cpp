@@ -105,7 +105,8 @@ Tfmhelp::Tfmhelp(QString manualFolder, QWidget *parent)
     };
     connect(results_, &QListWidget::itemClicked, this, open);
     connect(results_, &QListWidget::itemActivated, this, open);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { syncContents(); });
+    connect(browser_, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl &url) { syncContents(QDir(folder_).relativeFilePath(url.toLocalFile())); });
 
     fillContents();
 }
@@ -121,9 +122,8 @@ void Tfmhelp::fillContents()
     }
 }
 
-void Tfmhelp::syncContents()
+void Tfmhelp::syncContents(const QString &page)
 {
-    const QString page = currentPage();
     for (int i = 0; i < contents_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = contents_->topLevelItem(i);
         if (item->data(0, Qt::UserRole).toString() == page) {

@@ -37,7 +37,7 @@ protected:
 
 private:
     void fillContents();
-    void syncContents();
+    void syncContents(const QString &page);
 
     QString folder_;
     StaysUsable *usable_;

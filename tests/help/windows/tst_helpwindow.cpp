@@ -47,6 +47,13 @@ private slots:
         QTreeWidgetItem *item = w->contentsList()->topLevelItem(5);
         emit w->contentsList()->itemClicked(item, 0);
         QCOMPARE(w->currentPage(), contents[4].file);
+        QCOMPARE(w->contentsList()->currentItem(), item);
+        QVERIFY(item->isSelected());
+        // Pages opened otherwise are marked in the contents too.
+        desk.openPage(QStringLiteral("monthend.html#x"));
+        QCOMPARE(w->contentsList()->currentItem()->data(0, Qt::UserRole).toString(),
+                 QStringLiteral("monthend.html"));
+        QCOMPARE(w->contentsList()->selectedItems().size(), 1);
         // The same window serves the next request.
         QCOMPARE(desk.openPage(QStringLiteral("ledger.html")), w);
         QCOMPARE(w->currentPage(), QStringLiteral("ledger.html"));
