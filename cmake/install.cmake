@@ -86,5 +86,5 @@ foreach(t help_tst_manual help_windows_tst_helpwindow)
 endforeach()
 
 # Takes the manual's pictures from the program itself (scripts/manual-pictures.sh).
-add_executable(manualshots EXCLUDE_FROM_ALL tools/manualshots.cpp)
+add_executable(manualshots tools/manualshots.cpp)
 target_link_libraries(manualshots PRIVATE dunvell_ui)
