@@ -20,15 +20,17 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/manual/.stamp
 add_custom_target(manual ALL DEPENDS ${CMAKE_BINARY_DIR}/manual/.stamp)
 
 # A fresh delivered data folder for installing; build/data is the developer's own book.
-file(GLOB SCHEMA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/schema/*)
 set(DATA_TEMPLATE ${CMAKE_BINARY_DIR}/template/data)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/template/.stamp
+# Fresh books from mkbook and the resource archives (*.rez) as the data folder
+# target made them; laid out anew on every build, as that folder is.
+add_custom_target(datatemplate ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${DATA_TEMPLATE}
-    COMMAND mkbook --skin ${CMAKE_SOURCE_DIR}/resources/skin --out ${DATA_TEMPLATE}
-    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/template/.stamp
-    DEPENDS mkbook ${SKIN_FILES} ${SCHEMA_FILES}
+    COMMAND mkbook --out ${DATA_TEMPLATE}
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_BINARY_DIR}/data -DTO=${DATA_TEMPLATE}
+            -P ${CMAKE_SOURCE_DIR}/cmake/copyresources.cmake
+    DEPENDS mkbook
     COMMENT "Laying out the delivered data template")
-add_custom_target(datatemplate ALL DEPENDS ${CMAKE_BINARY_DIR}/template/.stamp)
+add_dependencies(datatemplate datafolder)
 
 install(TARGETS dunvell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET dunvell-cli)
