@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QComboBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +29,8 @@
 #include "shell/windows/program.h"
 #include "store/database.h"
 #include "store/files.h"
+#include "store/money.h"
+#include "vouchers/vouchergrid.h"
 #include "store/settings.h"
 #include "users/windows/tfmlogin.h"
 #include "vouchers/windows/voucherwindows.h"
@@ -155,14 +159,24 @@ private:
             if (!settle(front))
                 return;
             const QString name = pictureOf(front);
+            if (!dressed_.contains(name) && dress(front, name)) {
+                dressed_.insert(name);
+                seen_ = 0; // let it paint again
+                return;
+            }
             if (!name.isEmpty() && !taken_.contains(name))
                 save(front, name);
             follow(front, name);
             return;
         }
-        Tmainform &form = program_.mainWindow();
-        if (!form.isVisible() || !form.showStepDone() || done_)
+        // The main window exists only once the login is through.
+        Tmainform *main = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<Tmainform *>(w))
+                main = f;
+        if (!main || !main->isVisible() || !main->showStepDone() || done_)
             return;
+        Tmainform &form = *main;
         if (!planned_) {
             planned_ = true;
             plan();
@@ -172,6 +186,54 @@ private:
             steps_.pop_front();
             QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
         }
+    }
+
+    // Example entries in a voucher window, for the picture only (nothing is posted).
+    bool dress(QWidget *w, const QString &name)
+    {
+        struct Example {
+            const char *partner;
+            const char *remark;
+            QList<QStringList> rows;
+        };
+        static const QHash<QString, Example> examples = {
+            {"income", {"华联超市", "本月服务费",
+                        {{"服务收入", "1200", "设备维护"}, {"租金收入", "800", "仓库租金"}}}},
+            {"cashexpense", {nullptr, "日常费用",
+                             {{"办公用品", "86.5", "打印纸两箱"}, {"交通费", "35", "送货打车"}}}},
+            {"partnerpayment", {"宏达纸业", "本月货款",
+                                {{"采购费用", "3000", "包装纸"}, {"运输费", "150", "送货运费"}}}},
+            {"transfer", {nullptr, "营业款存入银行", {{"现金", "银行存款", "5000", "当日营业款"}}}},
+        };
+        if (!examples.contains(name))
+            return false;
+        const Example &e = examples.value(name);
+        if (auto *partner = w->findChild<QLineEdit *>(QStringLiteral("edit_ghdw")); partner && e.partner)
+            partner->setText(QString::fromUtf8(e.partner));
+        if (auto *remark = w->findChild<QLineEdit *>(QStringLiteral("edit_sm")))
+            remark->setText(QString::fromUtf8(e.remark));
+        if (auto *grid = w->findChild<QTableWidget *>()) {
+            for (int r = 0; r < e.rows.size(); ++r)
+                for (int c = 0; c < e.rows[r].size(); ++c) {
+                    auto *item = grid->item(r, c + 1);
+                    if (!item) {
+                        item = new QTableWidgetItem;
+                        grid->setItem(r, c + 1, item);
+                    }
+                    item->setText(e.rows[r][c]);
+                }
+            grid->clearSelection();
+            // The total as the window shows it once amounts are typed.
+            const int amountColumn = name == u"transfer" ? 2 : 1;
+            Money total;
+            for (const QStringList &row : e.rows)
+                total = total + Money::parse(row[amountColumn]).value_or(Money());
+            if (auto *label = w->findChild<QLabel *>(QStringLiteral("Label2")))
+                label->setText(VoucherGrid::totalCaption(total));
+            if (auto *paid = w->findChild<QLineEdit *>(QStringLiteral("edit_fkje")))
+                paid->setText(total.toTwoDecimals());
+        }
+        return true;
     }
 
     // What is done with a window once its picture is taken.
@@ -218,6 +280,7 @@ private:
     std::deque<std::function<void()>> steps_;
     QSet<QString> taken_;
     QSet<QString> followed_;
+    QSet<QString> dressed_;
     QWidget *last_ = nullptr;
     int seen_ = 0;
     bool planned_ = false;
