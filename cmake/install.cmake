@@ -75,7 +75,7 @@ include(CPack)
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 add_test(NAME package_install
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/install.sh ${CMAKE_BINARY_DIR}
-            ${CMAKE_SOURCE_DIR} "${DESKTOP_FILE_VALIDATE}")
+            "${DESKTOP_FILE_VALIDATE}" ${CMAKE_CPACK_COMMAND})
 set_tests_properties(package_install PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
 

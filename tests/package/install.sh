@@ -4,7 +4,7 @@
 # the installed program twice on a fresh user data location: the first start
 # lays out the delivered book, the second keeps what the user wrote into it.
 set -euo pipefail
-build=$1 source=$2 validate=${3:-}
+build=$1 validate=${2:-} cpack=${3:-cpack}
 work=$(mktemp -d)
 pid=""
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
@@ -12,7 +12,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The package, with the default install rules.
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/dunvell_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
