@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QIcon>
 
+#include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "online/windows/onlinewiring.h"
@@ -11,6 +13,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/dunvell-%1.png").arg(size));
+    app.setWindowIcon(icon);
+    app.setDesktopFileName(QStringLiteral("dunvell"));
     Program program;
     program.addWiring(wireShellEntries);
     program.addWiring(wireMasterDataEntries);
@@ -19,5 +26,6 @@ int main(int argc, char **argv)
     program.addWiring(wireOnlineEntries);
     program.addWiring(wireMaintenanceEntries);
     program.addWiring(wireReportEntries);
+    program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
     return program.run();
 }

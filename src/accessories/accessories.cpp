@@ -68,9 +68,14 @@ bool openHelp(Dialogs &dialogs, const QString &programFolder, const UrlOpener &o
     return true;
 }
 
+#ifndef DUNVELL_HOMEPAGE
+#define DUNVELL_HOMEPAGE "http://www.zevrasoftware.com/"
+#endif
+
 QUrl webSite()
 {
-    return QUrl(QStringLiteral("http://www.zevrasoftware.com/"));
+    // The project's home page, set where the program is built.
+    return QUrl(QString::fromUtf8(DUNVELL_HOMEPAGE));
 }
 
 bool openWebSite(Dialogs &dialogs, const UrlOpener &open)
@@ -96,7 +101,7 @@ QString unpackCalendar(const QString &dataFolder, const QString &tempFolder)
 QString noticeText()
 {
     return QStringLiteral("Dunvell流水帐：收入、现金支出、往来支出、提现转帐一本帐，月结算、年结算和统计报表"
-                          "一应俱全。数据保存在程序目录的 data 文件夹中，请定期进行数据备份。"
+                          "一应俱全。请定期进行数据备份。"
                           "本软件受著作权法保护，未经许可不得复制、传播。");
 }
 

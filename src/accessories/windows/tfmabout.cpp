@@ -1,5 +1,6 @@
 #include "accessories/windows/tfmabout.h"
 
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,8 +11,10 @@
 
 #include "accessories/accessories.h"
 #include "accessories/windows/memorypie.h"
+#include "shell/appcontext.h"
+#include "store/datamodule.h"
 
-Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
+Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfmabout"));
     setWindowTitle(QStringLiteral("关于"));
@@ -25,6 +28,13 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     build->setObjectName(QStringLiteral("lb_build"));
 
     notice_ = new Marquee(Accessories::noticeText(), this);
+    // Where the books are: beside the program or in the user's data location.
+    const QString folder = ctx.dm ? QDir::toNativeSeparators(ctx.dm->dataFolder()) : QString();
+    auto *dataFolder = new QLabel(QStringLiteral("数据文件夹：%1").arg(folder), this);
+    dataFolder->setObjectName(QStringLiteral("lb_datafolder"));
+    dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dataFolder->setWordWrap(true);
+    dataFolder->setVisible(!folder.isEmpty());
 
     auto *contact = new QLabel(Accessories::contactLines().join(u'\n'), this);
     contact->setObjectName(QStringLiteral("lb_contact"));
@@ -60,6 +70,7 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     layout->addWidget(build);
     layout->addWidget(notice_);
     layout->addWidget(contact);
+    layout->addWidget(dataFolder);
     layout->addWidget(memoryBox);
     layout->addLayout(buttons);
     resize(440, 380);

@@ -10,6 +10,7 @@
 
 #include "maintenance/windows/tfmsetdate.h"
 #include "common/clock.h"
+#include "shell/datalocation.h"
 #include "shell/startup.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/splash.h"
@@ -23,7 +24,7 @@
 #include "users/windows/tfmlogin.h"
 
 Program::Program(QString dataFolder, QString tempFolder)
-    : dataFolder_(dataFolder.isEmpty() ? DataModule::defaultDataFolder() : dataFolder),
+    : dataFolder_(dataFolder.isEmpty() ? DataLocation::dataFolderForThisProgram() : dataFolder),
       tempFolder_(tempFolder.isEmpty() ? Startup::tempFolder() : tempFolder),
       dialogs_(std::make_unique<WidgetDialogs>()), clock_(std::make_unique<SystemClockSetter>())
 {

@@ -6,6 +6,7 @@
 #include "accessories/windows/memorypie.h"
 #include "accessories/windows/tfmabout.h"
 #include "shell/appcontext.h"
+#include "store/datamodule.h"
 #include "support/fakedialogs.h"
 
 class TestTfmabout : public QObject {
@@ -64,6 +65,20 @@ private slots:
         else
             w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->click();
         QVERIFY(!w.isVisible());
+    }
+
+    // Where the books are, as the user looks for them to copy or back up.
+    void saysWhereTheBooksAre()
+    {
+        FakeDialogs dialogs;
+        DataModule dm(QStringLiteral("/home/kassa/.local/share/dunvell"));
+        AppContext ctx;
+        ctx.dialogs = &dialogs;
+        ctx.dm = &dm;
+        Tfmabout w(ctx);
+        auto *label = w.findChild<QLabel *>(QStringLiteral("lb_datafolder"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("数据文件夹：/home/kassa/.local/share/dunvell"));
     }
 };
 
