@@ -51,6 +51,8 @@ MonthClose::Result MonthClose::run(const Input &input)
     int newCount = 0;
     if (!check(input, end, newCount))
         return result;
+    if (onBegin)
+        onBegin();
     close(input.monthName.trimmed(), input.periodStart, end, input.keptApartExpenseId);
     result.done = true;
     result.end = end;

@@ -42,6 +42,8 @@ public:
     MonthSnapshots close(const QString &name, const QDate &start, const QDate &end,
                          const QString &keptApartExpenseId);
 
+    // Called once the user has confirmed, before anything is written.
+    std::function<void()> onBegin;
     // Called once per asset-statement row, to move a gauge.
     std::function<void()> onStep;
     // Test hook: runs inside the transaction after every part of the close.
