@@ -32,7 +32,7 @@ QHash<QString, Money> carriedAmounts(const Database &db)
 QHash<QString, Money> periodSums(const Database &db, const QDate &start, const QDate &end)
 {
     QHash<QString, Money> sums;
-    db.forEach(QStringLiteral("select kmid, sum(cast(round(金额*100) as integer)) from customer_lsz_total "
+    db.forEach(QStringLiteral("select kmid, sum(cast(round(金额*100) as integer)) from customer_lsz_total not indexed "
                               "where (hr<>1 and hrfix<>1) and (datevalue(录入时间) between ? and ?) "
                               "group by kmid"),
                {dateSerial(start), dateSerial(end)}, [&](const QSqlQuery &q) {
@@ -175,7 +175,7 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
                 "case when ifnull(g.b,0)<0 then -g.b/100.0 else 0.0 end, cast(w.id as text) "
                 "from customer_wldw w left join ("
                 "  select wldwid, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) as b "
-                "  from customer_lsz_wlfx where (datevalue(idate) between ? and ?) group by wldwid"
+                "  from customer_lsz_wlfx not indexed where (datevalue(idate) between ? and ?) group by wldwid"
                 ") g on g.wldwid=cast(w.id as text) where w.pro='det' order by w.id"),
             period);
     const Row owed = db.selectOne(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "closing/yearclose.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include "closing/monthclose.h"
@@ -20,13 +21,12 @@ QString archiveName(const QString &key, const QString &table)
     return QStringLiteral("backup_") + key + u'_' + table;
 }
 
-// Archive names are built from a key of digits and fixed table names.
-void archive(Database &db, const QString &key, const QString &table)
-{
-    const QString name = archiveName(key, table);
-    db.execScript(QStringLiteral("drop table if exists ") + name);
-    db.execScript(QStringLiteral("create table ") + name + QStringLiteral(" as select * from ") + table);
-}
+// Zero balances over the whole ledger, all partners in one pass.
+const char *const ZeroBalances =
+    "create temp table year_zero as select g.wldwid as wldwid from (select wldwid,"
+    " sum(cast(round(j*100) as integer)) as sj, sum(cast(round(d*100) as integer)) as sd"
+    " from customer_lsz_wlfx group by wldwid) g join customer_wldw w on cast(w.id as text)=g.wldwid"
+    " and w.pro='det' where ifnull(g.sj,0)=ifnull(g.sd,0)";
 } // namespace
 
 const QStringList &YearClose::archivedTables()
@@ -115,8 +115,63 @@ YearClose::Result YearClose::run(const Input &input)
     result.newPeriodStart = end.addDays(1);
     step(7);
     // After the commit: a failed compaction leaves a whole, closed book.
+    QElapsedTimer timer;
+    timer.start();
     result.compacted = Compaction::compact(dm_);
+    compactionMs_ = timer.nsecsElapsed() / 1e6;
     return result;
+}
+
+QStringList YearClose::archiveStatements(const Database &db, const QString &key, const QString &table,
+                                        const QString &dropWhere)
+{
+    const QString archive = archiveName(key, table);
+    if (!dropWhere.isEmpty()) {
+        // Most rows stay: copying the table and deleting the few that go
+        // (found through the partner index) writes less than moving the rest.
+        return {QStringLiteral("drop table if exists ") + archive,
+                QStringLiteral("create table %1 as select * from %2").arg(archive, table),
+                QStringLiteral("delete from %1 where %2").arg(table, dropWhere)};
+    }
+    // The table itself becomes the archive and an empty one of the same
+    // definition takes its place: no row is copied.
+    QStringList sql{QStringLiteral("drop table if exists ") + archive,
+                    QStringLiteral("alter table %1 rename to %2").arg(table, archive)};
+    const Row def = db.selectOne(QStringLiteral("select sql from sqlite_master where type='table' and name=?"),
+                                 {table});
+    QStringList indexes;
+    db.forEach(QStringLiteral("select name, sql from sqlite_master where type='index' and tbl_name=? "
+                              "and sql is not null order by name"),
+               {table}, [&](const QSqlQuery &q) {
+                   sql << QStringLiteral("drop index ") + q.value(0).toString();
+                   indexes << q.value(1).toString();
+               });
+    sql << def.text(QStringLiteral("sql"));
+    sql << indexes;
+    // Auto keys go on from where they were.
+    const Row seq = db.selectOne(QStringLiteral("select seq from sqlite_sequence where name=?"), {table});
+    if (!seq.isNull()) {
+        const QString n = QString::number(seq.integer(QStringLiteral("seq")));
+        sql << QStringLiteral("delete from sqlite_sequence where name='%1'").arg(table)
+            << QStringLiteral("insert into sqlite_sequence(name,seq) values('%1',%2)").arg(table, n);
+    }
+    return sql;
+}
+
+QStringList YearClose::statements(const Database &db, const QString &key)
+{
+    QStringList sql;
+    for (const QString &t : archivedTables()) {
+        if (t == Ledger) {
+            sql << QString::fromLatin1(ZeroBalances);
+            sql << archiveStatements(db, key, t,
+                                     QStringLiteral("wldwid in (select wldwid from temp.year_zero)"));
+            sql << QStringLiteral("drop table temp.year_zero");
+        } else {
+            sql << archiveStatements(db, key, t);
+        }
+    }
+    return sql;
 }
 
 QString YearClose::close(const QString &name, const QDate &end, const QDate &today)
@@ -125,39 +180,30 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
     QString key;
     db.transaction([&] {
         key = newKey(db);
-        auto archiveAndEmpty = [&](const QString &table) {
-            archive(db, key, table);
-            db.execScript(QStringLiteral("delete from ") + table);
+        auto archiveTable = [&](const QString &table, const QString &dropWhere = QString()) {
+            for (const QString &statement : archiveStatements(db, key, table, dropWhere))
+                db.execScript(statement);
             if (afterTable)
                 afterTable(table);
         };
 
         step(1);
-        archiveAndEmpty(QStringLiteral("customer_lc"));
-
+        archiveTable(QStringLiteral("customer_lc"));
         step(2);
-        // Zero balances over the whole ledger, all partners in one pass.
-        archive(db, key, Ledger);
-        db.execScript(QStringLiteral(
-            "delete from customer_lsz_wlfx where wldwid in ("
-            " select g.wldwid from (select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-            "  sum(cast(round(d*100) as integer)) as sd from customer_lsz_wlfx group by wldwid) g"
-            " join customer_wldw w on cast(w.id as text)=g.wldwid and w.pro='det'"
-            " where ifnull(g.sj,0)=ifnull(g.sd,0))"));
-        if (afterTable)
-            afterTable(Ledger);
-
+        db.execScript(QString::fromLatin1(ZeroBalances));
+        archiveTable(Ledger, QStringLiteral("wldwid in (select wldwid from temp.year_zero)"));
+        db.execScript(QStringLiteral("drop table temp.year_zero"));
         step(3);
         for (const char *t : {"customer_lsz_bs", "customer_lsz_by", "customer_lsz_jh", "customer_lsz_jhth",
                               "customer_lsz_total", "customer_lsz_xs", "customer_lsz_xsth"})
-            archiveAndEmpty(QLatin1String(t));
+            archiveTable(QLatin1String(t));
         step(4);
         for (const char *t : {"customer_lsz_combo", "customer_lsz_xj", "customer_lsz_bank"})
-            archiveAndEmpty(QLatin1String(t));
+            archiveTable(QLatin1String(t));
         step(5);
         step(6);
         for (const char *t : {"customer_yjbackup", "customer_yjlist"})
-            archiveAndEmpty(QLatin1String(t));
+            archiveTable(QLatin1String(t));
 
         Settings settings(db);
         settings.setDate(QStringLiteral("lastjc"), end.addDays(1));

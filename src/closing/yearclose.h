@@ -41,10 +41,20 @@ public:
     // A ten-digit key of digits 0 to 8, not yet in customer_backupyearlist.
     static QString newKey(const Database &db);
 
+    // The statements that archive one table under a key and empty it, or
+    // with dropWhere, delete only the rows that match it.
+    static QStringList archiveStatements(const Database &db, const QString &key, const QString &table,
+                                         const QString &dropWhere = QString());
+    // Those of every archived table, in order (benchmarks).
+    static QStringList statements(const Database &db, const QString &key);
+
     // Checks, confirmation, the close, the compaction and the reconnection.
     Result run(const Input &input);
     // The writes alone, in one transaction; returns the archive key.
     QString close(const QString &name, const QDate &end, const QDate &today);
+
+    // How long the last compaction took.
+    double compactionMs() const { return compactionMs_; }
 
     // Called before each of the window's steps (1 to 7), to show it.
     std::function<void(int step)> onStep;
@@ -61,4 +71,5 @@ private:
 
     DataModule &dm_;
     Dialogs &dialogs_;
+    double compactionMs_ = 0;
 };

@@ -62,6 +62,9 @@ void TestYearClose::goldenYear()
     for (const QString &t : YearClose::archivedTables())
         before[t] = dump(db, QStringLiteral("select * from ") + t);
     const QStringList drafts = dump(db, QStringLiteral("select * from customer_cg"));
+    const QString schemaSql = QStringLiteral("select type,name,tbl_name,sql from sqlite_master "
+                                             "where tbl_name like 'customer_%' order by name");
+    const QStringList schema = dump(db, schemaSql);
     const QStringList partners = dump(db, QStringLiteral("select * from customer_wldw"));
 
     FakeDialogs dialogs;
@@ -102,6 +105,16 @@ void TestYearClose::goldenYear()
     QVERIFY(tables.contains(QStringLiteral("backup_2222222222_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("backup_1111111111_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("restore_customer_lc")));
+
+    // The emptied tables keep their definitions, indexes and running keys.
+    QCOMPARE(dump(db, schemaSql), schema);
+    FakeDialogs postDialogs;
+    const OkResult posted = PostingEngine(db, postDialogs, QDate(2008, 1, 2))
+                                .post(withPartner(VoucherKind::Income, QDate(2008, 1, 2), QStringLiteral("QT20080102001"),
+                                                  PartnerB, g.b, QStringLiteral("现金"), QStringLiteral("10"),
+                                                  {{"服务收入", 41, "10"}}));
+    QCOMPARE(posted.outcome, OkOutcome::Posted);
+    QCOMPARE(posted.postedKey, 7);
 
     // The archived year in the viewer.
     const auto years = CloseViewer::years(db);
