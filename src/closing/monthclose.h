@@ -30,7 +30,8 @@ public:
 
     MonthClose(Database &db, Dialogs &dialogs) : db_(db), dialogs_(dialogs) {}
 
-    // "本月开始": lastjc, else opendate, else today.
+    // "本月开始": lastjc, else opendate (or the earliest voucher's date when
+    // that is earlier), else today.
     static QDate periodStart(const Database &db, const QDate &today);
     // The closing date of a typed text; invalid when it is none.
     static QDate readDate(const QString &text);

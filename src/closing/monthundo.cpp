@@ -1,5 +1,6 @@
 #include "closing/monthundo.h"
 
+#include "closing/monthclose.h"
 #include "closing/salesstats.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -56,11 +57,13 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
                           + SalesStats::quoted(previous->table));
 
         // Before the first close of a book never closed, lastjc was empty and
-        // the period started at opendate.
+        // the period start followed from opendate and the vouchers.
+        settings.set(QStringLiteral("lastjc"), QString());
         const bool firstEver = !previous
             && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull()
-            && settings.date(QStringLiteral("opendate")) == start;
-        settings.set(QStringLiteral("lastjc"), firstEver ? QString() : Dates::toText(start));
+            && MonthClose::periodStart(db, start) == start;
+        if (!firstEver)
+            settings.set(QStringLiteral("lastjc"), Dates::toText(start));
         const qint64 count = settings.integer(QStringLiteral("jccount"));
         settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));
     });

@@ -108,6 +108,7 @@ class TestMonthClose : public QObject {
     Q_OBJECT
 private slots:
     void goldenTwoMonths();
+    void periodStartOfTheFirstClose();
     void checksInOrder_data();
     void checksInOrder();
     void twelfthCloseAcceptedThirteenthRefused();
@@ -174,6 +175,22 @@ void TestMonthClose::goldenTwoMonths()
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("2"));
     // No journal row was touched.
     QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")), 6);
+}
+
+void TestMonthClose::periodStartOfTheFirstClose()
+{
+    TestBook book;
+    Database &db = book.db();
+    const QDate today(2007, 3, 1);
+    QCOMPARE(MonthClose::periodStart(db, today), today);
+    makeBook(db);
+    // The first posting happened on the 15th, with vouchers dated from the 5th.
+    Settings(db).set(QStringLiteral("opendate"), QStringLiteral("2007-1-15"));
+    QCOMPARE(MonthClose::periodStart(db, today), QDate(2007, 1, 5));
+    Settings(db).set(QStringLiteral("opendate"), QStringLiteral("2007-1-2"));
+    QCOMPARE(MonthClose::periodStart(db, today), QDate(2007, 1, 2));
+    Settings(db).set(QStringLiteral("lastjc"), QStringLiteral("2007-2-1"));
+    QCOMPARE(MonthClose::periodStart(db, today), QDate(2007, 2, 1));
 }
 
 void TestMonthClose::checksInOrder_data()

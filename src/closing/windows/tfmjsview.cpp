@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -40,7 +41,11 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     list_->setObjectName(QStringLiteral("lv_closes"));
     list_->setHeaderLabels({QStringLiteral("月份名称"), QStringLiteral("开始日期"), QStringLiteral("结束日期")});
     list_->setRootIsDecorated(false);
-    list_->setMinimumWidth(260);
+    list_->setMinimumWidth(300);
+    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("lbl_title"));
+    title_->setProperty("heading", true);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tab_statements"));
@@ -56,9 +61,14 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     leftLayout->addWidget(year_);
     leftLayout->addWidget(new QLabel(QStringLiteral("月结算："), left));
     leftLayout->addWidget(list_, 1);
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(title_);
+    rightLayout->addWidget(tabs_, 1);
     auto *split = new QSplitter(this);
     split->addWidget(left);
-    split->addWidget(tabs_);
+    split->addWidget(right);
     split->setStretchFactor(1, 1);
 
     auto *print = makeButton(this, "btn_print", QStringLiteral("打印"));
@@ -113,8 +123,11 @@ void Tfmjsview::selectClose(int index)
     if (current_ < 0) {
         fill(profitLoss_, {});
         fill(assets_, {});
+        title_->setText(closes_.isEmpty() ? QStringLiteral("没有月结算记录") : QString());
         return;
     }
+    const CloseViewer::Close &c = closes_[current_];
+    title_->setText(QStringLiteral("%1（%2 至 %3）").arg(c.name, c.startText, c.endText));
     fill(profitLoss_, CloseViewer::profitLoss(closes_[current_], company));
     fill(assets_, CloseViewer::assets(closes_[current_], company));
 }

@@ -7,6 +7,7 @@
 #include "shell/appcontext.h"
 
 class QComboBox;
+class QLabel;
 class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
@@ -14,7 +15,7 @@ class QTreeWidget;
 // "结算报表": the month-end closes of the open year and of every archived
 // year, each close's profit-and-loss and asset statements as read from its
 // stored snapshot. Controls: cb_year, lv_closes (月份名称, 开始日期, 结束日期),
-// tab_statements with sg_syb "损益表" and sg_zcb "资产表", btn_print "打印",
+// lbl_title (the close shown), tab_statements with sg_syb "损益表" and sg_zcb "资产表", btn_print "打印",
 // btn_export "导出", btn_close "关闭".
 class Tfmjsview : public QDialog {
     Q_OBJECT
@@ -37,6 +38,7 @@ private:
     int current_ = -1;
     QComboBox *year_;
     QTreeWidget *list_;
+    QLabel *title_;
     QTabWidget *tabs_;
     QTableWidget *profitLoss_;
     QTableWidget *assets_;

@@ -61,6 +61,9 @@ Tfmnj::Tfmnj(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     gauge_->setRange(0, 7);
     gauge_->setTextVisible(false);
     progressLayout->addWidget(gauge_, 1);
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
     progress_->hide();
 
     auto *start = makeButton(this, "btn_start", QStringLiteral("开始年结算"));

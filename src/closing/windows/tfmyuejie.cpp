@@ -109,6 +109,10 @@ Tfmyuejie::Tfmyuejie(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     gauge_->setObjectName(QStringLiteral("gauge"));
     gauge_->setTextVisible(false);
     progressLayout->addWidget(gauge_, 1);
+    // The panel keeps its place while hidden, so the window does not jump.
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
     progress_->hide();
 
     auto *start = makeButton(this, "btn_start", QStringLiteral("开始月结算"));
