@@ -1,6 +1,5 @@
 #include "closing/monthundo.h"
 
-#include "closing/monthclose.h"
 #include "closing/salesstats.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -56,14 +55,11 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
             db.execScript(QStringLiteral("insert into customer_stats_xsybb select * from ")
                           + SalesStats::quoted(previous->table));
 
-        // Before the first close of a book never closed, lastjc was empty and
-        // the period start followed from opendate and the vouchers.
-        settings.set(QStringLiteral("lastjc"), QString());
+        // Only the closes write lastjc (and the rebuild empties it): with no
+        // close left in the list and no year-end close, it was empty.
         const bool firstEver = !previous
-            && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull()
-            && MonthClose::periodStart(db, start) == start;
-        if (!firstEver)
-            settings.set(QStringLiteral("lastjc"), Dates::toText(start));
+            && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull();
+        settings.set(QStringLiteral("lastjc"), firstEver ? QString() : Dates::toText(start));
         const qint64 count = settings.integer(QStringLiteral("jccount"));
         settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));
     });
