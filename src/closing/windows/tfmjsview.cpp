@@ -95,6 +95,9 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
         year_->addItem(y.name);
     connect(year_, &QComboBox::currentIndexChanged, this, &Tfmjsview::selectYear);
     selectYear(0);
+    // Right after a year-end close the open year has nothing yet.
+    if (closes_.isEmpty() && years_.size() > 1)
+        selectYear(int(years_.size()) - 1);
 }
 
 void Tfmjsview::selectYear(int index)

@@ -9,6 +9,7 @@
 
 #include "closing/closingfixture.h"
 #include "closing/monthclose.h"
+#include "closing/yearclose.h"
 #include "closing/windows/tfmjsview.h"
 #include "closing/windows/tfmnj.h"
 #include "closing/windows/tfmyuejie.h"
@@ -148,6 +149,14 @@ void TestClosingWindows::statementsViewer()
     QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("该功能暂未提供。"));
     child<QPushButton>(&w, "btn_export")->click();
     QCOMPARE(b.dialogs.messages.size(), 2);
+
+    // After the year-end close the viewer opens on the archived year.
+    YearClose(b.book.dm(), b.dialogs).run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"),
+                                           QDate(2007, 2, 1), QDate(2008, 1, 5)});
+    Tfmjsview after(b.ctx);
+    QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
+    QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
+    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9644.5"));
 }
 
 void TestClosingWindows::maintenanceWindow()
