@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "closing/windows/closingwiring.h"
 #include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
@@ -27,5 +28,6 @@ int main(int argc, char **argv)
     program.addWiring(wireMaintenanceEntries);
     program.addWiring(wireReportEntries);
     program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
+    program.addWiring(wireClosingEntries);
     return program.run();
 }

@@ -92,6 +92,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
         QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
+        QStringLiteral("menu.closings"),
         QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
         QStringLiteral("tile.partnerpayment"), QStringLiteral("tile.partners"),
         QStringLiteral("tile.staff"), QStringLiteral("tile.drafts"),
@@ -383,6 +384,7 @@ QWidget *Tmainform::buildBoard()
     reports->setObjectName(QStringLiteral("menu_reports"));
     addEntry(reports, QStringLiteral("menu.reconciliation"), QStringLiteral("往来对帐"));
     addEntry(reports, QStringLiteral("menu.ledger"), QStringLiteral("钱流明细帐"));
+    addEntry(reports, QStringLiteral("menu.closings"), QStringLiteral("结算报表"));
     boardLayout->addWidget(bar);
 
     auto *body = new QHBoxLayout;
@@ -569,6 +571,7 @@ void Tmainform::applyRights()
         {"mi_staff", "xtsz"},
         {"mi_maintenance", "sjwh"},
         {"mi_transfer", "txzz"},
+        {"mi_closings", "zmgztjbb"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));
