@@ -27,11 +27,20 @@ bool iconvConvert(const char *from, const char *to, const QByteArray &in, QByteA
     return true;
 }
 
-bool validUtf8(const QByteArray &bytes)
+// Share of the non-ASCII characters that are Chinese text or its punctuation.
+double chineseShare(const QString &text)
 {
-    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = d.decode(bytes);
-    return !d.hasError();
+    int other = 0, chinese = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if ((u >= 0x4e00 && u <= 0x9fff) || (u >= 0x3000 && u <= 0x303f) || (u >= 0xff00 && u <= 0xffef))
+            ++chinese;
+        else
+            ++other;
+    }
+    return chinese + other == 0 ? 1.0 : double(chinese) / (chinese + other);
 }
 
 } // namespace
@@ -45,7 +54,14 @@ StatementFile::Encoding StatementFile::detect(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return Encoding::Utf8;
-    return validUtf8(bytes) ? Encoding::Utf8 : Encoding::Gbk;
+    QString utf8;
+    if (!decode(bytes, Encoding::Utf8, utf8))
+        return Encoding::Gbk;
+    // Short GBK text can be valid UTF-8 too; it then reads as odd letters.
+    QString gbk;
+    if (!decode(bytes, Encoding::Gbk, gbk))
+        return Encoding::Utf8;
+    return chineseShare(utf8) >= chineseShare(gbk) ? Encoding::Utf8 : Encoding::Gbk;
 }
 
 bool StatementFile::decode(const QByteArray &bytes, Encoding e, QString &text, QString *error)
@@ -67,18 +83,23 @@ bool StatementFile::decode(const QByteArray &bytes, Encoding e, QString &text, Q
                     *error = QStringLiteral("文件不是有效的GBK文本");
                 return false;
             }
-        } else {
-            QByteArray utf8;
-            if (!iconvConvert("GB18030", "UTF-8", bytes, utf8)) {
-                if (error)
-                    *error = QStringLiteral("文件不是有效的GBK文本");
-                return false;
-            }
-            text = QString::fromUtf8(utf8);
+        } else if (!decodeGbkWithIconv(bytes, text)) {
+            if (error)
+                *error = QStringLiteral("文件不是有效的GBK文本");
+            return false;
         }
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    return true;
+}
+
+bool StatementFile::decodeGbkWithIconv(const QByteArray &bytes, QString &text)
+{
+    QByteArray utf8;
+    if (!iconvConvert("GB18030", "UTF-8", bytes, utf8))
+        return false;
+    text = QString::fromUtf8(utf8);
     return true;
 }
 

@@ -17,6 +17,8 @@ Encoding detect(const QByteArray &bytes);
 // False when the text cannot be decoded (error filled).
 bool decode(const QByteArray &bytes, Encoding e, QString &text, QString *error = nullptr);
 QByteArray encodeGbk(const QString &text); // test files and round trips
+// GBK through glibc's iconv: what decode() uses when Qt has no GBK codec.
+bool decodeGbkWithIconv(const QByteArray &bytes, QString &text);
 
 // The delimiter that splits the first lines most evenly.
 QChar guessDelimiter(const QString &text);
