@@ -175,7 +175,8 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
 }
 
 // Paid from cash unless the voucher names another account (a bank charge
-// entered from the bank statement); then the money leaves that account.
+// entered from the bank statement); then the money leaves that account, and
+// the voucher row keeps the account and the amount as the other kinds do.
 void PostingWriter::writeCashExpense(const Voucher &v)
 {
     const QString date = Dates::toText(v.date);
@@ -192,9 +193,9 @@ void PostingWriter::writeCashExpense(const Voucher &v)
              VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
     else
         insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                           "d_data,pro,d_id,d_zh) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?,?)"),
+                           "d_data,pro,d_id,d_zh,d_je) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?,?,?)"),
             {date, v.number, summary, v.handler, v.remark, v.summary,
-             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines), account});
+             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines), account, num(total)});
 
     const Money cash = cashBalance(db_);
     Money running = cash;
