@@ -75,6 +75,16 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
     return refusal;
 }
 
+QString MatchStore::addVoucher(const BankAccount &account, qint64 statementId, const QString &voucherNumber,
+                              const QString &user)
+{
+    QList<JournalKey> keys;
+    for (const JournalEntry &e : BankJournal::entries(db_, account))
+        if (e.number == voucherNumber)
+            keys << e.key;
+    return add(account, statementId, keys, QStringLiteral("voucher"), user);
+}
+
 bool MatchStore::undo(qint64 statementId)
 {
     return db_.exec(QStringLiteral("delete from customer_yhdz_pp where dzdid=?"), {statementId}) > 0;

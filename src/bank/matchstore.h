@@ -30,6 +30,10 @@ public:
     // amounts must add up to the statement row's.
     QString add(const BankAccount &account, qint64 statementId, const QList<JournalKey> &journal,
                 const QString &kind, const QString &user);
+    // Matches the rows a voucher just posted from a statement row wrote, on
+    // whatever day it had to be dated.
+    QString addVoucher(const BankAccount &account, qint64 statementId, const QString &voucherNumber,
+                       const QString &user);
     // Undoes the match of a statement row; false when it had none.
     bool undo(qint64 statementId);
 
