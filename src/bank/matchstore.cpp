@@ -4,6 +4,7 @@
 
 #include "store/database.h"
 #include "store/datevalue.h"
+#include "vouchers/voucher.h"
 
 namespace {
 QString now()
@@ -90,41 +91,78 @@ bool MatchStore::undo(qint64 statementId)
     return db_.exec(QStringLiteral("delete from customer_yhdz_pp where dzdid=?"), {statementId}) > 0;
 }
 
+namespace {
+// Only what matching needs, read straight into day numbers and fen.
+void unmatchedStatement(Database &db, const BankAccount &account, QList<qint64> &ids,
+                        QList<MatchEngine::Item> &items)
+{
+    db.forEach(QStringLiteral("select s.id,s.rq,s.jefen from customer_yhdzd s where s.zhid=? and not exists "
+                              "(select 1 from customer_yhdz_pp p where p.dzdid=s.id) order by s.rq,s.id"),
+               {account.key()}, [&](const QSqlQuery &q) {
+                   ids << q.value(0).toLongLong();
+                   items << MatchEngine::Item{q.value(1).toLongLong(), q.value(2).toLongLong()};
+               });
+}
+
+void unmatchedJournal(Database &db, const BankAccount &account, QList<JournalKey> &keys,
+                      QList<MatchEngine::Item> &items)
+{
+    const bool bank = account.id == MoneyAccountNames::BankId;
+    const QString table = bank ? QStringLiteral("bank") : QStringLiteral("lc");
+    const QString sql = bank
+        ? QStringLiteral("select b.帐款编号,datevalue(b.录入时间),cast(round(b.金额*100) as integer) "
+                         "from customer_lsz_bank b where coalesce(b.hr,0)=0 and coalesce(b.hrfix,0)=0 "
+                         "and datevalue(b.录入时间) is not null and not exists "
+                         "(select 1 from customer_yhdz_pp p where p.jb='bank' and p.jid=b.帐款编号)")
+        : QStringLiteral("select c.编号,datevalue(c.日期),case when c.单据类型='收入单' then 1 else -1 end"
+                         "*cast(round(coalesce(c.d_je,0)*100) as integer) from customer_lc c "
+                         "where c.d_zh=? and c.单据类型 in ('收入单','往来支出','现金支出') "
+                         "and coalesce(c.hr,0)=0 and coalesce(c.hrfix,0)=0 "
+                         "and datevalue(c.日期) is not null and not exists "
+                         "(select 1 from customer_yhdz_pp p where p.jb='lc' and p.jid=c.编号)");
+    db.forEach(sql, bank ? QVariantList{} : QVariantList{account.name}, [&](const QSqlQuery &q) {
+        keys << JournalKey{table, q.value(0).toLongLong()};
+        items << MatchEngine::Item{q.value(1).toLongLong(), q.value(2).toLongLong()};
+    });
+}
+} // namespace
+
 MatchStore::AutoResult MatchStore::autoMatch(const BankAccount &account, int toleranceDays, const QString &user)
 {
     AutoResult result;
     db_.transaction([&] {
-        QSet<qint64> takenStatement;
-        QSet<JournalKey> takenJournal;
-        for (const BankMatch &m : matches(account)) {
-            takenStatement.insert(m.statementId);
-            for (const JournalKey &k : m.journal)
-                takenJournal.insert(k);
-        }
         QList<qint64> sIds;
         QList<MatchEngine::Item> sItems;
-        for (const StoredLine &l : StatementStore(db_).lines(account)) {
-            if (takenStatement.contains(l.id))
-                continue;
-            sIds << l.id;
-            sItems << MatchEngine::Item{dateSerial(l.line.date), l.line.amount.fen()};
-        }
+        unmatchedStatement(db_, account, sIds, sItems);
         QList<JournalKey> jKeys;
         QList<MatchEngine::Item> jItems;
-        for (const JournalEntry &e : BankJournal::entries(db_, account)) {
-            if (takenJournal.contains(e.key) || !e.date.isValid())
-                continue;
-            jKeys << e.key;
-            jItems << MatchEngine::Item{dateSerial(e.date), e.amount.fen()};
-        }
+        unmatchedJournal(db_, account, jKeys, jItems);
         const MatchEngine::Result r = MatchEngine::run(sItems, jItems, toleranceDays);
+
+        // Many rows per statement: a year's ticks are stored in a blink.
         const QString t = now();
+        constexpr int Batch = 64;
+        QVariantList params;
+        int pending = 0;
+        auto flush = [&] {
+            if (pending == 0)
+                return;
+            QString sql = QStringLiteral("insert into customer_yhdz_pp(dzdid,jb,jid,lx,sj,czy) values");
+            for (int i = 0; i < pending; ++i)
+                sql += i ? QStringLiteral(",(?,?,?,'auto',?,?)") : QStringLiteral("(?,?,?,'auto',?,?)");
+            db_.exec(sql, params);
+            params.clear();
+            pending = 0;
+        };
         for (const MatchEngine::Pair &p : r.pairs) {
-            for (int j : p.journal)
-                db_.exec(QStringLiteral("insert into customer_yhdz_pp(dzdid,jb,jid,lx,sj,czy) values(?,?,?,?,?,?)"),
-                         {sIds[p.statement], jKeys[j].table, jKeys[j].id, QStringLiteral("auto"), t, user});
+            for (int j : p.journal) {
+                params << sIds[p.statement] << jKeys[j].table << jKeys[j].id << t << user;
+                if (++pending == Batch)
+                    flush();
+            }
             ++result.ticked;
         }
+        flush();
         for (const MatchEngine::Offer &o : r.offers) {
             QList<JournalKey> c;
             for (int j : o.candidates)
