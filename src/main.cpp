@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "bank/windows/bankwiring.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
+    program.addWiring(wireBankEntries);
     return program.run();
 }

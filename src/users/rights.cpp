@@ -19,13 +19,21 @@ const QStringList &Rights::allFlags()
     return flags;
 }
 
+const QStringList &Rights::addedFlags()
+{
+    static const QStringList flags = {
+        QStringLiteral("yhdz"), // 银行对帐
+    };
+    return flags;
+}
+
 Rights Rights::load(const Database &db, const QString &staffNo)
 {
     Rights r;
     const Row row = db.selectOne(QStringLiteral("select * from customer_qx where xh=?"), {staffNo});
     if (row.isNull())
         return r;
-    for (const QString &f : allFlags())
+    for (const QString &f : allFlags() + addedFlags())
         if (row.flag(f))
             r.set_.insert(f);
     return r;
@@ -34,7 +42,7 @@ Rights Rights::load(const Database &db, const QString &staffNo)
 Rights Rights::all()
 {
     Rights r;
-    for (const QString &f : allFlags())
+    for (const QString &f : allFlags() + addedFlags())
         r.set_.insert(f);
     return r;
 }

@@ -10,7 +10,10 @@ class Database;
 // every right off.
 class Rights {
 public:
+    // The 33 flags of the delivered rights table, in column order.
     static const QStringList &allFlags();
+    // Flags added to the table since, each gating a function of its own.
+    static const QStringList &addedFlags();
     static Rights load(const Database &db, const QString &staffNo);
     static Rights all();
 

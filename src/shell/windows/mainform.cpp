@@ -92,6 +92,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
         QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
+        QStringLiteral("menu.bankrecon"),
         QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
         QStringLiteral("tile.partnerpayment"), QStringLiteral("tile.partners"),
         QStringLiteral("tile.staff"), QStringLiteral("tile.drafts"),
@@ -382,6 +383,7 @@ QWidget *Tmainform::buildBoard()
     reports->setObjectName(QStringLiteral("menu_reports"));
     addEntry(reports, QStringLiteral("menu.reconciliation"), QStringLiteral("往来对帐"));
     addEntry(reports, QStringLiteral("menu.ledger"), QStringLiteral("钱流明细帐"));
+    addEntry(reports, QStringLiteral("menu.bankrecon"), QStringLiteral("银行对帐"));
     boardLayout->addWidget(bar);
 
     auto *body = new QHBoxLayout;
@@ -538,8 +540,10 @@ void Tmainform::applyRights()
 {
     AppState &state = *ctx_.state;
     guarded(*ctx_.dialogs, [&] { state.rights = Rights::load(ctx_.db(), state.user.staffNo); });
-    if (state.user.superUser)
+    if (state.user.superUser) {
         state.rights.grant(QStringLiteral("mjsr"));
+        state.rights.grant(QStringLiteral("yhdz"));
+    }
     static const std::pair<const char *, const char *> gates[] = {
         {"btn_calculator", "wdkh"},
         {"lnk_opening", "qcjz"},
@@ -559,6 +563,7 @@ void Tmainform::applyRights()
         {"mi_settings", "xtsz"},
         {"mi_staff", "xtsz"},
         {"mi_maintenance", "sjwh"},
+        {"mi_bankrecon", "yhdz"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));
