@@ -1,6 +1,7 @@
 #include "bank/bankschema.h"
 
 #include "store/database.h"
+#include "users/rights.h"
 
 namespace {
 const char *const Tables =
@@ -36,15 +37,6 @@ void BankSchema::ensure(Database &db)
 {
     db.transaction([&] {
         db.execScript(QString::fromUtf8(Tables));
-        bool hasRight = false;
-        for (const Row &r : db.select(QStringLiteral("pragma table_info(customer_qx)")))
-            if (r.text(QStringLiteral("name")) == QLatin1String(RightFlag))
-                hasRight = true;
-        if (!hasRight) {
-            // Off for everybody but the super user, as a new book has it.
-            db.exec(QStringLiteral("alter table customer_qx add column yhdz INTEGER DEFAULT 0"));
-            db.exec(QStringLiteral("update customer_qx set yhdz=1 where xh in "
-                                   "(select 职员编号 from customer_members where pro='sys')"));
-        }
+        Rights::ensureAddedColumns(db);
     });
 }
