@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "bank/windows/bankwiring.h"
 #include "closing/windows/closingwiring.h"
 #include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
@@ -29,5 +30,6 @@ int main(int argc, char **argv)
     program.addWiring(wireReportEntries);
     program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
     program.addWiring(wireClosingEntries);
+    program.addWiring(wireBankEntries);
     return program.run();
 }

@@ -93,6 +93,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
         QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
         QStringLiteral("menu.closings"),
+        QStringLiteral("menu.bankrecon"),
         QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
         QStringLiteral("tile.partnerpayment"), QStringLiteral("tile.partners"),
         QStringLiteral("tile.staff"), QStringLiteral("tile.drafts"),
@@ -385,6 +386,7 @@ QWidget *Tmainform::buildBoard()
     addEntry(reports, QStringLiteral("menu.reconciliation"), QStringLiteral("往来对帐"));
     addEntry(reports, QStringLiteral("menu.ledger"), QStringLiteral("钱流明细帐"));
     addEntry(reports, QStringLiteral("menu.closings"), QStringLiteral("结算报表"));
+    addEntry(reports, QStringLiteral("menu.bankrecon"), QStringLiteral("银行对帐"));
     boardLayout->addWidget(bar);
 
     auto *body = new QHBoxLayout;
@@ -549,8 +551,10 @@ void Tmainform::applyRights()
 {
     AppState &state = *ctx_.state;
     guarded(*ctx_.dialogs, [&] { state.rights = Rights::load(ctx_.db(), state.user.staffNo); });
-    if (state.user.superUser)
+    if (state.user.superUser) {
         state.rights.grant(QStringLiteral("mjsr"));
+        state.rights.grant(QStringLiteral("yhdz"));
+    }
     static const std::pair<const char *, const char *> gates[] = {
         {"btn_calculator", "wdkh"},
         {"lnk_opening", "qcjz"},
@@ -572,6 +576,7 @@ void Tmainform::applyRights()
         {"mi_maintenance", "sjwh"},
         {"mi_transfer", "txzz"},
         {"mi_closings", "zmgztjbb"},
+        {"mi_bankrecon", "yhdz"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));

@@ -122,4 +122,6 @@ protected:
     QPushButton *btnClose_ = nullptr;
     QLabel *browseInfo_ = nullptr;
     QMenu *popup_ = nullptr;
+    // A cash expense paid from another account (set by a prefill).
+    QString fixedAccount_;
 };
