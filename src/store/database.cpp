@@ -7,8 +7,6 @@
 
 #include "store/datevalue.h"
 
-DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
 QVariant Row::value(const QString &column) const
 {
     return record_.value(column);

@@ -11,14 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "store/dberror.h"
 #include "store/money.h"
-
-// An error raised by the database engine. Windows catch it and show it.
-class DbError : public std::runtime_error {
-public:
-    explicit DbError(const QString &message);
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // One row of a result. Reading a column that is missing, or reading from the
 // empty row that an empty result gives, yields empty text or 0.

@@ -161,7 +161,7 @@ void VoucherWindow::build()
         // No more whole digits than an amount holds, so typed digits never
         // turn into 0.00 when the field is left.
         editPaid_->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,15}(\\.[0-9]*)?")), editPaid_));
+            QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]*)?")), editPaid_));
         connect(editPaid_, &QLineEdit::editingFinished, this, [this] {
             const auto amount = Money::parse(editPaid_->text());
             editPaid_->setText(amount.value_or(Money()).toTwoDecimals());
