@@ -16,8 +16,16 @@ Result fail(State state, QString detail)
     return r;
 }
 
-// The first column of every row of sql, or an error text.
-bool column(sqlite3 *db, const char *sql, QStringList &out, QString &error)
+// An engine error: a damaged file, or a disk that cannot serve it now.
+State stateOf(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? State::Damaged
+                                                                 : State::Unreadable;
+}
+
+// The first column of every row of sql, or an error text and its state.
+bool column(sqlite3 *db, const char *sql, QStringList &out, QString &error, State &state)
 {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -28,6 +36,7 @@ bool column(sqlite3 *db, const char *sql, QStringList &out, QString &error)
         }
     }
     if (rc != SQLITE_DONE) {
+        state = stateOf(sqlite3_extended_errcode(db));
         error = QStringLiteral("%1 (%2): %3")
                     .arg(QString::fromUtf8(sql))
                     .arg(sqlite3_extended_errcode(db))
@@ -70,23 +79,25 @@ BookCheck::Result BookCheck::inspect(const QString &path)
 
     sqlite3 *db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        rc != SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        return fail(State::Damaged, QStringLiteral("open: ") + error);
+        return fail(stateOf(rc), QStringLiteral("open: ") + error);
     }
     Result result;
     QString error;
+    State state = State::Damaged;
     QStringList values;
-    if (!column(db, "pragma application_id", values, error)) {
-        result = fail(State::Damaged, error);
+    if (!column(db, "pragma application_id", values, error, state)) {
+        result = fail(state, error);
     } else if (const int id = values.value(0).toInt(); id != 0 && id != ApplicationId) {
         result = fail(State::NotABook, QStringLiteral("application_id %1").arg(id));
     } else {
         result.marked = id == ApplicationId;
         QStringList tables;
-        if (!column(db, "select name from sqlite_master where type='table'", tables, error)) {
-            result = fail(State::Damaged, error);
+        if (!column(db, "select name from sqlite_master where type='table'", tables, error, state)) {
+            result = fail(state, error);
         } else {
             QStringList missing;
             for (const QString &t : coreTables())
@@ -98,8 +109,8 @@ BookCheck::Result BookCheck::inspect(const QString &path)
                 result = fail(State::Damaged, QStringLiteral("missing tables: ") + missing.join(u','));
             else {
                 QStringList check;
-                if (!column(db, "pragma quick_check", check, error))
-                    result = fail(State::Damaged, error);
+                if (!column(db, "pragma quick_check", check, error, state))
+                    result = fail(state, error);
                 else if (check != QStringList{QStringLiteral("ok")})
                     result = fail(State::Damaged, QStringLiteral("quick_check: ")
                                                       + check.mid(0, 10).join(QStringLiteral("; ")));
@@ -132,6 +143,9 @@ QString BookCheck::message(const Result &result, const QString &file)
     case State::Damaged:
         return QStringLiteral("数据文件%1已经损坏，为保护其中的数据，程序没有打开也没有改动它。"
                               "请在程序启动后恢复备份数据或者请求技术支持协助。").arg(file);
+    case State::Unreadable:
+        return QStringLiteral("无法读取数据文件%1（磁盘已满或者读写出错），程序无法正常启动。"
+                              "请检查磁盘空间后重新启动程序，数据文件没有被改动。").arg(file);
     case State::ReadOnly:
         return QStringLiteral("数据文件%1或者它所在的文件夹不能写入（只读或者没有权限），"
                               "程序无法保存数据。请检查文件和文件夹的权限后重新启动程序。").arg(file);

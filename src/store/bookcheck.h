@@ -17,6 +17,7 @@ enum class State {
     NotABook, // empty, not a database, or another program's database
     Damaged,  // a book, but unreadable, incomplete or failing the check
     ReadOnly, // an intact book the program may not write
+    Unreadable, // the disk is full or fails: nothing can be said of the book
 };
 
 struct Result {

@@ -36,6 +36,9 @@ int poster(const QString &folder, quint32 seed)
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (qint64 i = 0;; ++i) {
+        // Kills must land inside checkpoints too, not only inside postings.
+        if (i % 3 == 2)
+            db.checkpoint();
         const QString number = QStringLiteral("K%1-%2").arg(seed).arg(i);
         const QString amount = Money::fromFen(rng.bounded(1, 100000)).toShortText();
         const QByteArray a = amount.toUtf8();

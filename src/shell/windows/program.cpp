@@ -108,6 +108,7 @@ bool Program::checkBook(bool &noData)
         return true;
     }
     case BookCheck::State::ReadOnly:
+    case BookCheck::State::Unreadable:
         startupError(BookCheck::message(check, Files::MainBook),
                      QStringLiteral("data.dat: ") + check.detail);
         return false;

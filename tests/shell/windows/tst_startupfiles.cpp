@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,7 +75,7 @@ private:
 
 enum Bad {
     Empty, RandomBytes, Truncated, Foreign, NoStaffTable, StaffColumnGone, SettingColumnGone,
-    ReadOnlyBook, BadArchive, StaleLock, LockHeld, Good
+    ReadOnlyBook, BadArchive, StaleLock, LockHeld, FullDisk, Good
 };
 
 QByteArray digest(const QString &path)
@@ -133,6 +134,9 @@ private slots:
         QTest::newRow("book open elsewhere")
             << int(LockHeld) << 0 << "Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 " << false
             << false << true;
+        QTest::newRow("full disk")
+            << int(FullDisk) << 1 << "无法读取数据文件data.dat（磁盘已满或者读写出错），程序无法正常启动。"
+            << false << false << true;
         QTest::newRow("good book") << int(Good) << 0 << QString() << true << false << false;
     }
     void badFileEndsVisibly()
@@ -147,6 +151,18 @@ private slots:
             QSKIP("root writes read-only files");
 
         QTemporaryDir data, temp, skin;
+        // A full disk of its own: a small memory file system over the data folder.
+        struct Unmount {
+            QString path;
+            ~Unmount() { if (!path.isEmpty()) QProcess::execute(QStringLiteral("umount"), {path}); }
+        } unmount;
+        if (bad == FullDisk) {
+            if (geteuid() != 0
+                || QProcess::execute(QStringLiteral("mount"),
+                                     {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data.path()}) != 0)
+                QSKIP("a small file system needs mount rights");
+            unmount.path = data.path();
+        }
         {
             QFile qss(skin.filePath(QStringLiteral("skin.qss")));
             QVERIFY(qss.open(QIODevice::WriteOnly));
@@ -212,6 +228,14 @@ private slots:
             otherProgram = std::make_unique<BookLock>(data.path());
             QCOMPARE(otherProgram->acquire(), BookLock::State::Held);
             break;
+        case FullDisk: {
+            QFile filler(data.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            break;
+        }
         case Good:
             break;
         }
