@@ -68,7 +68,7 @@ BookLock::State BookLock::acquire()
     }
     fd_ = fd;
     // Who holds it, for the message the next one sees; best effort.
-    const QByteArray who = QStringLiteral("%1@%2, 进程 %3\n")
+    const QByteArray who = QStringLiteral("%1@%2，进程 %3\n")
                                .arg(userName(), QSysInfo::machineHostName())
                                .arg(getpid())
                                .toUtf8();
