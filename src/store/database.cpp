@@ -13,7 +13,7 @@ namespace {
 // A small log: checkpointed every 256 pages and cut back to 1 MB after.
 constexpr int AutoCheckpointPages = 256;
 constexpr qint64 JournalSizeLimit = 1024 * 1024;
-// Besides the automatic ones, a full checkpoint every so many commits.
+// Besides the automatic ones, a passive checkpoint every so many commits.
 constexpr int CommitsPerCheckpoint = 64;
 
 // Whether an existing file may be opened as a database at all. SQLite would
@@ -278,12 +278,14 @@ QStringList Database::tables() const
     return handle().tables(QSql::Tables);
 }
 
-bool Database::checkpoint()
+bool Database::checkpoint(bool passive)
 {
     if (!isOpen() || depth_ > 0)
         return false;
     QSqlQuery q(handle());
-    const bool ok = q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next()
+    const bool ok = q.exec(passive ? QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")
+                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+        && q.next()
         && q.value(0).toInt() == 0;
     q.finish();
     commitsSinceCheckpoint_ = 0;
@@ -292,8 +294,9 @@ bool Database::checkpoint()
 
 void Database::afterCommit()
 {
+    // Passive: the user never waits on another reader for it.
     if (++commitsSinceCheckpoint_ >= CommitsPerCheckpoint)
-        checkpoint();
+        checkpoint(true);
 }
 
 void Database::transaction(const std::function<void()> &fn)

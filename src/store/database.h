@@ -74,8 +74,8 @@ public:
     bool inTransaction() const { return depth_ > 0; }
 
     // Moves the write-ahead log into the book and shrinks it; false when a
-    // reader or the disk prevented it.
-    bool checkpoint();
+    // reader or the disk prevented it. A passive one never waits for readers.
+    bool checkpoint(bool passive = false);
     // The folder whose dunvell.log receives the technical text of errors.
     QString logFolder() const;
     // Test hook: runs after the checkpoint that precedes a retry.
