@@ -603,7 +603,7 @@ void Tmainform::runShowStep()
         if (!ctx_.dm->connect(&error)) {
             // Nothing may reach a book that is not there: carry on as without data.
             DbLog::write(ctx_.dm->dataFolder(), QStringLiteral("connect: ") + error);
-            ctx_.dialogs->message(QStringLiteral("无法打开数据文件data.dat，程序只能以无数据方式运行。"
+            ctx_.dialogs->message(QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
                                                  "请恢复备份数据或者请求技术支持协助。"));
             state.noDataMode = true;
             applyNoDataMode();
