@@ -39,8 +39,10 @@ QString Amounts::capitals(Money amount)
 {
     if (amount.isZero())
         return QStringLiteral("零元");
-    const qint64 fen = amount.abs().fen();
-    const qint64 whole = fen / 100;
+    // Unsigned: the magnitude of the most negative fen value has no qint64.
+    const qint64 signedFen = amount.fen();
+    const quint64 fen = signedFen < 0 ? quint64(0) - quint64(signedFen) : quint64(signedFen);
+    const quint64 whole = fen / 100;
     const int cents = int(fen % 100);
 
     QString integerText;

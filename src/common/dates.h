@@ -10,8 +10,11 @@ QString toText(const QDate &date);
 // or "error" when the text has none or it reaches the end.
 QString separatorOf(const QString &text);
 // Reads a stored date back: its separator is replaced by "-" and the text
-// parsed as "yyyy-M-d". Invalid date when it cannot be read.
+// parsed as "yyyy-M-d". Invalid date when it cannot be read. This is the only
+// reader of stored dates; datevalue() in SQL uses it too.
 QDate readStored(const QString &text);
+// The same on UTF-8 bytes, without allocating; false when not a date.
+bool readStored(const char *text, qsizetype size, int &year, int &month, int &day);
 // Today's date as the title bar shows it: "mm月dd日，yyyy年".
 QString titleText(const QDate &date);
 }

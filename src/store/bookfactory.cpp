@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "store/bookcheck.h"
 #include "store/database.h"
 
 static void initSchemaResources()
@@ -61,8 +62,11 @@ bool createFrom(const QString &path, const QStringList &scripts, QString *error)
 
 bool BookFactory::createMainBook(const QString &path, QString *error)
 {
+    const QString mark = QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;")
+                             .arg(BookCheck::ApplicationId)
+                             .arg(BookCheck::UserVersion);
     return createFrom(path, {resourceText(QStringLiteral("schema.sql")),
-                             resourceText(QStringLiteral("delivered.sql"))}, error);
+                             resourceText(QStringLiteral("delivered.sql")), mark}, error);
 }
 
 bool BookFactory::createServerBook(const QString &path, QString *error)

@@ -1,13 +1,39 @@
 #include "store/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
 #include "store/datevalue.h"
+#include "store/dblog.h"
 
-DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+namespace {
+// A small log: checkpointed every 256 pages and cut back to 1 MB after.
+constexpr int AutoCheckpointPages = 256;
+constexpr qint64 JournalSizeLimit = 1024 * 1024;
+// Besides the automatic ones, a passive checkpoint every so many commits.
+constexpr int CommitsPerCheckpoint = 64;
+
+// Whether an existing file may be opened as a database at all. SQLite would
+// turn an empty file into a new database and write into a foreign one.
+bool looksLikeDatabase(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("无法读取文件：%1").arg(path);
+        return false;
+    }
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
+        if (error)
+            *error = QStringLiteral("文件不是数据库：%1").arg(path);
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 QVariant Row::value(const QString &column) const
 {
@@ -68,6 +94,10 @@ bool Database::open(const QString &path, QString *error, bool create)
             *error = QStringLiteral("文件不存在：%1").arg(path);
         return false;
     }
+    if (QFileInfo(path).size() > 0 || !create) {
+        if (!looksLikeDatabase(path, error))
+            return false;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(path);
@@ -84,8 +114,11 @@ bool Database::open(const QString &path, QString *error, bool create)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(AutoCheckpointPages));
+        q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(JournalSizeLimit));
     }
     path_ = path;
+    commitsSinceCheckpoint_ = 0;
     return true;
 }
 
@@ -124,20 +157,39 @@ QSqlQuery &Database::prepared(const QString &sql) const
     if (it != cache_.end())
         return *it;
     if (!isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"));
+        throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + u'\n' + sql);
+        throw failure(q.lastError(), sql);
     return *cache_.insert(sql, q);
+}
+
+DbError Database::failure(const QSqlError &error, const QString &sql) const
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const DbError::Kind kind = ok ? DbError::kindOfCode(code) : DbError::Kind::Engine;
+    const QString text = error.text() + QStringLiteral(" [") + error.nativeErrorCode()
+        + QStringLiteral("]\n") + sql;
+    DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": ") + text);
+    return DbError(text, kind);
+}
+
+QString Database::logFolder() const
+{
+    return path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
 }
 
 void Database::bindAndRun(QSqlQuery &q, const QString &sql, const QVariantList &params) const
 {
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text() + u'\n' + sql);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw failure(error, sql);
+    }
 }
 
 Rows Database::select(const QString &sql, const QVariantList &params) const
@@ -166,17 +218,36 @@ void Database::forEach(const QString &sql, const QVariantList &params,
                        const std::function<void(const QSqlQuery &)> &fn) const
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"));
+        throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + u'\n' + sql);
+        throw failure(q.lastError(), sql);
     bindAndRun(q, sql, params);
     while (q.next())
         fn(q);
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)
+{
+    if (depth_ > 0)
+        return execOnce(sql, params);
+    try {
+        return execOnce(sql, params);
+    } catch (const DbError &e) {
+        // A statement of its own is its own transaction: nothing was written,
+        // so it may run again once the log has made room.
+        if (e.kind() != DbError::Kind::DiskFull || sql.startsWith(u"COMMIT")
+            || sql.startsWith(u"ROLLBACK") || sql.startsWith(u"BEGIN"))
+            throw;
+        checkpoint();
+        if (afterCheckpoint)
+            afterCheckpoint();
+        return execOnce(sql, params);
+    }
+}
+
+int Database::execOnce(const QString &sql, const QVariantList &params)
 {
     QSqlQuery &q = prepared(sql);
     bindAndRun(q, sql, params);
@@ -189,20 +260,43 @@ int Database::exec(const QString &sql, const QVariantList &params)
 void Database::execScript(const QString &script)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("数据库没有连接"));
+        throw DbError(QStringLiteral("not connected: script"), DbError::Kind::NotConnected);
     auto *handle = *static_cast<sqlite3 *const *>(this->handle().driver()->handle().data());
     char *err = nullptr;
     const QByteArray utf8 = script.toUtf8();
-    if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : "sqlite3_exec");
         sqlite3_free(err);
-        throw DbError(message);
+        DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": script: ") + message);
+        throw DbError(message, DbError::kindOfCode(sqlite3_extended_errcode(handle)));
     }
 }
 
 QStringList Database::tables() const
 {
     return handle().tables(QSql::Tables);
+}
+
+bool Database::checkpoint(bool passive)
+{
+    if (!isOpen() || depth_ > 0)
+        return false;
+    QSqlQuery q(handle());
+    const bool ok = q.exec(passive ? QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")
+                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
+        && q.next()
+        && q.value(0).toInt() == 0;
+    q.finish();
+    commitsSinceCheckpoint_ = 0;
+    return ok;
+}
+
+void Database::afterCommit()
+{
+    // Passive: the user never waits on another reader for it.
+    if (++commitsSinceCheckpoint_ >= CommitsPerCheckpoint)
+        checkpoint(true);
 }
 
 void Database::transaction(const std::function<void()> &fn)
@@ -218,18 +312,39 @@ void Database::transaction(const std::function<void()> &fn)
         --depth_;
         return;
     }
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
-    depth_ = 1;
-    try {
-        fn();
-        depth_ = 0;
-        exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        depth_ = 0;
+    for (int attempt = 1;; ++attempt) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        depth_ = 1;
         try {
-            exec(QStringLiteral("ROLLBACK"));
+            fn();
+            depth_ = 0;
+            exec(QStringLiteral("COMMIT"));
+            afterCommit();
+            return;
+        } catch (const DbError &e) {
+            depth_ = 0;
+            rollback();
+            if (e.kind() != DbError::Kind::DiskFull || attempt > 1)
+                throw;
+            // The log may hold what filled the disk: fold it into the book,
+            // shrink it and try once more.
+            checkpoint();
+            if (afterCheckpoint)
+                afterCheckpoint();
         } catch (...) {
+            depth_ = 0;
+            rollback();
+            throw;
         }
-        throw;
     }
+}
+
+void Database::rollback()
+{
+    // The engine may have rolled back already (a full disk does); an error
+    // here says only that.
+    if (!isOpen())
+        return;
+    QSqlQuery q(handle());
+    q.exec(QStringLiteral("ROLLBACK"));
 }

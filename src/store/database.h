@@ -11,14 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "store/dberror.h"
 #include "store/money.h"
-
-// An error raised by the database engine. Windows catch it and show it.
-class DbError : public std::runtime_error {
-public:
-    explicit DbError(const QString &message);
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // One row of a result. Reading a column that is missing, or reading from the
 // empty row that an empty result gives, yields empty text or 0.
@@ -51,7 +45,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (creating when asked) the file in WAL mode with synchronous=FULL and
-    // registers datevalue(). Returns false and fills error on failure.
+    // registers datevalue(). An existing file that is empty or no SQLite
+    // database is refused before anything is written to it. Returns false and
+    // fills error on failure.
     bool open(const QString &path, QString *error = nullptr, bool create = false);
     // Checkpoints the write-ahead log into the file and closes the connection.
     void close();
@@ -72,17 +68,32 @@ public:
     QStringList tables() const;
 
     // Runs fn in one transaction: all of it is committed, or nothing when fn
-    // throws. Nested calls join the outer transaction.
+    // throws. Nested calls join the outer transaction. When the disk is full
+    // the log is checkpointed and fn runs once more; a second failure throws.
     void transaction(const std::function<void()> &fn);
     bool inTransaction() const { return depth_ > 0; }
+
+    // Moves the write-ahead log into the book and shrinks it; false when a
+    // reader or the disk prevented it. A passive one never waits for readers.
+    bool checkpoint(bool passive = false);
+    // The folder whose dunvell.log receives the technical text of errors.
+    QString logFolder() const;
+    // Test hook: runs after the checkpoint that precedes a retry.
+    std::function<void()> afterCheckpoint;
 
 private:
     QSqlQuery &prepared(const QString &sql) const;
     void bindAndRun(QSqlQuery &q, const QString &sql, const QVariantList &params) const;
+    int execOnce(const QString &sql, const QVariantList &params);
+    // The error of a failed statement, its text written to the log.
+    DbError failure(const QSqlError &error, const QString &sql) const;
+    void afterCommit();
+    void rollback();
 
     QString name_;
     QString path_;
     int depth_ = 0;
+    int commitsSinceCheckpoint_ = 0;
     qint64 lastInsertId_ = 0;
     mutable QHash<QString, QSqlQuery> cache_;
 };

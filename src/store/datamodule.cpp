@@ -1,4 +1,5 @@
 #include "store/datamodule.h"
+#include "store/bookcheck.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -40,10 +41,28 @@ QString DataModule::serverPath() const
 bool DataModule::connect(QString *error)
 {
     // Both or neither: a half-connected module would pass isConnected().
-    if (main_.open(mainPath(), error) && server_.open(serverPath(), error))
+    if (main_.open(mainPath(), error) && server_.open(serverPath(), error)) {
+        markBook();
         return true;
+    }
     disconnect();
     return false;
+}
+
+void DataModule::markBook()
+{
+    // Books made before the mark get it once they are known to be ours.
+    try {
+        if (main_.selectOne(QStringLiteral("PRAGMA application_id")).record().value(0).toInt() != 0)
+            return;
+        const QStringList tables = main_.tables();
+        if (!tables.contains(QStringLiteral("setting")) || !tables.contains(QStringLiteral("customer_members")))
+            return;
+        main_.exec(QStringLiteral("PRAGMA application_id=%1").arg(BookCheck::ApplicationId));
+        main_.exec(QStringLiteral("PRAGMA user_version=%1").arg(BookCheck::UserVersion));
+    } catch (const DbError &) {
+        // Unmarked books are accepted as they are.
+    }
 }
 
 void DataModule::disconnect()

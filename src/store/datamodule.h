@@ -27,6 +27,8 @@ public:
     Database &serverDb() { return server_; }
 
 private:
+    void markBook();
+
     QString folder_;
     Database main_;
     Database server_;

@@ -2,11 +2,25 @@
 
 #include <cmath>
 
+#include "store/dberror.h"
+
 Money Money::fromDouble(double value)
 {
-    if (!std::isfinite(value))
-        return Money();
-    return Money(static_cast<std::int64_t>(std::llround(value * 100.0)));
+    const double fen = std::round(value * 100.0);
+    // Compared as doubles first: llround of a value beyond int64 is undefined.
+    if (!std::isfinite(fen) || std::fabs(fen) > double(MaxFen))
+        throw DbError(QStringLiteral("amount out of range: %1").arg(value, 0, 'g', 17),
+                      DbError::Kind::Range);
+    return Money(static_cast<std::int64_t>(fen));
+}
+
+bool Money::isOutOfRangeText(QStringView text)
+{
+    if (parse(text))
+        return false;
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && (!std::isfinite(v) || std::fabs(v) * 100.0 > double(MaxFen));
 }
 
 std::optional<Money> Money::parse(QStringView text)
@@ -41,12 +55,22 @@ std::optional<Money> Money::parse(QStringView text)
     if (fracDigits == 1)
         cents *= 10;
     const std::int64_t fen = whole * 100 + cents;
+    if (fen > MaxFen)
+        return std::nullopt;
     return Money(negative ? -fen : fen);
 }
 
+namespace {
+// Without negating: -INT64_MIN does not exist.
+std::uint64_t magnitude(std::int64_t fen)
+{
+    return fen < 0 ? std::uint64_t(0) - std::uint64_t(fen) : std::uint64_t(fen);
+}
+} // namespace
+
 QString Money::toShortText() const
 {
-    const std::int64_t a = fen_ < 0 ? -fen_ : fen_;
+    const std::uint64_t a = magnitude(fen_);
     QString s = QString::number(a / 100);
     const int c = static_cast<int>(a % 100);
     if (c != 0) {
@@ -60,7 +84,7 @@ QString Money::toShortText() const
 
 QString Money::toTwoDecimals() const
 {
-    const std::int64_t a = fen_ < 0 ? -fen_ : fen_;
+    const std::uint64_t a = magnitude(fen_);
     QString s = QString::number(a / 100) + u'.'
         + QString::number(a % 100).rightJustified(2, u'0');
     return fen_ < 0 ? u'-' + s : s;

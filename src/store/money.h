@@ -11,12 +11,22 @@
 class Money {
 public:
     constexpr Money() = default;
+    // Amounts live in REAL columns: 15 significant digits come back exactly,
+    // so no amount may have more whole digits than 13.
+    static constexpr std::int64_t MaxFen = 999'999'999'999'999;
+    static constexpr bool inRange(std::int64_t fen) { return fen >= -MaxFen && fen <= MaxFen; }
+
     static constexpr Money fromFen(std::int64_t fen) { return Money(fen); }
-    // Nearest fen; half a fen rounds away from zero.
+    // Nearest fen of a stored value; half a fen rounds away from zero. A value
+    // that is not finite or lies beyond MaxFen throws DbError (Kind::Range).
     static Money fromDouble(double value);
     // A plain decimal text ("12", "-3.5", "0.05", " 7.10 "). More than two
-    // decimals are cut off, not rounded. Empty or malformed text gives nullopt.
+    // decimals are cut off, not rounded. Empty or malformed text, or an amount
+    // beyond MaxFen, gives nullopt.
     static std::optional<Money> parse(QStringView text);
+    // Whether text is a well-formed number too large for a book; a stored
+    // text like that is an error, not an empty value.
+    static bool isOutOfRangeText(QStringView text);
 
     constexpr std::int64_t fen() const { return fen_; }
     double toDouble() const { return static_cast<double>(fen_) / 100.0; }

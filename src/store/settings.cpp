@@ -17,7 +17,11 @@ bool Settings::exists(const QString &key) const
 
 Money Settings::money(const QString &key) const
 {
-    return Money::parse(text(key)).value_or(Money());
+    const QString value = text(key);
+    if (Money::isOutOfRangeText(value))
+        throw DbError(QStringLiteral("setting %1 out of range: %2").arg(key, value),
+                      DbError::Kind::Range);
+    return Money::parse(value).value_or(Money());
 }
 
 qint64 Settings::integer(const QString &key) const

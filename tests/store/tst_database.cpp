@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "store/database.h"
+#include "common/dates.h"
 #include "store/datevalue.h"
 #include "support/testbook.h"
 
@@ -68,6 +69,40 @@ private slots:
         QVERIFY(r.flag("invalid"));
         QVERIFY(r.flag("same"));
         QCOMPARE(parseStoredDate("2007/3/5"), QDate(2007, 3, 5));
+    }
+
+    // Reports filter through datevalue() and windows read with readStored():
+    // both must see the same date in every text.
+    void oneReaderForStoredDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << "2007-4-5" << QDate(2007, 4, 5);
+        QTest::newRow("slash") << "2007/04/05" << QDate(2007, 4, 5);
+        QTest::newRow("blanks") << " 2007.4.5 " << QDate(2007, 4, 5);
+        QTest::newRow("long separator") << "2007 - 4 - 5" << QDate(2007, 4, 5);
+        QTest::newRow("leading separator") << "-2007-4-5" << QDate();
+        QTest::newRow("leading text") << "x2007-4-5" << QDate();
+        QTest::newRow("trailing text") << "2007-4-5x" << QDate();
+        QTest::newRow("time") << "2007-4-5 10:00" << QDate();
+        QTest::newRow("five digit year") << "20071-4-5" << QDate();
+        QTest::newRow("invalid day") << "2007-2-30" << QDate();
+        QTest::newRow("two parts") << "2007-4" << QDate();
+        QTest::newRow("four parts") << "2007-4-5-6" << QDate();
+        QTest::newRow("year zero") << "0-4-5" << QDate();
+        QTest::newRow("chinese") << "2007年4月5日" << QDate();
+    }
+    void oneReaderForStoredDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(Dates::readStored(text), date);
+        TestBook book;
+        const Row r = book.db().selectOne(QStringLiteral("select datevalue(?) as v"), {text});
+        if (date.isValid())
+            QCOMPARE(r.integer(QStringLiteral("v")), dateSerial(date));
+        else
+            QVERIFY(r.value(QStringLiteral("v")).isNull());
     }
 
     void transactionIsAllOrNothing()

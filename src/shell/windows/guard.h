@@ -6,7 +6,8 @@
 #include "store/database.h"
 
 // Runs an action of a window; a database error is shown in the message
-// window instead of escaping into the event loop. Returns false on error.
+// window, as a Chinese sentence, instead of escaping into the event loop (its
+// technical text went to the log beside the book). Returns false on error.
 template <class F>
 bool guarded(Dialogs &dialogs, F &&action)
 {
@@ -14,7 +15,7 @@ bool guarded(Dialogs &dialogs, F &&action)
         action();
         return true;
     } catch (const DbError &e) {
-        dialogs.message(QStringLiteral("数据库错误：") + e.message());
+        dialogs.message(e.userText());
         return false;
     }
 }

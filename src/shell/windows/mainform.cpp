@@ -22,6 +22,7 @@
 #include "shell/mainsettings.h"
 #include "shell/startup.h"
 #include "shell/windows/guard.h"
+#include "store/dblog.h"
 #include "shell/windows/titlebar.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
@@ -620,7 +621,9 @@ void Tmainform::runShowStep()
         QString error;
         if (!ctx_.dm->connect(&error)) {
             // Nothing may reach a book that is not there: carry on as without data.
-            ctx_.dialogs->message(QStringLiteral("数据库错误：") + error);
+            DbLog::write(ctx_.dm->dataFolder(), QStringLiteral("connect: ") + error);
+            ctx_.dialogs->message(QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
+                                                 "请恢复备份数据或者请求技术支持协助。"));
             state.noDataMode = true;
             applyNoDataMode();
             return;
@@ -629,8 +632,13 @@ void Tmainform::runShowStep()
     runAction(QStringLiteral("show.setdate"));
 
     MainSettings settings;
-    if (!guarded(*ctx_.dialogs, [&] { settings = MainSettings::read(ctx_.db(), ctx_.today()); }))
+    if (!guarded(*ctx_.dialogs, [&] { settings = MainSettings::read(ctx_.db(), ctx_.today()); })) {
+        // A book that cannot give its settings must not be worked in.
+        startupFailed_ = true;
+        hide();
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
         return;
+    }
     setCompanyName(settings.companyName);
     reloadLogo();
     settings.applyTo(state);
@@ -655,7 +663,7 @@ void Tmainform::showEvent(QShowEvent *event)
 
 void Tmainform::closeEvent(QCloseEvent *event)
 {
-    if (ctx_.state->noDataMode) {
+    if (ctx_.state->noDataMode || startupFailed_) {
         event->accept();
         return;
     }

@@ -143,6 +143,8 @@ public:
     // run without showing the window.
     void runShowStep();
     bool showStepDone() const { return shown_; }
+    // The show step met a book it cannot work in and ended the program.
+    bool startupFailed() const { return startupFailed_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -182,4 +184,5 @@ private:
     QPixmap archiveLogo_;
     QHash<QString, QPixmap> tilePictures_;
     bool shown_ = false;
+    bool startupFailed_ = false;
 };

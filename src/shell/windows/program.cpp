@@ -4,7 +4,6 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QPixmap>
 #include <QProcess>
 
@@ -15,9 +14,13 @@
 #include "shell/windows/mainform.h"
 #include "shell/windows/splash.h"
 #include "shell/windows/widgetdialogs.h"
+#include "store/bookcheck.h"
+#include "store/booklock.h"
 #include "store/database.h"
 #include "store/datamodule.h"
+#include "store/dblog.h"
 #include "store/files.h"
+#include "users/accounts.h"
 #include "users/userswitch.h"
 #include "users/windows/tfmchgpw.h"
 #include "users/windows/tfmlock.h"
@@ -53,28 +56,100 @@ void Program::applySkin(const QString &styleSheet)
         app->setStyleSheet(styleSheet);
 }
 
+void Program::startupError(const QString &message, const QString &detail)
+{
+    DbLog::write(dataFolder_, QStringLiteral("start-up: ") + detail);
+    dialogs_->message(message);
+    startFailed_ = true;
+}
+
 bool Program::singleInstance()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(tempFolder_).filePath(
-        QStringLiteral("dunvell.lock")));
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(100))
+    // Beside the book, so that other users and other computers see it too.
+    lock_ = std::make_unique<BookLock>(dataFolder_);
+    switch (lock_->acquire()) {
+    case BookLock::State::Held:
+    case BookLock::State::Free:
         return true;
-    dialogs_->message(QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。"));
+    case BookLock::State::HeldElsewhere: {
+        QString text = QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 %1 正在被使用")
+                           .arg(QDir::toNativeSeparators(QDir(dataFolder_).filePath(Files::MainBook)));
+        if (!lock_->holder().isEmpty())
+            text += QStringLiteral("（%1）").arg(lock_->holder());
+        dialogs_->message(text + QStringLiteral("。"));
+        return false;
+    }
+    case BookLock::State::Failed:
+        break;
+    }
+    startupError(QStringLiteral("无法在数据文件夹 %1 中建立锁文件%2，程序无法正常启动。"
+                                "请检查文件夹的权限和磁盘空间后重新启动程序。")
+                     .arg(QDir::toNativeSeparators(dataFolder_), BookLock::FileName),
+                 QStringLiteral("lock: ") + lock_->error());
+    return false;
+}
+
+bool Program::checkBook(bool &noData)
+{
+    const BookCheck::Result check = BookCheck::inspect(QDir(dataFolder_).filePath(Files::MainBook));
+    switch (check.state) {
+    case BookCheck::State::Ok:
+        return true;
+    case BookCheck::State::Missing:
+        noData = true;
+        return true;
+    case BookCheck::State::NotABook:
+    case BookCheck::State::Damaged: {
+        DbLog::write(dataFolder_, QStringLiteral("start-up: data.dat: ") + check.detail);
+        // The restore of the no-data mode is the way out.
+        const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
+        if (resources.ok)
+            applySkin(resources.styleSheet);
+        dialogs_->message(BookCheck::message(check, Files::MainBook));
+        noData = true;
+        return true;
+    }
+    case BookCheck::State::ReadOnly:
+    case BookCheck::State::Unreadable:
+        startupError(BookCheck::message(check, Files::MainBook),
+                     QStringLiteral("data.dat: ") + check.detail);
+        return false;
+    }
     return false;
 }
 
 std::optional<CurrentUser> Program::login()
 {
     const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
-    if (!resources.ok)
+    if (!resources.ok) {
+        startupError(QStringLiteral("无法解开界面文件%1，程序无法正常启动。"
+                                    "请检查临时文件夹的磁盘空间和权限，或者重新安装程序。")
+                         .arg(Files::InterfaceArchive),
+                     QStringLiteral("interface: ") + resources.error);
         return std::nullopt;
+    }
     applySkin(resources.styleSheet);
 
     static QAtomicInt logins;
     Database db(QStringLiteral("login_%1").arg(logins.fetchAndAddRelaxed(1)));
-    if (!db.open(QDir(dataFolder_).filePath(Files::MainBook)))
+    QString error;
+    if (!db.open(QDir(dataFolder_).filePath(Files::MainBook), &error)) {
+        startupError(QStringLiteral("无法打开数据文件%1，程序无法正常启动。"
+                                    "请恢复备份数据或者请求技术支持协助。").arg(Files::MainBook),
+                     QStringLiteral("login open: ") + error);
         return std::nullopt;
+    }
+    // Read before the dialog shows: a dialog that closes itself from its
+    // show event would leave an invisible loop behind.
+    try {
+        Accounts::staffNumbers(db);
+    } catch (const DbError &e) {
+        db.close();
+        startupError(QStringLiteral("无法读取数据文件%1中的职员资料，程序无法正常启动。"
+                                    "请恢复备份数据或者请求技术支持协助。").arg(Files::MainBook),
+                     QStringLiteral("login staff: ") + e.message());
+        return std::nullopt;
+    }
     WidgetDialogs loginDialogs; // the dialog's own message window
     std::optional<CurrentUser> user;
     {
@@ -100,28 +175,31 @@ void Program::restart()
 int Program::run()
 {
     QCoreApplication::setApplicationName(Startup::AppTitle);
-    if (!singleInstance())
-        return 0;
-
     const Startup::FolderCheck check = Startup::checkDataFolder(dataFolder_);
-    if (check.state == Startup::FolderState::NoData) {
-        // The message comes before any login could skin the windows.
-        const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
-        if (resources.ok)
-            applySkin(resources.styleSheet);
-    }
     if (check.state == Startup::FolderState::Missing) {
         dialogs_->message(check.message);
         return 0;
     }
-    if (check.state == Startup::FolderState::NoData) {
+    if (!singleInstance())
+        return startFailed_ ? StartupFailed : 0;
+
+    bool noData = check.state == Startup::FolderState::NoData;
+    if (noData) {
+        // The message comes before any login could skin the windows.
+        const Startup::Interface resources = Startup::loadInterface(dataFolder_, tempFolder_);
+        if (resources.ok)
+            applySkin(resources.styleSheet);
         dialogs_->message(check.message);
+    } else if (!checkBook(noData)) {
+        return StartupFailed;
+    }
+    if (noData) {
         Tfmlogin(nullptr, *dialogs_).run();
         state_.noDataMode = true;
     } else {
         const auto user = login();
         if (!user)
-            return 0;
+            return startFailed_ ? StartupFailed : 0;
         state_.user = *user;
     }
 

@@ -9,9 +9,9 @@
 #include "shell/appcontext.h"
 #include "users/session.h"
 
+class BookLock;
 class ClockSetter;
 class DataModule;
-class QLockFile;
 class Tmainform;
 class WidgetDialogs;
 
@@ -48,13 +48,22 @@ public:
     QString dataFolder() const { return dataFolder_; }
     QString programFolder() const;
 
+    // Exit code of a start-up that stopped on an error (message shown).
+    static constexpr int StartupFailed = 1;
+
 private:
     bool singleInstance();
     void applySkin(const QString &styleSheet);
+    // Stops the start-up: the message, its detail in the log beside the book.
+    void startupError(const QString &message, const QString &detail);
+    // Recognises data.dat; false when the program must stop. A book that is
+    // not ours or is damaged leads to the no-data mode, which offers restore.
+    bool checkBook(bool &noData);
 
     QString dataFolder_;
     QString tempFolder_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<BookLock> lock_;
+    bool startFailed_ = false;
     std::unique_ptr<WidgetDialogs> dialogs_;
     std::unique_ptr<ClockSetter> clock_;
     std::unique_ptr<DataModule> dm_;

@@ -94,8 +94,9 @@ void Tfmlogin::fillStaffNumbers()
     try {
         staffNo_->addItems(Accounts::staffNumbers(*db_));
     } catch (const DbError &) {
-        // The staff table cannot be read: the login ends silently.
-        QDialog::reject();
+        // The staff table cannot be read: the login ends. Queued, since a
+        // dialog that closes from its show event leaves exec() running.
+        QMetaObject::invokeMethod(this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
         return;
     }
     staffNo_->setCurrentIndex(-1);
@@ -131,7 +132,7 @@ void Tfmlogin::submit()
     try {
         a = flow_.submit(*db_, staffNo_->currentText(), password_->text());
     } catch (const DbError &e) {
-        dialogs_.message(QStringLiteral("数据库错误：") + e.message());
+        dialogs_.message(e.userText());
         return;
     }
     if (a.result == LoginFlow::Result::LoggedIn) {

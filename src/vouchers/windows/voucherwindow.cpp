@@ -162,7 +162,7 @@ void VoucherWindow::build()
         // No more whole digits than an amount holds, so typed digits never
         // turn into 0.00 when the field is left.
         editPaid_->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,15}(\\.[0-9]*)?")), editPaid_));
+            QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]*)?")), editPaid_));
         connect(editPaid_, &QLineEdit::textEdited, this, [this] { paidTyped_ = true; });
         connect(editPaid_, &QLineEdit::textChanged, this, [this] { refreshSummaryHint(); });
         connect(editPaid_, &QLineEdit::editingFinished, this, [this] {

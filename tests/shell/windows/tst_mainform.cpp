@@ -230,7 +230,7 @@ private slots:
         QVERIFY(QFile::remove(book->dm().serverPath()));
         form->runShowStep();
         QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("数据库错误：")));
+        QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("无法打开数据文件data.dat")));
         QVERIFY(state.noDataMode);
         QVERIFY(form->findChild<QWidget *>(QStringLiteral("board"))->isHidden());
         QVERIFY(!book->dm().isConnected());

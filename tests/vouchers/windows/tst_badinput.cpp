@@ -48,7 +48,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("message");
-        QTest::newRow("huge") << "99999999999999" << "99999999999999" << "";
+        QTest::newRow("huge") << "9999999999999" << "9999999999999" << "";
+        // 14 whole digits no longer come back exactly from the book.
+        QTest::newRow("beyond exact storage") << "99999999999999" << ""
+                                              << "单价或金额格式不正确";
         QTest::newRow("beyond any amount") << "99999999999999999999" << ""
                                            << "单价或金额格式不正确";
         QTest::newRow("point alone") << "." << "" << "单价或金额格式不正确";
@@ -75,9 +78,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("huge") << "99999999999999" << "99999999999999.00";
+        QTest::newRow("huge") << "9999999999999" << "9999999999999.00";
         QTest::newRow("more digits than an amount holds") << "12345678901234567890"
-                                                           << "123456789012345.00";
+                                                           << "1234567890123.00";
         QTest::newRow("point alone") << "." << "0.00";
         QTest::newRow("minus and letters refused") << "-1a" << "1.00";
         QTest::newRow("Chinese refused") << "五十" << "0.00";
@@ -200,7 +203,7 @@ private slots:
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::New);
         w->show();
         static_cast<SubjectVoucherWindow *>(w.get())->chooseSubject();
-        w->grid()->setCell(0, 2, QStringLiteral("99999999999999"));
+        w->grid()->setCell(0, 2, QStringLiteral("9999999999999"));
         child<QComboBox>(w.get(), "cbe_jsr")->setCurrentIndex(0);
         const QString odd = QStringLiteral("'\"; drop table customer_lc; --") + Long5000;
         child<QLineEdit>(w.get(), "edit_sm")->setText(odd);
@@ -210,7 +213,7 @@ private slots:
         const Row lc = f.db().selectOne(QStringLiteral("select * from customer_lc"));
         QCOMPARE(lc.text(QStringLiteral("d_sm")), odd);
         QCOMPARE(lc.text(QStringLiteral("说明")), odd);
-        QCOMPARE(lc.text(QStringLiteral("d_data")), QStringLiteral("办公费↑99999999999999↑↓"));
+        QCOMPARE(lc.text(QStringLiteral("d_data")), QStringLiteral("办公费↑9999999999999↑↓"));
         QCOMPARE(f.count(QStringLiteral("customer_lsz_xj")), 1);
     }
 };
