@@ -2,6 +2,7 @@
 
 #include "masterdata/windows/masterdatawiring.h"
 #include "reports/windows/reportwiring.h"
+#include "online/windows/onlinewiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
 #include "vouchers/windows/voucherwiring.h"
@@ -15,5 +16,6 @@ int main(int argc, char **argv)
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
     program.addWiring(wireReportEntries);
+    program.addWiring(wireOnlineEntries);
     return program.run();
 }

@@ -5,7 +5,7 @@ INSERT INTO setting(setname, restr) VALUES
  ('okandprint','0'), ('backuppath',''), ('compresslevel','2'),
  ('ysksx','0'), ('yfksx','0'), ('plan_asset','0'), ('plan_cust','0'),
  ('logo_ext',''), ('logo_trans','0'), ('winstate','1'), ('kjkmID_yhje',''),
- ('news',''), ('lastdjno',''), ('wizzard','1');
+ ('news',''), ('updateurl','https://www.zevrasoftware.com'), ('lastdjno',''), ('wizzard','1');
 
 INSERT INTO customer_coinfo(cname, cval) VALUES ('电话',''), ('地址',''), ('公司名称','');
 

@@ -93,6 +93,21 @@ QString unpackCalendar(const QString &dataFolder, const QString &tempFolder)
     return QFileInfo(page).isFile() ? page : QString();
 }
 
+QString noticeText()
+{
+    return QStringLiteral("Dunvell流水帐：收入、现金支出、往来支出、提现转帐一本帐，月结算、年结算和统计报表"
+                          "一应俱全。数据保存在程序目录的 data 文件夹中，请定期进行数据备份。"
+                          "本软件受著作权法保护，未经许可不得复制、传播。");
+}
+
+QStringList contactLines()
+{
+    return {QStringLiteral("网站：") + webSite().toString(),
+            QStringLiteral("电子邮件：support@zevrasoftware.com"),
+            QStringLiteral("电话：(0571) 8888 6666"),
+            QStringLiteral("地址：浙江省杭州市西湖区文三路 100 号")};
+}
+
 MemoryStatus memoryStatus(const QString &meminfoPath)
 {
     MemoryStatus m;

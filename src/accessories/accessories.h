@@ -45,6 +45,10 @@ QString unpackCalendar(const QString &dataFolder, const QString &tempFolder);
 inline const QString ProductName = QStringLiteral("Dunvell流水帐  1.0");
 inline const QString BuildLabel = QStringLiteral("Build  387");
 
+// The about box's scrolling notice and the publisher's contact lines.
+QString noticeText();
+QStringList contactLines();
+
 // Physical memory as the about box shows it.
 struct MemoryStatus {
     bool valid = false;

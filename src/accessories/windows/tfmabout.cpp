@@ -2,14 +2,14 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "accessories/accessories.h"
+#include "accessories/windows/memorypie.h"
 
 Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
 {
@@ -24,17 +24,10 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     auto *build = new QLabel(Accessories::BuildLabel, this);
     build->setObjectName(QStringLiteral("lb_build"));
 
-    auto *notice = new QPlainTextEdit(this);
-    notice->setReadOnly(true);
-    notice->setFocusPolicy(Qt::NoFocus);
-    notice->setMaximumHeight(80);
-    notice->setPlainText(QStringLiteral(
-        "本软件用于小型企业的日常钱流记帐：收入、现金支出、往来支出、提现转帐，"
-        "以及月结算、年结算和各种统计报表。\n"
-        "数据保存在程序目录下的 data 文件夹中，请定期进行数据备份。"));
+    notice_ = new Marquee(Accessories::noticeText(), this);
 
-    auto *contact = new QLabel(QStringLiteral("网站：%1").arg(Accessories::webSite().toString()),
-                               this);
+    auto *contact = new QLabel(Accessories::contactLines().join(u'\n'), this);
+    contact->setObjectName(QStringLiteral("lb_contact"));
     contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     const Accessories::MemoryStatus mem = Accessories::memoryStatus();
@@ -43,17 +36,16 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
                                           : QStringLiteral("未知"),
                                 this);
     memTotal->setObjectName(QStringLiteral("lb_memory"));
-    auto *load = new QProgressBar(this);
-    load->setObjectName(QStringLiteral("pb_memoryload"));
-    load->setRange(0, 100);
-    load->setValue(mem.valid ? mem.loadPercent : 0);
-    load->setFormat(QStringLiteral("已用 %p%"));
-    load->setVisible(mem.valid);
+    pie_ = new MemoryPie(this);
+    pie_->setUsedPercent(mem.valid ? mem.loadPercent : 0);
+    pie_->setVisible(mem.valid);
 
-    auto *grid = new QGridLayout;
+    auto *memoryBox = new QGroupBox(QStringLiteral("内存使用"), this);
+    auto *grid = new QGridLayout(memoryBox);
     grid->addWidget(memLabel, 0, 0);
     grid->addWidget(memTotal, 0, 1);
-    grid->addWidget(load, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(pie_, 1, 0, 1, 2);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("btn_ok"));
@@ -66,9 +58,9 @@ Tfmabout::Tfmabout(AppContext &, QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(product);
     layout->addWidget(build);
-    layout->addWidget(notice);
+    layout->addWidget(notice_);
     layout->addWidget(contact);
-    layout->addLayout(grid);
+    layout->addWidget(memoryBox);
     layout->addLayout(buttons);
-    resize(420, 300);
+    resize(440, 380);
 }

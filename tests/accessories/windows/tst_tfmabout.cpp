@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "accessories/accessories.h"
+#include "accessories/windows/memorypie.h"
 #include "accessories/windows/tfmabout.h"
 #include "shell/appcontext.h"
 #include "support/fakedialogs.h"
@@ -23,6 +24,25 @@ private slots:
         QVERIFY(texts.contains(Accessories::ProductName));
         QVERIFY(texts.contains(QStringLiteral("Build  387")));
         QVERIFY(texts.contains(QStringLiteral("系统内存:")));
+    }
+
+    void noticeContactAndMemoryPie()
+    {
+        FakeDialogs dialogs;
+        AppContext ctx;
+        ctx.dialogs = &dialogs;
+        Tfmabout w(ctx);
+        QVERIFY(!w.notice()->text().isEmpty());
+        const QString contact = w.findChild<QLabel *>(QStringLiteral("lb_contact"))->text();
+        for (const char *line : {"网站：", "电子邮件：", "电话：", "地址："})
+            QVERIFY(contact.contains(QString::fromUtf8(line)));
+        const auto mem = Accessories::memoryStatus();
+        QVERIFY(mem.valid); // /proc/meminfo on this system
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lb_memory"))->text(),
+                 QStringLiteral("%1 KB").arg(mem.totalKb));
+        QVERIFY(qAbs(w.memoryPie()->usedPercent() - mem.loadPercent) <= 5);
+        w.memoryPie()->setUsedPercent(140);
+        QCOMPARE(w.memoryPie()->usedPercent(), 100);
     }
 
     void escapeAndOkClose_data()
