@@ -109,15 +109,6 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
     if (progress)
         progress(0, 4);
     db.transaction([&] {
-        const Row sums = db.selectOne(
-            QStringLiteral("select coalesce(sum(case when 金额>0 then cast(round(金额*100) as integer) end),0), "
-                           "coalesce(sum(case when 金额<0 then cast(round(金额*100) as integer) end),0) "
-                           "from customer_lsz_xj where %1")
-                .arg(where),
-            params);
-        day.receipts = Money::fromFen(sums.record().value(0).toLongLong());
-        day.payments = Money::fromFen(sums.record().value(1).toLongLong()).abs();
-
         db.exec(QStringLiteral("delete from customer_lsz_xjrj"));
         // The running sum is taken in fen over the selection in entry order.
         db.exec(QStringLiteral(
@@ -129,6 +120,13 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
                     "order by 帐款编号")
                     .arg(where),
                 params);
+        // The work table holds exactly the selection, so the totals come from it.
+        const Row sums = db.selectOne(QStringLiteral(
+            "select coalesce(sum(case when 金额>0 then cast(round(金额*100) as integer) end),0), "
+            "coalesce(sum(case when 金额<0 then cast(round(金额*100) as integer) end),0) "
+            "from customer_lsz_xjrj"));
+        day.receipts = Money::fromFen(sums.record().value(0).toLongLong());
+        day.payments = Money::fromFen(sums.record().value(1).toLongLong()).abs();
         if (progress)
             progress(1, 4);
         day.income = groupRows(db, true, incomeIds);
