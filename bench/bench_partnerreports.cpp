@@ -122,35 +122,46 @@ private slots:
     void reconciliation()
     {
         Database &db = dm_->db();
-        QElapsedTimer t;
-        t.start();
-        double c0 = cpuMs();
-        Reconciliation::rebuild(db);
-        const Reconciliation::Totals totals = Reconciliation::totals(db);
-        const QList<BalanceRow> rows = Reconciliation::list(db, true);
-        const double core = ms(t), coreCpu = cpuMs() - c0;
-
+        // SQLite alone first, then ours; the best of three runs each, so
+        // that neither pays for a cold cache or for another user's burst.
         sqlite3 *raw = nullptr;
         sqlite3_open_v2(db.path().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(raw, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         const QByteArray sql = GroupedBalances.toUtf8();
-        t.restart();
-        c0 = cpuMs();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &st, nullptr);
+        QElapsedTimer t;
+        double alone = 1e9, aloneCpu = 1e9, core = 1e9, coreCpu = 1e9;
         int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sqlite3_column_int64(st, 0);
-            sqlite3_column_text(st, 1);
-            sqlite3_column_int64(st, 2);
-            ++n;
+        for (int run = 0; run < 3; ++run) {
+            t.restart();
+            const double c0 = cpuMs();
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &st, nullptr);
+            n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                sqlite3_column_int64(st, 0);
+                sqlite3_column_text(st, 1);
+                sqlite3_column_int64(st, 2);
+                ++n;
+            }
+            sqlite3_finalize(st);
+            alone = std::min(alone, ms(t));
+            aloneCpu = std::min(aloneCpu, cpuMs() - c0);
         }
-        sqlite3_finalize(st);
-        const double alone = ms(t), aloneCpu = cpuMs() - c0;
         sqlite3_close(raw);
+        Reconciliation::Totals totals;
+        QList<BalanceRow> rows;
+        for (int run = 0; run < 3; ++run) {
+            t.restart();
+            const double c0 = cpuMs();
+            Reconciliation::rebuild(db);
+            totals = Reconciliation::totals(db);
+            rows = Reconciliation::list(db, true);
+            core = std::min(core, ms(t));
+            coreCpu = std::min(coreCpu, cpuMs() - c0);
+        }
 
         t.restart();
-        c0 = cpuMs();
+        const double c0 = cpuMs();
         {
             Tfmstats_wlfx w(ctx_);
             w.show();

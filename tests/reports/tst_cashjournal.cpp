@@ -52,11 +52,11 @@ struct Book {
     }
 };
 
-QStringList describe(const QList<CashGroup> &groups)
+QStringList describe(const Database &db, const QList<CashGroup> &groups)
 {
     QStringList out;
     for (const CashGroup &g : groups)
-        out << g.label + u'=' + g.amount.toShortText() + u'[' + g.vouchers.join(u',') + u']';
+        out << g.label + u'=' + g.amount.toShortText() + u'[' + CashJournal::vouchers(db, g).join(u',') + u']';
     return out;
 }
 }
@@ -81,9 +81,9 @@ private slots:
         QCOMPARE(day.payments.toShortText(), QString("180"));
         QCOMPARE(day.difference().toShortText(), QString("200"));
         // Two income subjects in one voucher: two groups, each listing it once.
-        QCOMPARE(describe(day.income),
+        QCOMPARE(describe(b.db, day.income),
                  (QStringList{"销售收入=130[QT1,QT2]", "服务收入=50[QT1]", "提现转帐=200[TX1]"}));
-        QCOMPARE(describe(day.expense), (QStringList{"采购支出=100[XF1,YF1]", "提现转帐=80[TX2]"}));
+        QCOMPARE(describe(b.db, day.expense), (QStringList{"采购支出=100[XF1,YF1]", "提现转帐=80[TX2]"}));
         QCOMPARE(day.income[0].subjectId, QString("40"));
         QVERIFY(day.income[2].subjectId.isEmpty());
 
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(day.receipts.toShortText(), QString("0"));
         QCOMPARE(day.payments.toShortText(), QString("40"));
         QVERIFY(day.income.isEmpty());
-        QCOMPARE(describe(day.expense), (QStringList{"采购支出=40[YF1]"}));
+        QCOMPARE(describe(b.db, day.expense), (QStringList{"采购支出=40[YF1]"}));
     }
 
     void emptyDay()
@@ -131,7 +131,7 @@ private slots:
         Book b;
         b.fill();
         const CashDay day = b.run(QDate(2026, 3, 9), QDate(2026, 3, 10));
-        QCOMPARE(describe(day.income).first(), QString("销售收入=137[QT1,QT2,QT0]"));
+        QCOMPARE(describe(b.db, day.income).first(), QString("销售收入=137[QT1,QT2,QT0]"));
     }
 
     void detailListsEveryJournalLineOfTheVouchers()

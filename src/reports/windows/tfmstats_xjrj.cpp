@@ -243,7 +243,7 @@ bool Tfmstats_xjrj::openDetail(int line)
     if (l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading)
         return false;
     const CashGroup &g = l.kind == CashLine::Income ? day_.income[l.group] : day_.expense[l.group];
-    if (!guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), g.vouchers); }))
+    if (!guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g)); }))
         return false;
     Tfmstats_syb_mx list(ctx_, this);
     list.setWindowTitle(CashJournal::DetailCaption);
