@@ -159,6 +159,17 @@ private slots:
         QCOMPARE(b.db.selectOne("select count(*) n from customer_tmp_prtxjrj").integer("n"), 3);
     }
 
+    void aFailingDetailKeepsTheOldList()
+    {
+        Book b;
+        b.fill();
+        QCOMPARE(CashJournal::fillDetail(b.db, {"QT1"}), 1);
+        b.db.exec("create trigger boom before insert on customer_syb_mx when new.djno='XF1' "
+                  "begin select raise(abort, 'boom'); end");
+        QVERIFY_THROWS_EXCEPTION(DbError, CashJournal::fillDetail(b.db, {"QT2", "XF1"}));
+        QCOMPARE(b.db.selectOne("select group_concat(djno) s from customer_syb_mx").text("s"), QString("QT1"));
+    }
+
     void titles()
     {
         QCOMPARE(CashJournal::title("顺达", "2026-3-10", "2026-3-10", "全部"),

@@ -147,7 +147,8 @@ private slots:
 
     void printedAndExported()
     {
-        const QList<BalanceRow> rows{{"甲", *Money::parse(u"12.50"), Money(), "1"}};
+        const QList<BalanceRow> rows{{"甲", *Money::parse(u"12.50"), Money(), "1"},
+                                     {"老王\"的店'", Money(), *Money::parse(u"3"), "2"}};
         const ReportDocument doc = layoutReport(
             Reconciliation::report(Reconciliation::title("顺达", "2026-3-1", "2026-3-10"), "应收款合计：12.50",
                                    "应付款合计：0.00", rows));
@@ -155,6 +156,7 @@ private slots:
         QVERIFY(lines.contains("顺达 2026-3-1 至 2026-3-10 往来对帐"));
         QVERIFY(lines.contains("单位全名 | 应收款 | 应付款"));
         QVERIFY(lines.contains("甲 | 12.50 | 0.00"));
+        QVERIFY(lines.contains("老王\"的店' | 0.00 | 3.00"));
         QVERIFY(lines.contains("应收款合计：12.50    应付款合计：0.00 | 页数：1"));
     }
 };
