@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "reports/windows/tfmstats_wlfx.h"
 #include "reports/windows/tfmstats_xjlsz.h"
 #include "shell/windows/mainform.h"
 #include "shell/windows/program.h"
@@ -18,6 +19,12 @@ void wireReportEntries(Program &program)
     };
     form.setEntryAction(QStringLiteral("menu.ledger"), ledger);
     form.setEntryAction(QStringLiteral("link.ledger"), ledger);
+    auto reconcile = [&ctx, &form] {
+        Tfmstats_wlfx window(ctx, &form);
+        window.exec();
+    };
+    form.setEntryAction(QStringLiteral("menu.reconciliation"), reconcile);
+    form.setEntryAction(QStringLiteral("link.reconciliation"), reconcile);
     program.dialogs().setPrintManager([&ctx, &form] {
         Tfmprtsetup setup(ctx, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &form);
         setup.exec();

@@ -18,6 +18,7 @@
 #include "reports/windows/ledgermodel.h"
 #include "reports/windows/reportoutput.h"
 #include "reports/windows/tfmadv_xjlsz.h"
+#include "reports/windows/tfmstats_xjrj.h"
 #include "shell/appcontext.h"
 #include "shell/windows/buttons.h"
 #include "shell/windows/guard.h"
@@ -74,8 +75,6 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     auto *searchB = makeButton(this, "btn_search", QStringLiteral("搜索单据"));
     auto *viewB = makeButton(this, "btn_view", QStringLiteral("查看单据"));
     auto *journalB = makeButton(this, "btn_xjrj", QStringLiteral("现金日记"));
-    journalB->setEnabled(false);
-    journalB->setToolTip(QStringLiteral("现金日记报表尚未提供"));
     auto *printB = makeButton(this, "btn_print", QStringLiteral("打印"));
     auto *exportB = makeButton(this, "btn_export", QStringLiteral("导出"));
     auto *closeB = makeButton(this, "btn_close", QStringLiteral("关闭"));
@@ -138,6 +137,10 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
 
     connect(refreshB, &QPushButton::clicked, this, [this] { refresh(); });
     connect(searchB, &QPushButton::clicked, this, &Tfmstats_xjlsz::search);
+    connect(journalB, &QPushButton::clicked, this, [this] {
+        Tfmstats_xjrj report(ctx_, this);
+        report.exec();
+    });
     connect(viewB, &QPushButton::clicked, this, [this] { openVoucher(); });
     connect(printB, &QPushButton::clicked, this, &Tfmstats_xjlsz::print);
     connect(exportB, &QPushButton::clicked, this, &Tfmstats_xjlsz::exportList);

@@ -118,8 +118,7 @@ private slots:
         QCOMPARE(amount.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
         QCOMPARE(w.model()->index(0, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
         QPushButton *journal = child<QPushButton>(&w, "btn_xjrj");
-        QVERIFY(!journal->isEnabled());
-        QVERIFY(!journal->toolTip().isEmpty());
+        QVERIFY(journal->isEnabled());
     }
 
     void balanceFollowsTheOpening_data()
