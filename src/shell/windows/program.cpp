@@ -4,7 +4,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
 
@@ -14,6 +14,7 @@
 #include "shell/windows/mainform.h"
 #include "shell/windows/splash.h"
 #include "shell/windows/widgetdialogs.h"
+#include "store/booklock.h"
 #include "store/database.h"
 #include "store/datamodule.h"
 #include "store/files.h"
@@ -54,12 +55,28 @@ void Program::applySkin(const QString &styleSheet)
 
 bool Program::singleInstance()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(tempFolder_).filePath(
-        QStringLiteral("dunvell.lock")));
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(100))
+    // Beside the book, so that other users, other computers and dunvell-cli see it too.
+    lock_ = std::make_unique<BookLock>(dataFolder_);
+    switch (lock_->acquire()) {
+    case BookLock::State::Held:
+    case BookLock::State::Free:
         return true;
-    dialogs_->message(QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。"));
+    case BookLock::State::HeldElsewhere: {
+        QString text = QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 %1 正在被使用")
+                           .arg(QDir::toNativeSeparators(QDir(dataFolder_).filePath(Files::MainBook)));
+        if (!lock_->holder().isEmpty())
+            text += QStringLiteral("（%1）").arg(lock_->holder());
+        dialogs_->message(text + QStringLiteral("。"));
+        return false;
+    }
+    case BookLock::State::Failed:
+        break;
+    }
+    // No folder, no book to protect: the file checks say what is missing.
+    if (!QFileInfo(dataFolder_).isDir())
+        return true;
+    dialogs_->message(QStringLiteral("无法在数据文件夹 %1 中建立锁文件%2，程序无法正常启动。")
+                          .arg(QDir::toNativeSeparators(dataFolder_), BookLock::FileName));
     return false;
 }
 

@@ -11,7 +11,7 @@
 
 class ClockSetter;
 class DataModule;
-class QLockFile;
+class BookLock;
 class Tmainform;
 class WidgetDialogs;
 
@@ -54,7 +54,7 @@ private:
 
     QString dataFolder_;
     QString tempFolder_;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<BookLock> lock_;
     std::unique_ptr<WidgetDialogs> dialogs_;
     std::unique_ptr<ClockSetter> clock_;
     std::unique_ptr<DataModule> dm_;

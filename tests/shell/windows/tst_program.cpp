@@ -15,6 +15,7 @@
 #include "shell/windows/msgwindows.h"
 #include "shell/windows/program.h"
 #include "store/bookfactory.h"
+#include "store/booklock.h"
 #include "store/database.h"
 #include "store/files.h"
 #include "store/settings.h"
@@ -129,9 +130,8 @@ private slots:
         QCOMPARE(program.context().state->user.staffNo, QStringLiteral("qorvu"));
         QCOMPARE(clock->calls, 0); // the date was left as it was
         QCOMPARE(setting(QStringLiteral("winstate")), QStringLiteral("1"));
-        // Only the ini file and the lock remain in the temporary folder.
+        // Only the ini file remains in the temporary folder.
         QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        left.removeAll(QStringLiteral("dunvell.lock"));
         QCOMPARE(left, QStringList{"_marvick_tolvan_propath.ini"});
     }
 
@@ -173,13 +173,16 @@ private slots:
 
     void secondCopyIsRefused()
     {
+        // The lock sits beside the book, so other users and computers see it.
         layOut();
-        QLockFile first(QDir(temp.path()).filePath(QStringLiteral("dunvell.lock")));
-        QVERIFY(first.tryLock(0));
+        BookLock first(data.path());
+        QCOMPARE(first.acquire(), BookLock::State::Held);
         Program program(data.path(), temp.path());
         Driver driver;
         QCOMPARE(program.run(), 0);
-        QCOMPARE(driver.messages, QStringList{"Dunvell流水帐已经在运行，不能同时运行两个程序。"});
+        QCOMPARE(driver.messages.size(), 1);
+        QVERIFY(driver.messages.first().startsWith(
+            QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 ")));
         QCOMPARE(driver.logins, 0);
     }
 };

@@ -1,0 +1,7 @@
+#include "cli/cli.h"
+
+int Cli::exportReport(const QStringList &args)
+{
+    err(QStringLiteral("export 尚未提供"));
+    return Usage;
+}
