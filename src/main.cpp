@@ -2,6 +2,7 @@
 
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
+#include "reports/windows/reportwiring.h"
 #include "online/windows/onlinewiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
+    program.addWiring(wireReportEntries);
     program.addWiring(wireOnlineEntries);
     program.addWiring(wireMaintenanceEntries);
     return program.run();

@@ -86,6 +86,8 @@ CREATE TABLE customer_lsz_xj (
   单据编号 TEXT, realje REAL, yfys TEXT, 摘要 TEXT, softcraft TEXT,
   hr INTEGER DEFAULT 0, hrfix INTEGER DEFAULT 0);
 CREATE INDEX ix_xj_no ON customer_lsz_xj(单据编号);
+-- Plain text index: date range queries seek year and month prefixes in it.
+CREATE INDEX ix_xj_date ON customer_lsz_xj(录入时间);
 
 CREATE TABLE customer_lsz_bank (
   帐款编号 INTEGER PRIMARY KEY AUTOINCREMENT, 录入时间 TEXT, 客户名称 TEXT,
@@ -93,6 +95,7 @@ CREATE TABLE customer_lsz_bank (
   单据编号 TEXT, realje REAL, yfys TEXT, 摘要 TEXT, softcraft TEXT,
   hr INTEGER DEFAULT 0, hrfix INTEGER DEFAULT 0);
 CREATE INDEX ix_bank_no ON customer_lsz_bank(单据编号);
+CREATE INDEX ix_bank_date ON customer_lsz_bank(录入时间);
 
 CREATE TABLE customer_lsz_wlfx (
   编号 INTEGER PRIMARY KEY AUTOINCREMENT, idate TEXT, djno TEXT, zy TEXT,

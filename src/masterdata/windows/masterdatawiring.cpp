@@ -5,9 +5,11 @@
 #include "masterdata/windows/subjectwindow.h"
 #include "masterdata/windows/tfmwizzard.h"
 #include "masterdata/windows/tfmwldw.h"
+#include "masterdata/windows/tfmwldwsearch.h"
 #include "masterdata/windows/tfmzh.h"
 #include "masterdata/windows/windowpickers.h"
 #include "common/dialogs.h"
+#include "reports/windows/tfmstats_wlfx_mx.h"
 #include "shell/quicksearch.h"
 #include "shell/windows/guard.h"
 #include "shell/windows/mainform.h"
@@ -74,4 +76,18 @@ void wireMasterDataEntries(Program &program)
     form.setEntryAction(QStringLiteral("search.partner"), [&form, &ctx, partners] {
         searchPartner(form, ctx, *partners);
     });
+
+    // The partner detail ledger and the partner search, from the partner
+    // window and from the main window's "详细搜索".
+    auto ledger = [&ctx, partners](int id, const QString &name) {
+        QWidget *parent = partners->isVisible() ? static_cast<QWidget *>(partners) : partners->parentWidget();
+        Tfmstats_wlfx_mx::openFromPartner(ctx, id, name, parent);
+    };
+    partners->setLedgerOpener(ledger);
+    auto search = [&ctx, partners, ledger](QWidget *parent) {
+        Tfmwldwsearch window(ctx, partners, ledger, parent);
+        window.exec();
+    };
+    QObject::connect(partners, &Tfmwldw::findRequested, partners, [partners, search] { search(partners); });
+    form.setEntryAction(QStringLiteral("link.search"), [&form, search] { search(&form); });
 }

@@ -27,6 +27,7 @@
 #include "vouchers/vouchernumbers.h"
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/voucherbrowse.h"
+#include "vouchers/windows/voucherprinting.h"
 #include "vouchers/windows/voucherwindowtexts.h"
 
 namespace {
@@ -375,13 +376,13 @@ void VoucherWindow::okAction()
         return;
     done_ = true;
     if (result.outcome == OkOutcome::Posted && okAndPrint_->isChecked())
-        ctx_.dialogs->message(VoucherTexts::PrintNotAvailable);
+        VoucherPrinting::print(ctx_, v, editDate_->text(), v.gridTotal(), true, this);
     accept();
 }
 
 void VoucherWindow::printAction()
 {
-    ctx_.dialogs->message(VoucherTexts::PrintNotAvailable);
+    VoucherPrinting::print(ctx_, voucher(), editDate_->text(), total_, false, this);
 }
 
 // Closing asks first, unless the voucher is only viewed or already done.

@@ -15,6 +15,7 @@
 #include "vouchers/windows/tfmtxzz.h"
 #include "vouchers/windows/voucherbrowse.h"
 #include "vouchers/windows/voucherwindows.h"
+#include "support/fakeprintoutput.h"
 #include "vouchers_fixture.h"
 
 namespace {
@@ -250,6 +251,7 @@ private slots:
     void wholeIncomeVoucherPosts()
     {
         VoucherFixture f;
+        FakePrintOutput output; // no printer; the PDF offer is declined
         const int partner = f.addPartner(QStringLiteral("甲公司"));
         Settings(f.db()).set(QStringLiteral("okandprint"), QStringLiteral("1"));
         f.pickers.partners = {{QStringLiteral("甲公司"), partner, false}};
@@ -282,9 +284,9 @@ private slots:
         QVERIFY(w->doneMark());
         QCOMPARE(f.dialogs.threeAsks.size(), 1);
         QCOMPARE(f.dialogs.threeAsks[0].caption, QStringLiteral("过帐提示"));
-        // The first posting was confirmed; printing is said to be unavailable.
+        // The first posting was confirmed; the print found no printer.
         QCOMPARE(f.dialogs.confirmations.size(), 1);
-        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("抱歉,您还没有安装打印机.")});
         QVERIFY(VoucherFlags::voucherPosted());
 
         const Row lc = f.db().selectOne(QStringLiteral("select * from customer_lc"));

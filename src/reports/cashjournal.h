@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "reports/listreports.h"
+#include "store/money.h"
+
+class Database;
+
+// A receipt or payment group of the cash journal report: by subject, or by
+// the journal's kind text where the voucher names no subject.
+struct CashGroup {
+    QString label;
+    QString subjectId; // empty for a group by kind text
+    Money amount;      // absolute
+    QStringList vouchers; // distinct 单据编号, first met first
+};
+
+struct CashDay {
+    Money receipts; // money in
+    Money payments; // money out, absolute
+    Money difference() const { return receipts - payments; }
+    QList<CashGroup> income, expense;
+};
+
+// One line of the summary grid and of customer_tmp_prtxjrj.
+struct CashLine {
+    enum Kind { IncomeHeading, Income, ExpenseHeading, Expense };
+    Kind kind = Income;
+    QString label;
+    QString amount; // empty on the headings
+    int group = -1; // index into income or expense
+};
+
+// "现金日记": the cash journal summed for a range and grouped.
+namespace CashJournal {
+inline const QString AllHandlers = QStringLiteral("全部");
+inline const QString DetailCaption = QStringLiteral("现金日记 - 明细帐");
+
+// "全部", then "<职员编号>-<职员姓名>" of every staff member.
+QStringList handlerChoices(const Database &db);
+// The ids of every subject below the root, attached in id order.
+QSet<QString> subjectsBelow(const Database &db, int rootId);
+
+using Progress = std::function<void(int done, int total)>;
+// Fills customer_lsz_xjrj (running sum from 0) and customer_tmp_prtxjrj in one
+// transaction and returns the totals and groups. Reversed rows are left out.
+CashDay refresh(Database &db, const QDate &start, const QDate &end, const QString &handlerChoice,
+                const QSet<QString> &incomeIds, const QSet<QString> &expenseIds,
+                const Progress &progress = {});
+QList<CashLine> lines(const CashDay &day);
+
+// Refills customer_syb_mx with every cash journal line of the vouchers, in
+// entry order, in one transaction; returns the lines.
+int fillDetail(Database &db, const QStringList &vouchers);
+
+QString title(const QString &company, const QString &startText, const QString &endText,
+              const QString &handlerChoice);
+QString detailTitle(const QString &company, const QString &startText, const QString &endText,
+                    const QString &label, const QString &handlerChoice);
+
+BandedReport report(const QString &title, const CashDay &day, const QList<CashLine> &lines);
+TableShape table(const QString &title, const CashDay &day, const QList<CashLine> &lines);
+}

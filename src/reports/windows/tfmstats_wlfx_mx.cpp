@@ -1,0 +1,301 @@
+#include "reports/windows/tfmstats_wlfx_mx.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "reports/moneyledger.h"
+#include "reports/windows/reportoutput.h"
+#include "shell/appcontext.h"
+#include "shell/windows/buttons.h"
+#include "shell/windows/guard.h"
+#include "store/database.h"
+#include "vouchers/voucher.h"
+#include "vouchers/windows/voucherwindows.h"
+
+namespace {
+Tfmstats_wlfx_mx::Runner &runner()
+{
+    static Tfmstats_wlfx_mx::Runner r;
+    return r;
+}
+
+QDateEdit *dateField(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    d->setMinimumDate(QDate(100, 1, 1));
+    return d;
+}
+}
+
+void Tfmstats_wlfx_mx::setRunner(Runner r)
+{
+    runner() = std::move(r);
+}
+
+void Tfmstats_wlfx_mx::open(AppContext &ctx, const QString &name, const QString &partnerId,
+                            const QDate &start, const QDate &end, QWidget *parent)
+{
+    Tfmstats_wlfx_mx window(ctx, name, partnerId, start, end, parent);
+    if (runner())
+        runner()(window);
+    else
+        window.exec();
+}
+
+void Tfmstats_wlfx_mx::openFromPartner(AppContext &ctx, int partnerId, const QString &name,
+                                       QWidget *parent)
+{
+    const QDate ps = ctx.state && ctx.state->periodStart.isValid() ? ctx.state->periodStart : ctx.today();
+    open(ctx, name, QString::number(partnerId), ps, ctx.today(), parent);
+}
+
+Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const QString &partnerId,
+                                   const QDate &start, const QDate &end, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), name_(name), id_(partnerId)
+{
+    setObjectName(QStringLiteral("Tfmstats_wlfx_mx"));
+    setWindowTitle(QStringLiteral("往来明细帐"));
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("lbl_jxctitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont tf = title_->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() + 2);
+    title_->setFont(tf);
+
+    period_ = new QComboBox(this);
+    period_->setObjectName(QStringLiteral("cb_yf"));
+    start_ = dateField(this, "date_start");
+    end_ = dateField(this, "date_end");
+    auto *refreshB = makeButton(this, "btn_refresh", QStringLiteral("刷新"));
+    auto *allB = makeButton(this, "btn_all", QStringLiteral("显示全部"));
+    viewButton_ = makeButton(this, "btn_view", QStringLiteral("查看单据"));
+    auto *printB = makeButton(this, "btn_print", QStringLiteral("打印"));
+    auto *exportB = makeButton(this, "btn_export", QStringLiteral("导出"));
+    auto *closeB = makeButton(this, "btn_close", QStringLiteral("关闭"));
+
+    list_ = new QTableWidget(0, 6, this);
+    list_->setObjectName(QStringLiteral("lv_wlfx"));
+    list_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
+                                      QStringLiteral("摘要"), QStringLiteral("增加"),
+                                      QStringLiteral("减少"), QStringLiteral("应收余额")});
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {90, 130, 220, 90, 90};
+    for (int i = 0; i < 5; ++i)
+        list_->setColumnWidth(i, widths[i]);
+    QPalette pal = list_->palette();
+    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    list_->setPalette(pal);
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
+
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("lbl_count"));
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("期间："), this));
+    filters->addWidget(period_);
+    filters->addWidget(new QLabel(QStringLiteral("日期范围："), this));
+    filters->addWidget(start_);
+    filters->addWidget(new QLabel(QStringLiteral("至"), this));
+    filters->addWidget(end_);
+    filters->addWidget(refreshB);
+    filters->addWidget(allB);
+    filters->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(count_);
+    buttons->addStretch();
+    for (QPushButton *b : {viewButton_, printB, exportB, closeB})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title_);
+    layout->addLayout(filters);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+
+    popup_ = new QMenu(this);
+    popup_->addAction(QStringLiteral("刷新<&R>"), this, [this] { refresh(); });
+    viewAction_ = popup_->addAction(QStringLiteral("查看单据<&V>"), this, [this] { openVoucher(); });
+    popup_->addAction(QStringLiteral("打印<&P>"), this, &Tfmstats_wlfx_mx::print);
+    popup_->addAction(QStringLiteral("导出<&E>"), this, &Tfmstats_wlfx_mx::exportList);
+
+    connect(refreshB, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(allB, &QPushButton::clicked, this, &Tfmstats_wlfx_mx::showAll);
+    connect(viewButton_, &QPushButton::clicked, this, [this] { openVoucher(); });
+    connect(printB, &QPushButton::clicked, this, &Tfmstats_wlfx_mx::print);
+    connect(exportB, &QPushButton::clicked, this, &Tfmstats_wlfx_mx::exportList);
+    connect(closeB, &QPushButton::clicked, this, &QDialog::reject);
+
+    guarded(*ctx_.dialogs, [&] { period_->addItems(MoneyLedger::periodChoices(ctx_.db())); });
+    period_->setCurrentIndex(-1);
+    connect(period_, &QComboBox::activated, this, [this](int i) { choosePeriod(period_->itemText(i)); });
+
+    setRange(start, end);
+    title_->setText(PartnerLedger::title(name_, start_->text(), end_->text()));
+    QList<PartnerLedgerRow> rows;
+    if (guarded(*ctx_.dialogs, [&] { rows = PartnerLedger::all(ctx_.db(), id_); }))
+        fill(rows);
+    updateViewButton();
+    resize(860, 520);
+}
+
+QDate Tfmstats_wlfx_mx::periodStart() const
+{
+    return ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart : ctx_.today();
+}
+
+QString Tfmstats_wlfx_mx::title() const { return title_->text(); }
+QDate Tfmstats_wlfx_mx::startDate() const { return start_->date(); }
+QDate Tfmstats_wlfx_mx::endDate() const { return end_->date(); }
+QString Tfmstats_wlfx_mx::periodChoice() const { return period_->currentIndex() < 0 ? QString() : period_->currentText(); }
+
+void Tfmstats_wlfx_mx::setRange(const QDate &start, const QDate &end)
+{
+    start_->setDate(start);
+    end_->setDate(end);
+}
+
+void Tfmstats_wlfx_mx::fill(const QList<PartnerLedgerRow> &rows)
+{
+    rows_ = rows;
+    list_->setRowCount(int(rows_.size()));
+    for (int i = 0; i < rows_.size(); ++i) {
+        const PartnerLedgerRow &r = rows_[i];
+        const QStringList cells{r.showDate, r.number, r.text, r.debit, r.credit, r.balance};
+        for (int c = 0; c < 6; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setForeground(r.reversed ? Qt::red : Qt::black);
+            if (c >= 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            list_->setItem(i, c, item);
+        }
+    }
+    if (!rows_.isEmpty()) {
+        list_->setCurrentCell(int(rows_.size()) - 1, 0);
+        list_->selectRow(int(rows_.size()) - 1);
+    }
+    count_->setText(QStringLiteral("记录总数：") + QString::number(rows_.size()));
+}
+
+bool Tfmstats_wlfx_mx::refresh()
+{
+    const QDate s = start_->date(), e = end_->date();
+    if (!s.isValid() || !e.isValid()) {
+        ctx_.dialogs->message(QStringLiteral("日期格式不规范。"));
+        return false;
+    }
+    QString choice;
+    QList<PartnerLedgerRow> rows;
+    if (!guarded(*ctx_.dialogs, [&] {
+            choice = MoneyLedger::periodFor(ctx_.db(), s, e, periodStart());
+            rows = PartnerLedger::range(ctx_.db(), id_, s, e);
+        }))
+        return false;
+    const QSignalBlocker block(period_);
+    period_->setCurrentText(choice);
+    fill(rows);
+    title_->setText(PartnerLedger::title(name_, start_->text(), end_->text()));
+    return true;
+}
+
+void Tfmstats_wlfx_mx::showAll()
+{
+    QList<PartnerLedgerRow> rows;
+    if (!guarded(*ctx_.dialogs, [&] { rows = PartnerLedger::all(ctx_.db(), id_); }))
+        return;
+    period_->setCurrentIndex(-1);
+    const QDate today = ctx_.today();
+    end_->setDate(today < periodStart() ? periodStart() : today);
+    // Without rows the start falls to the earliest date the field holds.
+    const QDate first = rows.isEmpty() ? QDate() : Dates::readStored(rows.first().date);
+    start_->setDate(first.isValid() ? first : start_->minimumDate());
+    fill(rows);
+    title_->setText(PartnerLedger::title(name_, start_->text(), end_->text()));
+}
+
+void Tfmstats_wlfx_mx::choosePeriod(const QString &choice)
+{
+    period_->setCurrentText(choice);
+    if (choice == MoneyLedger::ByRange)
+        return;
+    if (choice == MoneyLedger::ThisMonth) {
+        const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), periodStart());
+        setRange(s, e);
+    } else {
+        std::optional<std::pair<QDate, QDate>> r;
+        if (!guarded(*ctx_.dialogs, [&] { r = MoneyLedger::monthRange(ctx_.db(), choice); }) || !r)
+            return;
+        setRange(r->first, r->second);
+    }
+    refresh();
+}
+
+void Tfmstats_wlfx_mx::updateViewButton()
+{
+    const bool free = VoucherWindows::openCount() == 0;
+    viewButton_->setVisible(free);
+    viewAction_->setEnabled(free);
+}
+
+bool Tfmstats_wlfx_mx::openVoucher()
+{
+    updateViewButton();
+    if (VoucherWindows::openCount() != 0 || rows_.isEmpty())
+        return false;
+    const int row = list_->currentRow() < 0 ? 0 : list_->currentRow();
+    std::optional<std::pair<qint64, QString>> found;
+    if (!guarded(*ctx_.dialogs, [&] { found = MoneyLedger::voucherOf(ctx_.db(), rows_[row].number); })
+        || !found)
+        return false;
+    return VoucherWindows::openByType(ctx_, found->second, VoucherMode::Posted, found->first, this);
+}
+
+ReportDocument Tfmstats_wlfx_mx::printDocument() const
+{
+    return layoutReport(PartnerLedger::report(title(), ctx_.state ? ctx_.state->companyName : QString(), rows_));
+}
+
+TableShape Tfmstats_wlfx_mx::exportTable() const
+{
+    return PartnerLedger::table(title(), rows_);
+}
+
+void Tfmstats_wlfx_mx::print()
+{
+    ReportOutput::preview(printDocument(), *ctx_.dialogs, this);
+}
+
+void Tfmstats_wlfx_mx::exportList()
+{
+    ReportOutput::exportTable(exportTable(), *ctx_.dialogs, this);
+}
+
+void Tfmstats_wlfx_mx::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    updateViewButton();
+}
+
+void Tfmstats_wlfx_mx::contextMenuEvent(QContextMenuEvent *e)
+{
+    updateViewButton();
+    popup_->popup(e->globalPos());
+}
