@@ -134,13 +134,19 @@ QString rowMessage(const QString &message, const QList<Line> &lines)
 // Builds the voucher from its lines; an error text when a name does not resolve.
 QString build(const Group &g, const Lookups &look, const Database &db, Voucher &v)
 {
-    const Line &first = g.lines.first();
+    // Voucher fields may stand on any of its lines, but only once each.
+    Line first = g.lines.first();
     for (const Line &l : g.lines)
         for (const QString &c : {QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("往来单位"),
                                  QStringLiteral("经手人"), QStringLiteral("摘要"), QStringLiteral("说明"),
-                                 QStringLiteral("实收实付")})
-            if (l.at(c) != first.at(c) && !l.at(c).isEmpty())
-                return QStringLiteral("第%1行的%2与第%3行不同（同一张单据）").arg(l.fileLine).arg(c).arg(first.fileLine);
+                                 QStringLiteral("实收实付")}) {
+            if (l.at(c).isEmpty())
+                continue;
+            if (first.at(c).isEmpty())
+                first.cells.insert(c, l.at(c));
+            else if (l.at(c) != first.at(c))
+                return QStringLiteral("第%1行的%2“%3”与同一张单据前面的“%4”不同").arg(l.fileLine).arg(c, l.at(c), first.at(c));
+        }
     const auto kind = kindOf(first.at(QStringLiteral("类型")));
     if (!kind)
         return QStringLiteral("类型“%1”不是 收入单、现金支出、往来支出 或 提现转帐").arg(first.at(QStringLiteral("类型")));
