@@ -34,6 +34,14 @@ void usage()
     Cli::out(lines.join(u'\n'));
 }
 
+// The offscreen platform complains about a missing runtime folder it never needs.
+void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    Cli::err(qFormatLogMessage(type, context, text));
+}
+
 bool wantsPdf(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -51,6 +59,7 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && QByteArray(argv[1]) == "export" && wantsPdf(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietPlatform);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
