@@ -50,6 +50,9 @@ struct Raw {
             if (v.typeId() == QMetaType::QString) {
                 keep << v.toString().toUtf8();
                 sqlite3_bind_text(st, i + 1, keep.last().constData(), int(keep.last().size()), SQLITE_STATIC);
+            } else if (v.typeId() == QMetaType::QByteArray) {
+                keep << v.toByteArray();
+                sqlite3_bind_blob(st, i + 1, keep.last().constData(), int(keep.last().size()), SQLITE_STATIC);
             } else {
                 sqlite3_bind_int64(st, i + 1, v.toLongLong());
             }
@@ -95,11 +98,10 @@ class BenchLedger : public QObject {
         const double ours = ms(t);
 
         Raw raw(db.path());
-        const SqlCondition c = dateRangeCondition(QStringLiteral("customer_lsz_xj"),
-                                                  QStringLiteral("录入时间"), from, to);
+        const SqlCondition c = dateRangeRowids(QStringLiteral("customer_lsz_xj"),
+                                               QStringLiteral("录入时间"), from, to);
         t.restart();
-        raw.run(QStringLiteral("select 帐款编号 from customer_lsz_xj where %1 order by 帐款编号").arg(c.sql),
-                c.params);
+        raw.run(QStringLiteral("select k from (%1) order by k").arg(c.sql), c.params);
         raw.run(QStringLiteral("select * from customer_lsz_xj where 帐款编号 between ? and ?"),
                 {keys.value(keys.size() - Screen), keys.value(keys.size() - 1)});
         const double sqlite = ms(t);
@@ -114,8 +116,7 @@ class BenchLedger : public QObject {
                               {dateSerial(from), dateSerial(to)}, &scanned);
         const double full = ms(t);
         t.restart();
-        raw.run(QStringLiteral("select 帐款编号 from customer_lsz_xj where %1 order by 帐款编号").arg(c.sql),
-                c.params, &scannedIndexed);
+        raw.run(QStringLiteral("select k from (%1) order by k").arg(c.sql), c.params, &scannedIndexed);
         const double indexed = ms(t);
         qInfo("   datevalue() over the whole journal: %7.2f ms (%d rows, %d scan steps); "
               "through the date index: %7.2f ms (%d scan steps)",

@@ -9,63 +9,75 @@
 #include "store/database.h"
 
 namespace {
-const QString OtherIncome = QStringLiteral("其它收入");
-const QString PartnerPayment = QStringLiteral("往来支出");
-const QString CashExpense = QStringLiteral("现金支出");
+QString splitCondition(bool receipts)
+{
+    return receipts ? QStringLiteral("x.收支种类 = '其它收入'")
+                    : QStringLiteral("x.收支种类 in ('往来支出', '现金支出')");
+}
 
-// Receipts or payments of customer_lsz_xjrj grouped: rows of the split kinds
-// go over their voucher's combined-journal lines on the listed subjects.
+QString sign(bool receipts)
+{
+    return receipts ? QStringLiteral(">") : QStringLiteral("<");
+}
+
+// Receipts or payments of customer_lsz_xjrj grouped, summed in SQL: rows of
+// the split kinds go over their voucher's combined-journal lines on the
+// listed subjects. Groups come in the order they are first met.
 QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString> &subjects)
 {
-    QList<CashGroup> groups;
-    QHash<QString, int> index; // "k"+label or "s"+subject id
-    QList<QSet<QString>> seen;
-    auto add = [&](const QString &key, const QString &label, const QString &subjectId, Money amount,
-                   const QString &voucher) {
-        int i = index.value(key, -1);
-        if (i < 0) {
-            i = int(groups.size());
-            index.insert(key, i);
-            groups.append(CashGroup{label, subjectId, Money(), {}});
-            seen.append(QSet<QString>());
-        }
-        groups[i].amount += amount.abs();
-        if (!seen[i].contains(voucher)) {
-            seen[i].insert(voucher);
-            groups[i].vouchers << voucher;
-        }
+    struct Found {
+        CashGroup group;
+        qint64 firstRow, firstLine;
     };
-    const QString split = receipts ? QStringLiteral("x.收支种类 = ?")
-                                   : QStringLiteral("x.收支种类 in (?, ?)");
-    QVariantList params;
-    if (receipts)
-        params << OtherIncome;
-    else
-        params << PartnerPayment << CashExpense;
-    const QString sql =
-        QStringLiteral("select x.收支种类, x.单据编号, x.金额, t.kmid, t.收支种类, t.金额, t.rowid "
-                       "from customer_lsz_xjrj x left join customer_lsz_total t "
-                       "on %1 and t.单据编号 = x.单据编号 where x.金额 %2 0 order by x.rowid, t.rowid")
-            .arg(split, receipts ? QStringLiteral(">") : QStringLiteral("<"));
-    db.forEach(sql, params, [&](const QSqlQuery &q) {
-        const QString kind = q.value(0).toString();
-        const QString voucher = q.value(1).toString();
-        const bool isSplit = receipts ? kind == OtherIncome : (kind == PartnerPayment || kind == CashExpense);
-        if (!isSplit) {
-            add(QStringLiteral("k") + kind, kind, QString(), Money::fromDouble(q.value(2).toDouble()),
-                voucher);
-            return;
-        }
-        if (q.value(6).isNull())
-            return;
-        const QString kmid = q.value(3).toString();
-        if (!subjects.contains(kmid))
-            return;
-        add(QStringLiteral("s") + kmid, q.value(4).toString(), kmid,
-            Money::fromDouble(q.value(5).toDouble()), voucher);
+    QList<Found> found;
+    db.forEach(QStringLiteral("select x.收支种类, sum(abs(cast(round(x.金额*100) as integer))), min(x.rowid) "
+                              "from customer_lsz_xjrj x where x.金额 %1 0 and not (%2) group by x.收支种类")
+                   .arg(sign(receipts), splitCondition(receipts)),
+               {}, [&](const QSqlQuery &q) {
+                   found.append({CashGroup{q.value(0).toString(), QString(), Money::fromFen(q.value(1).toLongLong()),
+                                           receipts},
+                                 q.value(2).toLongLong(), 0});
+               });
+    // The label is the 收支种类 of the line where the subject is first met.
+    db.forEach(QStringLiteral("select t.kmid, sum(abs(cast(round(t.金额*100) as integer))), "
+                              "min(x.rowid * 1000000000 + t.rowid) as first, t.收支种类 "
+                              "from customer_lsz_xjrj x join customer_lsz_total t on t.单据编号 = x.单据编号 "
+                              "where x.金额 %1 0 and %2 group by t.kmid")
+                   .arg(sign(receipts), splitCondition(receipts)),
+               {}, [&](const QSqlQuery &q) {
+                   const QString kmid = q.value(0).toString();
+                   if (!subjects.contains(kmid))
+                       return;
+                   const qint64 first = q.value(2).toLongLong();
+                   found.append({CashGroup{q.value(3).toString(), kmid, Money::fromFen(q.value(1).toLongLong()),
+                                           receipts},
+                                 first / 1000000000, first % 1000000000});
+               });
+    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstLine < b.firstLine;
     });
+    QList<CashGroup> groups;
+    for (Found &f : found)
+        groups.append(std::move(f.group));
     return groups;
 }
+}
+
+QStringList CashJournal::vouchers(const Database &db, const CashGroup &g)
+{
+    QStringList out;
+    const QString sql =
+        g.subjectId.isEmpty()
+            ? QStringLiteral("select x.单据编号 from customer_lsz_xjrj x where x.金额 %1 0 and x.收支种类 = ? "
+                             "and not (%2) group by x.单据编号 order by min(x.rowid)")
+                  .arg(sign(g.receipt), splitCondition(g.receipt))
+            : QStringLiteral("select x.单据编号 from customer_lsz_xjrj x join customer_lsz_total t "
+                             "on t.单据编号 = x.单据编号 where x.金额 %1 0 and %2 and t.kmid = ? "
+                             "group by x.单据编号 order by min(x.rowid)")
+                  .arg(sign(g.receipt), splitCondition(g.receipt));
+    db.forEach(sql, {g.subjectId.isEmpty() ? g.label : g.subjectId},
+               [&](const QSqlQuery &q) { out << q.value(0).toString(); });
+    return out;
 }
 
 QStringList CashJournal::handlerChoices(const Database &db)
@@ -109,15 +121,6 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
     if (progress)
         progress(0, 4);
     db.transaction([&] {
-        const Row sums = db.selectOne(
-            QStringLiteral("select coalesce(sum(case when 金额>0 then cast(round(金额*100) as integer) end),0), "
-                           "coalesce(sum(case when 金额<0 then cast(round(金额*100) as integer) end),0) "
-                           "from customer_lsz_xj where %1")
-                .arg(where),
-            params);
-        day.receipts = Money::fromFen(sums.record().value(0).toLongLong());
-        day.payments = Money::fromFen(sums.record().value(1).toLongLong()).abs();
-
         db.exec(QStringLiteral("delete from customer_lsz_xjrj"));
         // The running sum is taken in fen over the selection in entry order.
         db.exec(QStringLiteral(
@@ -129,6 +132,13 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
                     "order by 帐款编号")
                     .arg(where),
                 params);
+        // The work table holds exactly the selection, so the totals come from it.
+        const Row sums = db.selectOne(QStringLiteral(
+            "select coalesce(sum(case when 金额>0 then cast(round(金额*100) as integer) end),0), "
+            "coalesce(sum(case when 金额<0 then cast(round(金额*100) as integer) end),0) "
+            "from customer_lsz_xjrj"));
+        day.receipts = Money::fromFen(sums.record().value(0).toLongLong());
+        day.payments = Money::fromFen(sums.record().value(1).toLongLong()).abs();
         if (progress)
             progress(1, 4);
         day.income = groupRows(db, true, incomeIds);

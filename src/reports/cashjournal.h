@@ -18,7 +18,7 @@ struct CashGroup {
     QString label;
     QString subjectId; // empty for a group by kind text
     Money amount;      // absolute
-    QStringList vouchers; // distinct 单据编号, first met first
+    bool receipt = true;
 };
 
 struct CashDay {
@@ -54,6 +54,10 @@ CashDay refresh(Database &db, const QDate &start, const QDate &end, const QStrin
                 const QSet<QString> &incomeIds, const QSet<QString> &expenseIds,
                 const Progress &progress = {});
 QList<CashLine> lines(const CashDay &day);
+
+// The distinct 单据编号 behind a group of the latest refresh, first met
+// first, read back from the work table when asked for.
+QStringList vouchers(const Database &db, const CashGroup &group);
 
 // Refills customer_syb_mx with every cash journal line of the vouchers, in
 // entry order, in one transaction; returns the lines.

@@ -37,15 +37,15 @@ void partialYear(QList<Range> &out, int year, int fromMonth, int toMonth)
 
 } // namespace
 
-SqlCondition dateRangeCondition(const QString &table, const QString &column, const QDate &start,
-                                const QDate &end)
+SqlCondition dateRangeRowids(const QString &table, const QString &column, const QDate &start,
+                             const QDate &end)
 {
     SqlCondition c;
     const QString exact = QStringLiteral("datevalue(%1) between ? and ?").arg(column);
     const QVariantList exactParams{dateSerial(start), dateSerial(end)};
     if (!start.isValid() || !end.isValid() || start > end || start.year() < 1000
         || end.year() > 9998) {
-        c.sql = QStringLiteral("(%1)").arg(exact);
+        c.sql = QStringLiteral("select rowid as k from %1 where %2").arg(table, exact);
         c.params = exactParams;
         return c;
     }
@@ -71,23 +71,27 @@ SqlCondition dateRangeCondition(const QString &table, const QString &column, con
     }
     flushFull(end.year());
 
-    // One select per range: with "or" the planner may prefer reading the
-    // table in rowid order over the index.
-    QStringList terms;
-    const QString select = QStringLiteral("select rowid from %1 where ").arg(table);
+    // One select per range, each read from the index alone (the text and
+    // the rowid are both in it); with "or" the planner may prefer reading
+    // the table in rowid order.
+    QStringList arms;
+    const QString select = QStringLiteral("select rowid as k from %1 where ").arg(table);
     for (const Range &r : ranges) {
-        if (r.first.isEmpty()) {
-            terms << select + QStringLiteral("%1 < ?").arg(column);
-            c.params << r.second;
-        } else if (r.second.isEmpty()) {
-            terms << select + QStringLiteral("%1 >= ?").arg(column);
-            c.params << r.first;
-        } else {
-            terms << select + QStringLiteral("%1 >= ? and %1 < ?").arg(column);
-            c.params << r.first << r.second;
-        }
+        // Both ends bounded, or the planner reads a one-sided range in rowid
+        // order through the table; every text sorts before any blob.
+        arms << select + QStringLiteral("%1 >= ? and %1 < ? and %2").arg(column, exact);
+        c.params << (r.first.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(r.first))
+                 << (r.second.isEmpty() ? QVariant(QByteArray("\xff")) : QVariant(r.second));
+        c.params += exactParams;
     }
-    c.sql = QStringLiteral("rowid in (%1) and %2").arg(terms.join(QStringLiteral(" union all ")), exact);
-    c.params += exactParams;
+    c.sql = arms.join(QStringLiteral(" union all "));
+    return c;
+}
+
+SqlCondition dateRangeCondition(const QString &table, const QString &column, const QDate &start,
+                                const QDate &end)
+{
+    SqlCondition c = dateRangeRowids(table, column, start, end);
+    c.sql = QStringLiteral("rowid in (%1)").arg(c.sql);
     return c;
 }

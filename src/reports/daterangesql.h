@@ -18,7 +18,10 @@ struct SqlCondition {
 // with another separator or with leading zeros could lie) and only then
 // checks datevalue() on the rows those ranges give. The ranges are a superset
 // of the matching rows, so the result is exactly the datevalue() result.
-// The ranges are disjoint; each is one seek in the index, joined as the
-// rowids of the table.
+// The ranges are disjoint; each is one seek in the index.
 SqlCondition dateRangeCondition(const QString &table, const QString &column, const QDate &start,
                                 const QDate &end);
+
+// The same rows as a select of their rowids (column "k"), in no order.
+SqlCondition dateRangeRowids(const QString &table, const QString &column, const QDate &start,
+                             const QDate &end);

@@ -60,6 +60,10 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
             bound << v.toString().toUtf8();
             sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()),
                               SQLITE_STATIC);
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            bound << v.toByteArray();
+            sqlite3_bind_blob(st, i + 1, bound.last().constData(), int(bound.last().size()),
+                              SQLITE_STATIC);
         } else {
             sqlite3_bind_int64(st, i + 1, v.toLongLong());
         }
@@ -78,11 +82,8 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
 QList<qint64> MoneyLedger::rangeKeys(const Database &db, LedgerAccount a, const QDate &start,
                                      const QDate &end)
 {
-    const SqlCondition c = dateRangeCondition(journal(a), QStringLiteral("录入时间"), start, end);
-    return keysOf(db,
-                  QStringLiteral("select 帐款编号 from %1 where %2 order by 帐款编号")
-                      .arg(journal(a), c.sql),
-                  c.params);
+    const SqlCondition c = dateRangeRowids(journal(a), QStringLiteral("录入时间"), start, end);
+    return keysOf(db, QStringLiteral("select k from (%1) order by k").arg(c.sql), c.params);
 }
 
 QList<qint64> MoneyLedger::searchKeys(const Database &db, LedgerAccount a, const QString &text)

@@ -35,7 +35,7 @@ void ReportPaint::paintPage(QPainter &painter, const ReportPage &page, double do
         QFont f = font(p.font);
         painter.setFont(f);
         painter.setPen(p.red ? Qt::red : Qt::black);
-        const QRectF r = px(p.rect).adjusted(0.5 * dotsPerMm, 0, -0.5 * dotsPerMm, 0);
+        const QRectF r = px(p.rect).adjusted(1.0 * dotsPerMm, 0, -1.0 * dotsPerMm, 0);
         const QString text = painter.fontMetrics().elidedText(p.text, Qt::ElideRight, int(r.width()));
         painter.drawText(r, int(p.align) | Qt::TextSingleLine, text);
     }

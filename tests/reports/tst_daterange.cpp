@@ -69,6 +69,14 @@ private slots:
         const QString joined = plan.join(u'\n');
         QVERIFY2(joined.contains(QStringLiteral("ix_xj_date")), qPrintable(joined));
         QVERIFY2(!joined.contains(QStringLiteral("SCAN customer_lsz_xj")), qPrintable(joined));
+
+        const SqlCondition k = dateRangeRowids(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"),
+                                               QDate(2024, 3, 1), QDate(2024, 3, 31));
+        plan.clear();
+        book.db().forEach(QStringLiteral("explain query plan select k from (%1) order by k").arg(k.sql),
+                          k.params, [&](const QSqlQuery &q) { plan << q.value(3).toString(); });
+        const QString keys = plan.join(u'\n');
+        QVERIFY2(!keys.contains(QStringLiteral("SCAN customer_lsz_xj")), qPrintable(keys));
     }
 };
 

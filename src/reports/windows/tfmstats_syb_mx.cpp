@@ -56,10 +56,9 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     list_->setColumnWidth(0, 90);
     list_->setColumnWidth(1, 130);
     list_->setColumnWidth(2, 300);
-    QPalette pal = list_->palette();
-    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    list_->setPalette(pal);
+    // The skin's own selection colour would hide the red of reversed rows.
+    list_->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

@@ -112,10 +112,9 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->setColumnWidth(0, 300);
     view_->setColumnWidth(1, 130);
-    QPalette pal = view_->palette();
-    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    view_->setPalette(pal);
+    // The skin's own selection colour would hide the red of reversed rows.
+    view_->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
     connect(view_, &QTableView::doubleClicked, this, &Tfmstats_wlfx::openDetail);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == 1)

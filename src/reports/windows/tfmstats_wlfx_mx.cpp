@@ -101,10 +101,9 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     const int widths[] = {90, 130, 220, 90, 90};
     for (int i = 0; i < 5; ++i)
         list_->setColumnWidth(i, widths[i]);
-    QPalette pal = list_->palette();
-    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    list_->setPalette(pal);
+    // The skin's own selection colour would hide the red of reversed rows.
+    list_->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

@@ -94,10 +94,9 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     const int widths[] = {120, 80, 200, 80, 110, 90, 90};
     for (int i = 0; i < 7; ++i)
         view_->setColumnWidth(i, widths[i]);
-    QPalette pal = view_->palette();
-    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    view_->setPalette(pal);
+    // The skin's own selection colour would hide the red of reversed rows.
+    view_->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
     connect(view_, &QTableView::doubleClicked, this, [this] { openVoucher(); });
 
     balance_ = new QLabel(this);

@@ -82,10 +82,9 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 320);
-    QPalette pal = grid_->palette();
-    pal.setColor(QPalette::Highlight, QColor(255, 240, 194));
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    grid_->setPalette(pal);
+    // The skin's own selection colour would hide the red of reversed rows.
+    grid_->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) { openDetail(row); });
 
     auto *filters = new QHBoxLayout;
@@ -243,7 +242,7 @@ bool Tfmstats_xjrj::openDetail(int line)
     if (l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading)
         return false;
     const CashGroup &g = l.kind == CashLine::Income ? day_.income[l.group] : day_.expense[l.group];
-    if (!guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), g.vouchers); }))
+    if (!guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g)); }))
         return false;
     Tfmstats_syb_mx list(ctx_, this);
     list.setWindowTitle(CashJournal::DetailCaption);

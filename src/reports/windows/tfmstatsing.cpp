@@ -79,7 +79,6 @@ void Tfmstatsing::start()
 {
     running_ = true;
     show();
-    raise();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -427,6 +427,15 @@ private slots:
                               QStringLiteral("2026-3-2 | XF20260302001 | 办公用品 | -20.00"),
                               QStringLiteral("2026-3-1 | QT20260301001 | 货款 | 100.50"),
                               QStringLiteral("页数：1")}));
+        // Exported with its total; the reversed line is left out of the sum.
+        QTemporaryDir dir;
+        FakePrintOutput out;
+        out.fileName = dir.filePath(QStringLiteral("detail.csv"));
+        w.exportList();
+        QFile f(out.fileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.last(), QStringLiteral("记录总数：2,,合计,-20.00"));
     }
 };
 
