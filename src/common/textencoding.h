@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Text files people bring from spreadsheets: UTF-8 (with or without a byte
+// order mark) or GBK, the code page Chinese Windows writes.
+namespace TextEncoding {
+enum class Encoding { Utf8, Gbk };
+QString encodingName(Encoding e); // "UTF-8", "GBK"
+// UTF-8 when the bytes are valid UTF-8, GBK otherwise.
+Encoding detect(const QByteArray &bytes);
+// False when the bytes are not valid in that encoding. A UTF-8 byte order
+// mark is dropped.
+bool decode(const QByteArray &bytes, Encoding e, QString &text);
+QByteArray encodeGbk(const QString &text);
+
+// CSV rows: cells split by commas, quoted with double quotes, quotes doubled
+// inside; line ends LF or CRLF, also inside quotes. Cells are not trimmed.
+QList<QStringList> parseCsv(const QString &text);
+}

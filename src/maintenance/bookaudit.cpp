@@ -1,0 +1,402 @@
+#include "maintenance/bookaudit.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <optional>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "common/dates.h"
+#include "store/files.h"
+#include "store/money.h"
+
+namespace {
+const QString Main = Files::MainBook;
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+struct Query {
+    QSqlQuery q;
+    explicit Query(QSqlDatabase db, const QString &sql, const QVariantList &params = {}) : q(db)
+    {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw q.lastError().text() + u'\n' + sql;
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params[i]);
+        if (!q.exec())
+            throw q.lastError().text() + u'\n' + sql;
+    }
+    bool next() { return q.next(); }
+    QVariant at(int i) const { return q.value(i); }
+    QString text(int i) const { return q.value(i).toString(); }
+    qint64 integer(int i) const { return q.value(i).toLongLong(); }
+};
+
+// Stored amounts are REAL; a text that holds no number reads as nothing.
+std::optional<Money> storedMoney(const QVariant &v)
+{
+    if (v.isNull())
+        return Money();
+    if (v.typeId() == QMetaType::QString)
+        return Money::parse(v.toString().trimmed());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return Money::fromDouble(d);
+}
+
+// Archive tables a year-end close leaves ("backup_<key>_<table>").
+QStringList archivesOf(QSqlDatabase db, const QString &table)
+{
+    QStringList names;
+    Query q(db, QStringLiteral("select name from sqlite_master where type='table' and name like ? escape '\\'"),
+            {QStringLiteral("backup\\_%\\_") + QString(table).replace(u'_', QStringLiteral("\\_"))});
+    while (q.next())
+        names << q.text(0);
+    return names;
+}
+
+bool hasTable(QSqlDatabase db, const QString &table)
+{
+    Query q(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {table});
+    return q.next();
+}
+
+void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    QHash<QString, QVariant> values;
+    {
+        Query q(db, QStringLiteral("select setname, restr from setting"));
+        while (q.next())
+            values.insert(q.text(0), q.at(1));
+    }
+    auto where = [](const QString &key) {
+        return QStringLiteral("setting 表中 setname='%1' 的 restr").arg(key);
+    };
+    for (const char *key : {"initcash", "yecash", "initbankmoney", "bankmoney", "ysksx", "yfksx"}) {
+        const QString k = QString::fromLatin1(key);
+        if (!values.contains(k)) {
+            out.append({Main, QStringLiteral("设置 %1 不存在（应为金额）").arg(k), QStringLiteral("setting 表缺少 setname='%1' 这一行").arg(k)});
+            continue;
+        }
+        const QString v = values.value(k).toString().trimmed();
+        if (!Money::parse(v))
+            out.append({Main, QStringLiteral("设置 %1 的值“%2”不是金额").arg(k, v), where(k)});
+    }
+    if (!values.contains(QStringLiteral("createion")))
+        out.append({Main, QStringLiteral("设置 createion 不存在（应为 0 或 1）"),
+                    QStringLiteral("setting 表缺少 setname='createion' 这一行")});
+    else {
+        const QString v = values.value(QStringLiteral("createion")).toString().trimmed();
+        if (v != u"0" && v != u"1")
+            out.append({Main, QStringLiteral("设置 createion 的值“%1”不是 0 或 1").arg(v), where(QStringLiteral("createion"))});
+    }
+    for (const char *key : {"opendate", "lastjc"}) {
+        const QString k = QString::fromLatin1(key);
+        const QString v = values.value(k).toString().trimmed();
+        if (!v.isEmpty() && !Dates::readStored(v).isValid())
+            out.append({Main, QStringLiteral("设置 %1 的值“%2”不是日期").arg(k, v), where(k)});
+    }
+    const QString count = values.value(QStringLiteral("jccount")).toString().trimmed();
+    bool ok = true;
+    if (!count.isEmpty() && (count.toInt(&ok), !ok))
+        out.append({Main, QStringLiteral("设置 jccount 的值“%1”不是整数").arg(count), where(QStringLiteral("jccount"))});
+
+    Query closes(db, QStringLiteral("select 编号, monthname, istartdate, ienddate from customer_yjlist order by 编号"));
+    while (closes.next()) {
+        for (int i : {2, 3}) {
+            const QString v = closes.text(i);
+            if (!Dates::readStored(v).isValid())
+                out.append({Main,
+                            QStringLiteral("月结“%1”的%2“%3”不是日期")
+                                .arg(closes.text(1), i == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), v),
+                            QStringLiteral("customer_yjlist 表 编号=%1").arg(closes.integer(0))});
+        }
+    }
+}
+
+void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    // Each posted kind leaves these rows behind (transfers between
+    // sub-accounts leave none, so transfers are not asked for any).
+    Query q(db, QStringLiteral(
+        "select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh,"
+        " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
+        " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
+        " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
+        " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
+        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出')"));
+    while (q.next()) {
+        const QString number = q.text(1);
+        const QString kind = q.text(2);
+        const QString zh = q.text(3);
+        const bool partner = kind != u"现金支出";
+        QStringList missing;
+        if (!q.integer(4))
+            missing << QStringLiteral("流水帐 customer_lsz_total");
+        if (partner && !q.integer(5))
+            missing << QStringLiteral("往来帐 customer_lsz_wlfx");
+        if ((!partner || zh == u"现金") && !q.integer(6))
+            missing << QStringLiteral("现金日记帐 customer_lsz_xj");
+        if (partner && zh == u"银行存款" && !q.integer(7))
+            missing << QStringLiteral("银行日记帐 customer_lsz_bank");
+        if (!missing.isEmpty())
+            out.append({Main,
+                        QStringLiteral("单据 %1（%2）缺少%3中的记录").arg(number, kind, missing.join(u'、')),
+                        QStringLiteral("customer_lc 表 编号=%1，以及上述表中 单据编号='%2' 的行")
+                            .arg(q.integer(0))
+                            .arg(number)});
+    }
+
+    // Journal rows whose voucher is neither posted nor archived by a year-end close.
+    QStringList vouchers{QStringLiteral("customer_lc")};
+    vouchers << archivesOf(db, QStringLiteral("customer_lc"));
+    QStringList known;
+    for (const QString &t : vouchers)
+        known << QStringLiteral("select 单据编号 from %1").arg(quoted(t));
+    const QString knownSql = known.join(QStringLiteral(" union all "));
+    const struct {
+        const char *table;
+        const char *column;
+        const char *label;
+    } journals[] = {{"customer_lsz_total", "单据编号", "流水帐"},
+                    {"customer_lsz_xj", "单据编号", "现金日记帐"},
+                    {"customer_lsz_bank", "单据编号", "银行日记帐"},
+                    {"customer_lsz_wlfx", "djno", "往来帐"}};
+    for (const auto &j : journals) {
+        const QString table = QString::fromUtf8(j.table);
+        const QString column = QString::fromUtf8(j.column);
+        Query o(db, QStringLiteral("select %2, count(*) from %1 where %2 not in (%3) or %2 is null"
+                                   " group by %2 order by %2")
+                        .arg(table, column, knownSql));
+        while (o.next())
+            out.append({Main,
+                        QStringLiteral("%1有 %2 行记录的单据 %3 不存在")
+                            .arg(QString::fromUtf8(j.label))
+                            .arg(o.integer(1))
+                            .arg(o.at(0).isNull() ? QStringLiteral("（空）") : o.text(0)),
+                        QStringLiteral("%1 表中 %2='%3' 的行，customer_lc 中没有这张单据")
+                            .arg(table, column, o.text(0))});
+    }
+}
+
+void checkBalances(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    const struct {
+        const char *journal;
+        const char *opening;
+        const char *current;
+        const char *label;
+    } accounts[] = {{"customer_lsz_xj", "initcash", "yecash", "现金"},
+                    {"customer_lsz_bank", "initbankmoney", "bankmoney", "银行存款"}};
+    for (const auto &a : accounts) {
+        const QString journal = QString::fromLatin1(a.journal);
+        QStringList tables{journal};
+        tables << archivesOf(db, journal);
+        qint64 fen = 0;
+        for (const QString &t : tables) {
+            Query s(db, QStringLiteral("select coalesce(sum(cast(round(金额*100) as integer)),0) from %1")
+                            .arg(quoted(t)));
+            if (s.next())
+                fen += s.integer(0);
+        }
+        auto setting = [&](const char *key) -> std::optional<Money> {
+            Query s(db, QStringLiteral("select restr from setting where setname=?"), {QString::fromLatin1(key)});
+            if (!s.next())
+                return std::nullopt;
+            return Money::parse(s.text(0).trimmed());
+        };
+        const auto opening = setting(a.opening);
+        const auto current = setting(a.current);
+        if (!opening || !current)
+            continue; // the settings check names them
+        const Money expected = *opening + Money::fromFen(fen);
+        if (*current != expected)
+            out.append({Main,
+                        QStringLiteral("%1余额 %2=%3，但期初 %4=%5 加日记帐合计 %6 应为 %7（相差 %8）")
+                            .arg(QString::fromUtf8(a.label), QString::fromLatin1(a.current),
+                                 current->toTwoDecimals(), QString::fromLatin1(a.opening),
+                                 opening->toTwoDecimals(), Money::fromFen(fen).toTwoDecimals(),
+                                 expected.toTwoDecimals(), (*current - expected).toTwoDecimals()),
+                        QStringLiteral("setting 表 %1 和 %2，以及 %3 表的 金额 与 余额 列")
+                            .arg(QString::fromLatin1(a.current), QString::fromLatin1(a.opening), journal)});
+    }
+}
+
+void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    // A year-end close drops the rows of partners that are square, but not
+    // their totals: after one, only the balance can be compared.
+    bool yearClosed = false;
+    if (hasTable(db, QStringLiteral("customer_backupyearlist"))) {
+        Query y(db, QStringLiteral("select 1 from customer_backupyearlist limit 1"));
+        yearClosed = y.next();
+    }
+    // One grouped pass over the ledger's partner index; the last row's
+    // running balance comes by its key.
+    Query q(db, QStringLiteral(
+        "select w.id, w.单位名称, w.jsum, w.dsum, s.sj, s.sd, s.n,"
+        " (select ye from customer_lsz_wlfx l where l.编号=s.last) as lastye, s.last"
+        " from customer_wldw w left join ("
+        "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
+        "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
+        "  from customer_lsz_wlfx group by wldwid) s on s.wldwid=cast(w.id as text)"
+        " where coalesce(w.pro,'')<>'class' order by w.id"));
+    while (q.next()) {
+        const qint64 id = q.integer(0);
+        const QString name = q.text(1);
+        const auto jsum = storedMoney(q.at(2));
+        const auto dsum = storedMoney(q.at(3));
+        const Money sj = Money::fromFen(q.integer(4));
+        const Money sd = Money::fromFen(q.integer(5));
+        const QString where = QStringLiteral("customer_wldw 表 id=%1 的 jsum、dsum，customer_lsz_wlfx 表 wldwid='%1' 的行")
+                                  .arg(id);
+        if (!jsum || !dsum) {
+            out.append({Main, QStringLiteral("往来单位“%1”的 jsum/dsum 不是金额").arg(name), where});
+            continue;
+        }
+        const bool totalsDiffer = yearClosed ? (*jsum - *dsum) != (sj - sd) : (*jsum != sj || *dsum != sd);
+        if (totalsDiffer)
+            out.append({Main,
+                        QStringLiteral("往来单位“%1”的合计 jsum=%2、dsum=%3 与往来帐合计 借 %4、贷 %5 不符")
+                            .arg(name, jsum->toShortText(), dsum->toShortText(), sj.toShortText(), sd.toShortText()),
+                        where});
+        if (q.integer(6) > 0) {
+            const auto last = storedMoney(q.at(7));
+            if (!last || *last != sj - sd)
+                out.append({Main,
+                            QStringLiteral("往来单位“%1”最后一行的余额 ye=%2，但往来帐合计为 %3")
+                                .arg(name, last ? last->toShortText() : q.text(7), (sj - sd).toShortText()),
+                            QStringLiteral("customer_lsz_wlfx 表 编号=%1").arg(q.integer(8))});
+        }
+    }
+    Query orphans(db, QStringLiteral(
+        "select wldwid, count(*) from customer_lsz_wlfx where coalesce(wldwid,'') not in"
+        " (select cast(id as text) from customer_wldw where coalesce(pro,'')<>'class') group by wldwid"));
+    while (orphans.next())
+        out.append({Main,
+                    QStringLiteral("往来帐有 %1 行记录的往来单位 id=%2 不存在").arg(orphans.integer(1)).arg(orphans.text(0)),
+                    QStringLiteral("customer_lsz_wlfx 表 wldwid='%1' 的行").arg(orphans.text(0))});
+}
+
+QString connectionName()
+{
+    static QAtomicInt n;
+    return QStringLiteral("audit_%1").arg(n.fetchAndAddRelaxed(1));
+}
+
+struct Connection {
+    QString name = connectionName();
+    ~Connection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+} // namespace
+
+QString BookAudit::Finding::line() const
+{
+    return QStringLiteral("%1：%2\n    查看：%3").arg(book, what, where);
+}
+
+bool BookAudit::openReadOnly(const QString &name, const QString &path, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("文件不存在：%1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QList<BookAudit::Finding> BookAudit::integrity(QSqlDatabase db, const QString &book)
+{
+    QList<Finding> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma integrity_check"))) {
+        out.append({book, QStringLiteral("无法检查数据库：") + q.lastError().text(),
+                    QStringLiteral("文件本身（可能不是数据库或已损坏）")});
+        return out;
+    }
+    while (q.next()) {
+        const QString verdict = q.value(0).toString();
+        if (verdict != u"ok")
+            out.append({book, QStringLiteral("数据库结构损坏：") + verdict,
+                        QStringLiteral("用备份恢复（dunvell-cli restore）")});
+    }
+    return out;
+}
+
+QList<BookAudit::Finding> BookAudit::invariants(QSqlDatabase db)
+{
+    QList<Finding> out;
+    const struct {
+        void (*fn)(QSqlDatabase, QList<Finding> &);
+        const char *what;
+    } steps[] = {{checkSettings, "设置"},
+                 {checkVouchers, "单据与日记帐"},
+                 {checkBalances, "现金和银行余额"},
+                 {checkPartners, "往来单位"}};
+    for (const auto &s : steps) {
+        try {
+            s.fn(db, out);
+        } catch (const QString &why) {
+            out.append({Main, QStringLiteral("无法检查%1：").arg(QString::fromUtf8(s.what)) + why.section(u'\n', 0, 0),
+                        QStringLiteral("数据库的表结构（缺少本程序的表或列）")});
+        }
+    }
+    return out;
+}
+
+BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)
+{
+    auto step = [&](int p) {
+        if (progress)
+            progress(p);
+    };
+    Report r;
+    step(0);
+    const QDir dir(dataFolder);
+    for (const QString &book : {Files::MainBook, Files::ServerBook}) {
+        Connection c;
+        QString why;
+        if (!openReadOnly(c.name, dir.filePath(book), &why)) {
+            r.opened = false;
+            r.error = QStringLiteral("无法打开 %1：%2").arg(book, why);
+            return r;
+        }
+        QSqlDatabase db = QSqlDatabase::database(c.name, false);
+        const QList<Finding> broken = integrity(db, book);
+        r.findings << broken;
+        step(book == Files::MainBook ? 50 : 100);
+        // Rules are only worth reading on a sound file.
+        if (book == Files::MainBook && broken.isEmpty())
+            r.findings << invariants(db);
+        step(book == Files::MainBook ? 90 : 100);
+    }
+    return r;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+// The book's own health check: SQLite's integrity check on both books, then
+// the rules posting keeps (vouchers and their journal rows, balances and the
+// journals, partner totals and their ledger, settings that must read as
+// amounts or dates). Opens the books read-only and changes nothing.
+namespace BookAudit {
+
+struct Finding {
+    QString book;  // "data.dat" or "sdata.dat"
+    QString what;  // what does not hold
+    QString where; // what to look at
+    QString line() const;
+};
+
+struct Report {
+    bool opened = true;  // false: a book could not be opened at all
+    QString error;       // why, when not opened
+    QList<Finding> findings;
+    bool ok() const { return opened && findings.isEmpty(); }
+};
+
+// Both books of the data folder; progress in percent.
+Report run(const QString &dataFolder, const std::function<void(int)> &progress = {});
+
+// The pieces, on a connection opened by the caller.
+QList<Finding> integrity(QSqlDatabase db, const QString &book);
+QList<Finding> invariants(QSqlDatabase db);
+
+// A read-only connection named name; false with error filled.
+bool openReadOnly(const QString &name, const QString &path, QString *error);
+}

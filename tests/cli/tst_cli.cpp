@@ -1,0 +1,413 @@
+// dunvell-cli run as a process against small books, the way a user runs it.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/textencoding.h"
+#include "reports/cashjournal.h"
+#include "reports/listreports.h"
+#include "reports/moneyledger.h"
+#include "reports/reconciliation.h"
+#include "reports/tableexport.h"
+#include "store/bookfactory.h"
+#include "store/booklock.h"
+#include "store/database.h"
+#include "store/files.h"
+#include "store/settings.h"
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out, err;
+    QByteArray raw; // standard output as written
+};
+
+const char *Heading = "日期,类型,单据编号,往来单位,经手人,帐户,收款帐户,科目,金额,备注,摘要,说明,实收实付\n";
+
+// Three vouchers over two partners, cash and bank.
+const char *GoodVouchers =
+    "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,销售收入,300,,,,\n"
+    "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,服务收入,200.50,,,,400\n"
+    "2024-3-2,现金支出,,,超级管理员,,,房租,100,,三月房租,,\n"
+    "2024-3-3,往来支出,,北方五金,qorvu,银行存款,,采购支出,80,,,,80\n"
+    "2024-3-4,提现转帐,,,qorvu,现金,银行存款,,150,,,,\n";
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString data;
+
+    static QString program()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dunvell-cli"));
+    }
+
+    Run cli(QStringList args)
+    {
+        args << QStringLiteral("--data") << data;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(program(), args);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            qFatal("dunvell-cli did not finish");
+        const QByteArray raw = p.readAllStandardOutput();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(raw),
+                QString::fromUtf8(p.readAllStandardError()), raw};
+    }
+
+    void sql(const QString &statement)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QDir(data).filePath(Files::MainBook), statement});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    }
+
+    QString value(const QString &query)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QDir(data).filePath(Files::MainBook), query});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    QString csvFile(const QString &name, const QByteArray &body, bool gbk = false)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const QByteArray text = QByteArray(Heading) + body;
+        f.write(gbk ? TextEncoding::encodeGbk(QString::fromUtf8(text)) : text);
+        return path;
+    }
+
+    // Every table's rows, to tell a changed book from an unchanged one.
+    QString fingerprint()
+    {
+        QStringList parts;
+        for (const char *t : {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank",
+                              "customer_lsz_wlfx", "customer_wldw", "setting"})
+            parts << value(QStringLiteral("select * from %1 order by 1").arg(QString::fromLatin1(t)));
+        return parts.join(u'\n');
+    }
+
+    void freshBook(bool withVouchers = true)
+    {
+        data = dir.filePath(QStringLiteral("data"));
+        QDir(data).removeRecursively();
+        QVERIFY(BookFactory::createDataFolder(data));
+        sql(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values"
+                           "('华南商行','HN','22','0','det'),('北方五金','BF','24','0','det');"
+                           "update setting set restr='1000' where setname in ('initcash','yecash');"
+                           "update setting set restr='500' where setname in ('initbankmoney','bankmoney');"
+                           "update customer_coinfo set cval='晨光商店' where cname='公司名称';"));
+        if (withVouchers) {
+            const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"), csvFile("good.csv", GoodVouchers)});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+        }
+    }
+
+private slots:
+    void init() { freshBook(); }
+
+    void checkPassesAClearBook()
+    {
+        const Run r = cli({QStringLiteral("check")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("检查通过")));
+        QCOMPARE(value("select count(*) from customer_lc"), QStringLiteral("4"));
+    }
+
+    void checkCatchesEachViolation_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("voucher without its journal") << "delete from customer_lsz_total where 单据编号='XF20240302001'"
+                                                     << "单据 XF20240302001（现金支出）缺少流水帐";
+        QTest::newRow("voucher without its cash row") << "delete from customer_lsz_xj where 单据编号='QT20240301001'"
+                                                      << "缺少现金日记帐";
+        QTest::newRow("journal row without voucher")
+            << "insert into customer_lsz_bank(录入时间,金额,余额,单据编号) values('2024-3-5',0,0,'YF20990101001')"
+            << "银行日记帐有 1 行记录的单据 YF20990101001 不存在";
+        QTest::newRow("ledger row without voucher") << "delete from customer_lc where 单据编号='YF20240303001'"
+                                                    << "往来帐有 2 行记录的单据 YF20240303001 不存在";
+        QTest::newRow("cash balance drifted") << "update setting set restr='1250.51' where setname='yecash'"
+                                              << "现金余额 yecash=1250.51，但期初 initcash=1000.00 加日记帐合计 150.00 应为 1150.00（相差 100.51）";
+        QTest::newRow("bank balance drifted") << "update setting set restr='0' where setname='bankmoney'"
+                                              << "银行存款余额 bankmoney=0.00";
+        QTest::newRow("partner totals") << "update customer_wldw set jsum=jsum+1 where 单位名称='华南商行'"
+                                        << "往来单位“华南商行”的合计 jsum=501.5、dsum=400 与往来帐合计 借 500.5、贷 400 不符";
+        QTest::newRow("last running balance")
+            << "update customer_lsz_wlfx set ye=99 where 编号=(select max(编号) from customer_lsz_wlfx where djno='QT20240301001')"
+            << "往来单位“华南商行”最后一行的余额 ye=99，但往来帐合计为 100.5";
+        QTest::newRow("amount setting") << "update setting set restr='一千' where setname='initcash'"
+                                        << "设置 initcash 的值“一千”不是金额";
+        QTest::newRow("missing balance row") << "delete from setting where setname='yecash'"
+                                             << "设置 yecash 不存在";
+        QTest::newRow("date setting") << "update setting set restr='2024-13-40' where setname='opendate'"
+                                      << "设置 opendate 的值“2024-13-40”不是日期";
+        QTest::newRow("switch setting") << "update setting set restr='2' where setname='createion'"
+                                        << "设置 createion 的值“2”不是 0 或 1";
+    }
+
+    void checkCatchesEachViolation()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, expected);
+        sql(statement);
+        const Run r = cli({QStringLiteral("check")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+        QVERIFY(r.out.contains(QStringLiteral("查看：")));
+    }
+
+    void checkCatchesADamagedFile()
+    {
+        const QString book = QDir(data).filePath(Files::MainBook);
+        const int root = value("select rootpage from sqlite_master where name='ix_wlfx_no'").toInt();
+        const int page = value("pragma page_size").toInt();
+        QVERIFY(root > 1 && page > 0);
+        QFile f(book);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(root - 1) * page + 8);
+        f.write(QByteArray(64, '\x7f'));
+        f.close();
+        const Run r = cli({QStringLiteral("check")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("data.dat：数据库结构损坏")), qPrintable(r.out + r.err));
+    }
+
+    void checkOfAMissingBook()
+    {
+        QFile::remove(QDir(data).filePath(Files::MainBook));
+        const Run r = cli({QStringLiteral("check")});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.err.contains(QStringLiteral("无法打开 data.dat")));
+    }
+
+    void importWithOneBadRowPostsNothing()
+    {
+        const QString before = fingerprint();
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                           csvFile("bad.csv", "2024-3-5,现金支出,,,qorvu,,,房租,10,,,,\n"
+                                              "2024-3-5,现金支出,,,qorvu,,,房租,abc,,,,\n"
+                                              "2024-3-6,收入单,,无名公司,qorvu,,,销售收入,5,,,,\n")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("第3行（单据 XF20240305002）：第3行的金额不合法。")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("第4行：往来单位“无名公司”不存在")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("没有过帐任何单据")));
+        QCOMPARE(fingerprint(), before);
+
+        // --partial posts the good one and still names the bad ones.
+        const Run partial = cli({QStringLiteral("import"), QStringLiteral("--yes"), QStringLiteral("--partial"),
+                                 dir.filePath("bad.csv")});
+        QCOMPARE(partial.code, 1);
+        QVERIFY(partial.out.contains(QStringLiteral("已过帐 1 张单据")));
+        QCOMPARE(value("select count(*) from customer_lc"), QStringLiteral("5"));
+        QCOMPARE(cli({QStringLiteral("check")}).code, 0);
+    }
+
+    void importFailingMidwayLeavesTheBookUnchanged()
+    {
+        const QString before = fingerprint();
+        sql(QStringLiteral("create trigger boom before insert on customer_lsz_xj when new.单据编号='XF20240306001'"
+                           " begin select raise(abort, 'disk gone'); end;"));
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                           csvFile("two.csv", "2024-3-5,现金支出,,,qorvu,,,房租,10,,,,\n"
+                                              "2024-3-6,现金支出,,,qorvu,,,房租,20,,,,\n")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("数据库错误，没有过帐任何单据")), qPrintable(r.err));
+        sql(QStringLiteral("drop trigger boom"));
+        QCOMPARE(fingerprint(), before);
+    }
+
+    void importReadsGbkAndDryRunsWithoutWriting()
+    {
+        const QString before = fingerprint();
+        const QString file = csvFile("gbk.csv", "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,采购支出,30,螺丝,,,\n"
+                                                "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,房租,12.5,,,,\n",
+                                     true);
+        const Run dry = cli({QStringLiteral("import"), QStringLiteral("--dry-run"), file});
+        QCOMPARE(dry.code, 0);
+        QVERIFY2(dry.out.contains(QStringLiteral("2024-3-5\tYF20240305001\t往来支出\t42.50\t往来支出【采购支出】等费用共42.50元")),
+                 qPrintable(dry.out + dry.err));
+        QVERIFY(dry.err.contains(QStringLiteral("GBK")));
+        QCOMPARE(fingerprint(), before);
+        const Run real = cli({QStringLiteral("import"), file});
+        QCOMPARE(real.code, 0);
+        QCOMPARE(value("select 金额 from customer_lsz_xj where 单据编号='YF20240305001'"), QStringLiteral("-42.5"));
+        QCOMPARE(value("select group_concat(zy, '|') from customer_lsz_wlfx where djno='YF20240305001'"),
+                 QStringLiteral("往来支出：采购支出|往来支出：房租|付款：现金"));
+    }
+
+    void importAsksForYesOnTheEngineQuestions()
+    {
+        // Five days after the last voucher: the gap question.
+        const Run r = cli({QStringLiteral("import"),
+                           csvFile("gap.csv", "2024-3-9,现金支出,,,qorvu,,,房租,10,,,,\n")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("需要确认（加 --yes 表示同意）：本单据日期与最后一笔日起相差3天以上！")));
+        QCOMPARE(value("select count(*) from customer_lc"), QStringLiteral("4"));
+    }
+
+    void writesAreRefusedWhileTheWindowHasTheBook()
+    {
+        BookLock window(data);
+        QCOMPARE(window.acquire(), BookLock::State::Held);
+        const QString before = fingerprint();
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                           csvFile("one.csv", "2024-3-5,现金支出,,,qorvu,,,房租,10,,,,\n")});
+        QCOMPARE(r.code, 4);
+        QVERIFY2(r.err.contains(QStringLiteral("正被 Dunvell流水帐 使用")), qPrintable(r.err));
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(cli({QStringLiteral("restore"), QStringLiteral("--yes"), dir.filePath("none.bak")}).code, 4);
+        // Reading is allowed: check, backup and export.
+        QCOMPARE(cli({QStringLiteral("check")}).code, 0);
+        QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("ledger")}).code, 0);
+        window.release();
+        QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--yes"), dir.filePath("one.csv")}).code, 0);
+    }
+
+    void scheduledBackupAndRestoreRoundTrip()
+    {
+        const QString target = dir.filePath(QStringLiteral("nightly"));
+        QDir().mkpath(target);
+        const Run b = cli({QStringLiteral("backup"), QStringLiteral("--to"), target});
+        QCOMPARE(b.code, 0);
+        const QString archive = QDir(target).filePath(QStringLiteral("backup.bak"));
+        QCOMPARE(b.out, QStringLiteral("备份完成：%1\n").arg(archive));
+        QVERIFY(b.err.isEmpty());
+        QVERIFY(QFile::exists(archive));
+        // The scheduler's backup leaves the cashier's own backup folder alone.
+        QCOMPARE(value("select restr from setting where setname='backuppath'"), QString());
+        const QString atBackup = fingerprint();
+
+        QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                      csvFile("later.csv", "2024-3-5,现金支出,,,qorvu,,,房租,10,,,,\n")})
+                     .code,
+                 0);
+        QVERIFY(fingerprint() != atBackup);
+
+        // Not on a terminal and without --yes: nothing happens.
+        const Run asked = cli({QStringLiteral("restore"), archive});
+        QCOMPARE(asked.code, 5);
+        QVERIFY(fingerprint() != atBackup);
+
+        const Run r = cli({QStringLiteral("restore"), QStringLiteral("--yes"), archive});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("恢复完成：")), qPrintable(r.out + r.err));
+        QVERIFY(r.err.contains(QStringLiteral("单据数量：4")));
+        QCOMPARE(fingerprint(), atBackup);
+        QCOMPARE(cli({QStringLiteral("check")}).code, 0);
+
+        QFile::resize(archive, 300);
+        const Run broken = cli({QStringLiteral("restore"), QStringLiteral("--yes"), archive});
+        QCOMPARE(broken.code, 1);
+        QVERIFY(broken.err.startsWith(QStringLiteral("恢复失败：")));
+        QCOMPARE(fingerprint(), atBackup);
+    }
+
+    void backupWithoutAFolderSaysSo()
+    {
+        const Run r = cli({QStringLiteral("backup")});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QStringLiteral("没有设置备份文件夹")));
+    }
+
+    void exportFiguresEqualTheWindows()
+    {
+        Database db(QStringLiteral("export_check"));
+        QVERIFY(db.open(QDir(data).filePath(Files::MainBook)));
+        const QDate s(2024, 3, 1), e(2024, 3, 31);
+        const QString company = QStringLiteral("晨光商店");
+
+        // The money-flow ledger of the bank, as the ledger window exports it.
+        const auto keys = MoneyLedger::rangeKeys(db, LedgerAccount::Bank, s, e);
+        const auto rows = MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, int(keys.size()));
+        const TableShape ledger = ListReports::ledgerTable(
+            MoneyLedger::windowTitle(company, "2024-3-1", "2024-3-31", LedgerAccount::Bank), QStringLiteral("银行存款"),
+            MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), rows);
+        const QString expected = dir.filePath("expected.csv");
+        QVERIFY(TableExport::writeCsv(ledger, expected));
+        QFile f(expected);
+        f.open(QIODevice::ReadOnly);
+        const Run r = cli({QStringLiteral("export"), QStringLiteral("ledger"), QStringLiteral("--account"),
+                           QStringLiteral("银行存款"), QStringLiteral("--from"), QStringLiteral("2024-3-1"),
+                           QStringLiteral("--to"), QStringLiteral("2024-3-31")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.raw, f.readAll()); // the same bytes, the byte order mark included
+        QVERIFY(r.out.contains(QStringLiteral("银行存款余额：,570.00")));
+
+        // Reconciliation and cash journal figures, in xlsx and CSV.
+        const QString before = fingerprint();
+        const Run partners = cli({QStringLiteral("export"), QStringLiteral("partners"), QStringLiteral("--all")});
+        QCOMPARE(partners.code, 0);
+        QVERIFY(partners.out.contains(QStringLiteral("华南商行,100.50,0.00")));
+        QVERIFY(partners.out.contains(QStringLiteral("北方五金,0.00,0.00")));
+        const Run cash = cli({QStringLiteral("export"), QStringLiteral("cashbook"), QStringLiteral("--from"),
+                              QStringLiteral("2024-3-1"), QStringLiteral("--to"), QStringLiteral("2024-3-31")});
+        QCOMPARE(cash.code, 0);
+        const CashDay day = CashJournal::refresh(db, s, e, CashJournal::AllHandlers, CashJournal::subjectsBelow(db, 3),
+                                                 CashJournal::subjectsBelow(db, 4));
+        QVERIFY2(cash.out.contains(QStringLiteral("收入合计,%1").arg(day.receipts.toTwoDecimals())), qPrintable(cash.out));
+        QVERIFY(cash.out.contains(QStringLiteral("支出合计,250.00")));
+        // Work tables the reports fill are rolled back.
+        db.close();
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(value("select count(*) from customer_wlz"), QStringLiteral("0"));
+
+        const QString pdf = dir.filePath("hn.pdf");
+        const Run p = cli({QStringLiteral("export"), QStringLiteral("partner"), QStringLiteral("--partner"),
+                           QStringLiteral("HN"), QStringLiteral("--from"), QStringLiteral("2024-3-1"),
+                           QStringLiteral("--to"), QStringLiteral("2024-3-31"), QStringLiteral("-o"), pdf});
+        QCOMPARE(p.code, 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(pdfText.contains(QStringLiteral("华南商行 2024-3-1 至 2024-3-31 往来明细帐")), qPrintable(pdfText));
+        QVERIFY(pdfText.contains(QStringLiteral("100.50")));
+
+        const QString xlsx = dir.filePath("v.xlsx");
+        QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("vouchers"), QStringLiteral("--from"),
+                      QStringLiteral("2024-3-1"), QStringLiteral("--to"), QStringLiteral("2024-3-31"),
+                      QStringLiteral("-o"), xlsx})
+                     .code,
+                 0);
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active;"
+                                 "print(sum(1 for r in ws.iter_rows(values_only=True) if r[1] and str(r[1])[:2] in ('QT','XF','YF','TX')));"
+                                 "print([r[6] for r in ws.iter_rows(values_only=True) if r[0]=='合计'])"),
+                  xlsx});
+        QVERIFY(py.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()), QStringLiteral("4\n[730]\n"));
+    }
+
+    void exportOfAnUnknownMonthIsAUsageError()
+    {
+        const Run r = cli({QStringLiteral("export"), QStringLiteral("ledger"), QStringLiteral("--month"),
+                           QStringLiteral("2024年3月")});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(QStringLiteral("没有名为“2024年3月”的月结期间")));
+    }
+
+    void helpListsTheExitCodes()
+    {
+        for (const char *command : {"check", "backup", "restore", "import", "export"}) {
+            const Run r = cli({QString::fromLatin1(command), QStringLiteral("--help")});
+            QCOMPARE(r.code, 0);
+            QVERIFY(r.out.contains(QStringLiteral("退出码：")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
