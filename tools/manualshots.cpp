@@ -19,7 +19,11 @@
 #include <deque>
 
 #include "common/clock.h"
+#include "bank/windows/bankwiring.h"
+#include "closing/windows/closingwiring.h"
 #include "help/windows/helpdesk.h"
+#include "maintenance/windows/maintenancewiring.h"
+#include "reports/windows/reportwiring.h"
 #include "maintenance/windows/tfmsetdate.h"
 #include "masterdata/windows/masterdatawiring.h"
 #include "shell/datalocation.h"
@@ -56,6 +60,7 @@ const QHash<QString, QString> Pictures = {
     {"Tfmnj", "yearend"},           {"Tfmstats_xjlsz", "ledger"},
     {"Tfmstats_wlfx", "reconciliation"}, {"Tfmsystemsetup", "settings"},
     {"Tfmdataopt", "maintenance"},  {"Tfmhelp", "help"},
+    {"Tfmjsview", "closings"},
 };
 
 QString pictureOf(const QWidget *w)
@@ -108,7 +113,7 @@ private:
                                  0, &program_.mainWindow());
         });
         for (const char *key : {"menu.drafts", "menu.partners", "menu.expensesubjects",
-                                "menu.staff", "menu.monthend", "menu.yearend", "menu.ledger",
+                                "menu.staff", "menu.monthend", "menu.yearend", "menu.ledger", "menu.closings",
                                 "menu.reconciliation", "menu.settings", "menu.maintenance",
                                 "menu.about", "menu.calendar", "menu.help"})
             entry(key);
@@ -322,6 +327,10 @@ int main(int argc, char **argv)
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);
     program.addWiring(wireHelpEntries);
+    program.addWiring(wireMaintenanceEntries);
+    program.addWiring(wireReportEntries);
+    program.addWiring(wireClosingEntries);
+    program.addWiring(wireBankEntries);
     Photographer photographer(program, parser.value(QStringLiteral("out")));
     return program.run();
 }

@@ -11,3 +11,15 @@ QString ReportTable::toText() const
         lines << r.join(u'\t');
     return lines.join(u'\n');
 }
+
+TableShape ReportTable::shape(const QList<TableShape::Kind> &kinds) const
+{
+    TableShape t;
+    t.title = title;
+    t.notes = subtitle;
+    t.headings = headings;
+    t.kinds = kinds;
+    t.rows = rows;
+    t.totals = totals;
+    return t;
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/tableexport.h"
+
 // A printable table in its plainest shape: what a report engine, a preview
 // or an export needs from a statement.
 struct ReportTable {
@@ -14,4 +16,6 @@ struct ReportTable {
     QList<QStringList> totals;
     // Tab-separated text of the whole table, for checks and the clipboard.
     QString toText() const;
+    // For printing and export; the subtitle lines become the notes.
+    TableShape shape(const QList<TableShape::Kind> &kinds) const;
 };

@@ -102,3 +102,17 @@ StatementTable CloseViewer::assets(const Close &close, const QString &company)
         t.totals = {QStringLiteral("资产合计（减负债）"), t.rows.first().value(1)};
     return t;
 }
+
+TableShape CloseViewer::shapeOf(const StatementTable &table)
+{
+    TableShape t;
+    t.title = table.title;
+    t.headings = table.headings;
+    t.kinds << TableShape::Kind::Text;
+    for (int c = 1; c < table.headings.size(); ++c)
+        t.kinds << TableShape::Kind::Money;
+    t.rows = table.rows;
+    if (!table.totals.isEmpty())
+        t.totals << table.totals;
+    return t;
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/tableexport.h"
+
 class Database;
 
 // A statement in plain table shape, ready for a screen, a printer or a file.
@@ -38,4 +40,6 @@ QList<Close> closes(const Database &db, const Year &year);
 StatementTable profitLoss(const Close &close, const QString &company = QString());
 // "资产表": 项目, 金额; the asset total is repeated as the totals line.
 StatementTable assets(const Close &close, const QString &company = QString());
+// For printing and export: the item column as text, the others as amounts.
+TableShape shapeOf(const StatementTable &table);
 }

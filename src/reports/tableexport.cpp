@@ -55,6 +55,8 @@ bool TableExport::writeCsv(const TableShape &t, const QString &path, QString *er
     QStringList lines;
     if (!t.title.isEmpty())
         lines << csvField(t.title);
+    for (const QString &n : t.notes)
+        lines << csvField(n);
     lines << csvLine(t, t.headings, false);
     for (const QStringList &r : t.rows)
         lines << csvLine(t, r, true);
@@ -106,6 +108,8 @@ bool TableExport::writeXlsx(const TableShape &t, const QString &path, QString *e
     if (!t.title.isEmpty()) {
         worksheet_write_string(ws, row++, 0, t.title.toUtf8().constData(), titleFmt);
     }
+    for (const QString &n : t.notes)
+        worksheet_write_string(ws, row++, 0, n.toUtf8().constData(), nullptr);
     for (int c = 0; c < t.headings.size(); ++c) {
         worksheet_write_string(ws, row, lxw_col_t(c), t.headings[c].toUtf8().constData(), headFmt);
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),

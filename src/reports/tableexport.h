@@ -9,6 +9,7 @@
 struct TableShape {
     enum class Kind { Text, Money, Date };
     QString title;
+    QStringList notes; // lines under the title (account, date, ...)
     QStringList headings;
     QList<Kind> kinds; // per column; missing entries are text
     QList<QStringList> rows;

@@ -22,6 +22,14 @@ double paidOf(const Voucher &v)
     return Money::parse(v.paidAmount).value_or(Money()).toDouble();
 }
 
+// A cash expense paid from the bank (entered from a statement row) keeps
+// its account, so that the draft posts from where it was meant to.
+QString paidFrom(const Voucher &v)
+{
+    return v.kind == VoucherKind::CashExpense && v.account != MoneyAccountNames::Cash ? v.account
+                                                                                       : QString();
+}
+
 DraftEntry entryOf(const Row &r)
 {
     return DraftEntry{r.integer(QStringLiteral("编号")), r.text(QStringLiteral("日期")),
@@ -66,10 +74,10 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
             } else {
                 changed = exec(
                     QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
-                                   "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg' "
+                                   "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg',d_zh=? "
                                    "where 编号=?"),
                     {ids, date, v.number, type, summary, v.handler, v.remark, v.summary, data,
-                     *draftKey});
+                     paidFrom(v), *draftKey});
             }
             if (changed > 0) {
                 key = *draftKey;
@@ -86,8 +94,9 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
         } else {
             exec(QStringLiteral(
                          "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                         "d_data,pro,d_id) values(?,?,?,?,?,'',?,?,?,'cg',?)"),
-                     {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids});
+                         "d_data,pro,d_id,d_zh) values(?,?,?,?,?,'',?,?,?,'cg',?,?)"),
+                     {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids,
+                      paidFrom(v)});
         }
         key = db_.lastInsertId();
     });

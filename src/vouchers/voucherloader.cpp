@@ -66,6 +66,15 @@ std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, Vouch
         v.account = i >= 0 ? o.accounts[i].name : QString();
         v.accountId = i >= 0 ? o.accounts[i].id : 0;
     }
+    if (kind == VoucherKind::CashExpense) {
+        const QString paidFrom = row.text(QStringLiteral("d_zh"));
+        const QList<MoneyAccount> accounts = MoneyAccounts::list(db);
+        const int i = MoneyAccounts::indexOf(accounts, paidFrom);
+        if (!paidFrom.isEmpty() && paidFrom != MoneyAccountNames::Cash && i >= 0) {
+            v.account = accounts[i].name;
+            v.accountId = accounts[i].id;
+        }
+    }
     const QString data = row.text(QStringLiteral("d_data"));
     if (kind == VoucherKind::Transfer) {
         v.transfers = VoucherGrid::decodeTransfers(data);

@@ -34,6 +34,10 @@ private slots:
         QTest::newRow("payment") << pay << "2026-3-10|YF1|往来支出|房租|qorvu-超级管理员|乙||房租|房租↑8↑↓|cg|50||3|0|现金";
         QTest::newRow("expense") << lines(VoucherKind::CashExpense, Today, "XF1", {{"房租", 50, "8"}})
             << "2026-3-10|XF1|现金支出|现金付【房租】等费用共8.00元|qorvu-超级管理员||||房租↑8↑↓|cg|50||||";
+        Voucher fromBank = lines(VoucherKind::CashExpense, Today, "XF3", {{"银行手续费", 57, "25"}});
+        fromBank.account = "银行存款";
+        QTest::newRow("expense paid from the bank") << fromBank
+            << "2026-3-10|XF3|现金支出|现金付【银行手续费】等费用共25.00元|qorvu-超级管理员||||银行手续费↑25↑↓|cg|57||||银行存款";
         Voucher tx = transfer(Today, "TX1", {{"现金", "", "1"}, {"现金", "银行存款", "2"}});
         QTest::newRow("transfer keeps the field as typed") << tx
             << "2026-3-10|TX1|提现转帐||qorvu-超级管理员||||现金↑银行存款↑2↑↓|cg||||";
@@ -61,6 +65,8 @@ private slots:
             QCOMPARE(o->voucher.transfers[0], voucher.transfers[1]);
         else
             QCOMPARE(o->voucher.lines, voucher.lines);
+        if (voucher.kind == VoucherKind::CashExpense)
+            QCOMPARE(o->voucher.account, voucher.account);
     }
 
     void draftNeedsDateAndNumber_data()

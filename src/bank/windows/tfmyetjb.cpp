@@ -13,12 +13,14 @@
 
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "reports/plainreports.h"
+#include "reports/windows/reportoutput.h"
 #include "shell/appcontext.h"
 #include "shell/windows/buttons.h"
 #include "shell/windows/guard.h"
 
 namespace {
-const QString NotYet = QStringLiteral("该功能暂未提供。");
+const QString NoStatement = QStringLiteral("请先计算调节表。");
 }
 
 Tfmyetjb::Tfmyetjb(AppContext &ctx, const BankAccount &account, QWidget *parent)
@@ -198,14 +200,31 @@ void Tfmyetjb::showKept(int index)
         show(*s, true);
 }
 
-// Printing and export go through the report engine once it is there; the
-// table() above is what it takes.
+TableShape Tfmyetjb::shape() const
+{
+    using K = TableShape::Kind;
+    return table().shape({K::Text, K::Date, K::Text, K::Text, K::Money});
+}
+
+ReportDocument Tfmyetjb::printDocument() const
+{
+    return layoutReport(PlainReports::banded(shape(), {36, 16, 24, 40, 20}));
+}
+
 void Tfmyetjb::print()
 {
-    ctx_.dialogs->message(NotYet);
+    if (!statement_) {
+        ctx_.dialogs->message(NoStatement);
+        return;
+    }
+    ReportOutput::preview(printDocument(), *ctx_.dialogs, this);
 }
 
 void Tfmyetjb::exportTable()
 {
-    ctx_.dialogs->message(NotYet);
+    if (!statement_) {
+        ctx_.dialogs->message(NoStatement);
+        return;
+    }
+    ReportOutput::exportTable(shape(), *ctx_.dialogs, this);
 }

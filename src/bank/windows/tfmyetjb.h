@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "bank/reconciliation.h"
+#include "reports/reportlayout.h"
 
 struct AppContext;
 class QCheckBox;
@@ -30,6 +31,8 @@ public:
     const std::optional<ReconStatement> &statement() const { return statement_; }
     // What printing and export take.
     ReportTable table() const;
+    TableShape shape() const;
+    ReportDocument printDocument() const;
     QString resultText() const;
 
 private:

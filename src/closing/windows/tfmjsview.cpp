@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
+#include "reports/plainreports.h"
+#include "reports/windows/reportoutput.h"
 #include "shell/windows/buttons.h"
 #include "shell/windows/guard.h"
 
@@ -83,8 +85,8 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    connect(print, &QPushButton::clicked, this, &Tfmjsview::notProvided);
-    connect(exportButton, &QPushButton::clicked, this, &Tfmjsview::notProvided);
+    connect(print, &QPushButton::clicked, this, &Tfmjsview::print);
+    connect(exportButton, &QPushButton::clicked, this, &Tfmjsview::exportStatement);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
         selectClose(list_->indexOfTopLevelItem(list_->currentItem()));
@@ -176,7 +178,29 @@ void Tfmjsview::fill(QTableWidget *grid, const StatementTable &table)
     grid->setToolTip(table.title);
 }
 
-void Tfmjsview::notProvided()
+bool Tfmjsview::haveStatement() const
 {
-    ctx_.dialogs->message(QStringLiteral("该功能暂未提供。"));
+    if (current_ >= 0)
+        return true;
+    ctx_.dialogs->message(QStringLiteral("请先选择一次月结算。"));
+    return false;
+}
+
+ReportDocument Tfmjsview::printDocument() const
+{
+    return layoutReport(PlainReports::banded(CloseViewer::shapeOf(currentStatement()),
+                                             tabs_->currentIndex() == 0 ? QList<double>{3, 1, 1}
+                                                                        : QList<double>{3, 1}));
+}
+
+void Tfmjsview::print()
+{
+    if (haveStatement())
+        ReportOutput::preview(printDocument(), *ctx_.dialogs, this);
+}
+
+void Tfmjsview::exportStatement()
+{
+    if (haveStatement())
+        ReportOutput::exportTable(CloseViewer::shapeOf(currentStatement()), *ctx_.dialogs, this);
 }

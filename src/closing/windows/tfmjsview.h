@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "closing/closeviewer.h"
+#include "reports/reportlayout.h"
 #include "shell/appcontext.h"
 
 class QComboBox;
@@ -27,10 +28,13 @@ public:
     // The statement on the visible page, for printing and export.
     StatementTable currentStatement() const;
     int closeCount() const { return int(closes_.size()); }
+    ReportDocument printDocument() const;
+    void print();
+    void exportStatement();
 
 private:
     void fill(QTableWidget *grid, const StatementTable &table);
-    void notProvided();
+    bool haveStatement() const;
 
     AppContext &ctx_;
     QList<CloseViewer::Year> years_;

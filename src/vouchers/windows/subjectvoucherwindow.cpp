@@ -159,12 +159,8 @@ void SubjectVoucherWindow::prefill(const VoucherPrefill &p)
     if (accounts_) {
         selectAccount(accounts_, p.account);
         editPaid_->setText(p.amount.toTwoDecimals());
-    } else if (!p.account.isEmpty() && p.account != MoneyAccountNames::Cash) {
-        fixedAccount_ = p.account;
-        auto *label = new QLabel(QStringLiteral("付款帐户：") + p.account, this);
-        label->setObjectName(QStringLiteral("lbl_zh"));
-        totalLabel_->parentWidget()->layout()->addWidget(label);
-        setWindowTitle(windowTitle() + QStringLiteral("（") + p.account + QStringLiteral("）"));
+    } else if (kind_ == VoucherKind::CashExpense) {
+        showFixedAccount(p.account);
     }
 }
 

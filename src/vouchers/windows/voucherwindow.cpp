@@ -267,6 +267,8 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     loadAccounts(opened.accounts);
     if (accounts_)
         selectAccount(accounts_, v.account);
+    else if (kind_ == VoucherKind::CashExpense)
+        showFixedAccount(v.account);
     grid_->clearData();
     totalLabel_->setText(VoucherTexts::TotalLabel);
     total_ = Money();
@@ -492,4 +494,25 @@ bool VoucherWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void VoucherWindow::showFixedAccount(const QString &account)
+{
+    if (account == fixedAccount_ || (account.isEmpty() && fixedAccount_.isEmpty()))
+        return;
+    fixedAccount_ = account == MoneyAccountNames::Cash ? QString() : account;
+    auto *label = findChild<QLabel *>(QStringLiteral("lbl_zh"));
+    if (fixedAccount_.isEmpty()) {
+        delete label;
+        setWindowTitle(baseTitle_);
+        return;
+    }
+    if (!label) {
+        label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lbl_zh"));
+        totalLabel_->parentWidget()->layout()->addWidget(label);
+        baseTitle_ = windowTitle();
+    }
+    label->setText(QStringLiteral("付款帐户：") + fixedAccount_);
+    setWindowTitle(baseTitle_ + QStringLiteral("（") + fixedAccount_ + QStringLiteral("）"));
 }

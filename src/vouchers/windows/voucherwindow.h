@@ -93,6 +93,8 @@ protected:
     void setAccounts(const QList<MoneyAccount> &accounts, QComboBox *box);
     static QString accountAt(const QComboBox *box);
     static void selectAccount(QComboBox *box, const QString &name);
+    // A cash expense paid from that account instead of cash.
+    void showFixedAccount(const QString &account);
 
     AppContext &ctx_;
     VoucherKind kind_;
@@ -124,4 +126,5 @@ protected:
     QMenu *popup_ = nullptr;
     // A cash expense paid from another account (set by a prefill).
     QString fixedAccount_;
+    QString baseTitle_;
 };

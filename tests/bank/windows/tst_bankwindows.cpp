@@ -18,6 +18,9 @@
 #include "shell/pickers.h"
 #include "shell/windows/mainform.h"
 #include "support/bookcontext.h"
+#include "support/fakeprintoutput.h"
+#include "support/xlsxrows.h"
+#include "vouchers/draftstore.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/subjectvoucherwindow.h"
@@ -82,6 +85,47 @@ void importThrough(Tfmyhdz &w, const QString &path, const QString &profile = QSt
     };
     w.importStatement();
 }
+// The statement goes to the preview through the report engine and out as
+// CSV and as a workbook, with its title, notes, rows and the totals line.
+void checkPrintAndExport(Tfmyetjb &s, QTemporaryDir &dir)
+{
+    FakePrintOutput out;
+    s.print();
+    QCOMPARE(out.previews.size(), 1);
+    const QStringList printed = out.previews[0].lines();
+    QCOMPARE(printed.mid(0, 4),
+             (QStringList{QStringLiteral("银行存款余额调节表"), QStringLiteral("帐户：银行存款"),
+                          QStringLiteral("截止日期：2026-11-30"),
+                          QStringLiteral("项目 | 日期 | 凭证号/流水号 | 摘要 | 金额")}));
+    QVERIFY(printed.contains(QStringLiteral("2026-11-20 | T003 | 结息 | 12.34")));
+    QCOMPARE(printed.value(printed.size() - 2), QStringLiteral("调节后余额相符 | 差额 | 0.00"));
+
+    out.fileName = dir.filePath(QStringLiteral("tjb.csv"));
+    s.exportTable();
+    QFile f(out.fileName);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList csv = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
+    QCOMPARE(csv.size(), 16);
+    QCOMPARE(csv.mid(0, 5), (QStringList{QStringLiteral("银行存款余额调节表"), QStringLiteral("帐户：银行存款"),
+                                         QStringLiteral("截止日期：2026-11-30"),
+                                         QStringLiteral("项目,日期,凭证号/流水号,摘要,金额"),
+                                         QStringLiteral("企业银行存款日记帐余额,,,,14275.00")}));
+    QCOMPARE(csv.value(6), QStringLiteral(",2026-11-20,T003,结息,12.34"));
+    QCOMPARE(csv.last(), QStringLiteral("调节后余额相符,,,差额,0.00"));
+
+    out.fileName = dir.filePath(QStringLiteral("tjb.xlsx"));
+    s.exportTable();
+    QString missing;
+    const QStringList rows = xlsxRows(out.fileName, &missing);
+    if (!missing.isEmpty())
+        return; // no reader here; the CSV above has shown the content
+    QCOMPARE(rows.size(), 16);
+    QCOMPARE(rows.value(1), QStringLiteral("str:帐户：银行存款||||"));
+    QCOMPARE(rows.value(4), QStringLiteral("str:企业银行存款日记帐余额||||int:14275@0.00"));
+    QCOMPARE(rows.value(6),
+             QStringLiteral("|datetime:2026-11-20 00:00:00@yyyy-m-d|str:T003|str:结息|float:12.34@0.00"));
+    QCOMPARE(rows.last(), QStringLiteral("str:调节后余额相符|||str:差额|int:0@0.00"));
+}
 } // namespace
 
 class TestBankWindows : public QObject {
@@ -145,15 +189,44 @@ private slots:
             QCOMPARE(s.statement()->bookInOnly.size(), 1);
             QCOMPARE(s.statement()->bookOutOnly.size(), 1);
             QCOMPARE(s.findChild<QTableWidget *>("sg_tjb")->rowCount(), int(s.table().rows.size() + 1));
-            s.print();
-            QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("该功能暂未提供。"));
-            s.exportTable();
-            QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("该功能暂未提供。"));
+            checkPrintAndExport(s, b.dir);
             s.keep();
             QCOMPARE(s.findChild<QComboBox *>("cb_history")->count(), 1);
         };
         w.openStatement();
         QVERIFY(statementShown);
+    }
+
+    // A bank charge from its statement row kept as a draft reopens paid
+    // from the bank, and posts from there.
+    void bankExpenseDraftKeepsItsAccount()
+    {
+        BankBook b;
+        Tfmyhdz w(b.ctx);
+        w.selectAccount(25);
+        importThrough(w, b.file("november.csv", shapeB()), QStringLiteral("建设银行网银"));
+        QTableWidget *lines = w.statementTable();
+        lines->selectRow(rowOf(lines, 5, "T004"));
+        VoucherWindows::setModalRunner([&](VoucherWindow &v) {
+            b.dialogs.threeAskAnswers.push_back(Dialogs::Second);
+            v.okAction();
+        });
+        w.voucherFromLine();
+        QCOMPARE(lines->item(rowOf(lines, 5, "T004"), 7)->text(), QStringLiteral("未达"));
+        const QList<DraftEntry> drafts = DraftStore(b.book.db()).list();
+        QCOMPARE(drafts.size(), 1);
+
+        auto window = VoucherWindows::prepare(b.ctx, VoucherKind::CashExpense, VoucherMode::Draft,
+                                              drafts[0].key);
+        QVERIFY(window);
+        QCOMPARE(window->voucher().account, QStringLiteral("银行存款"));
+        QVERIFY(window->findChild<QLabel *>("lbl_zh"));
+        QCOMPARE(window->findChild<QLabel *>("lbl_zh")->text(), QStringLiteral("付款帐户：银行存款"));
+        b.dialogs.threeAskAnswers.push_back(Dialogs::First);
+        window->okAction();
+        QVERIFY(window->doneMark());
+        QCOMPARE(VoucherFixture::setting(b.book.db(), "bankmoney"), QStringLiteral("14275.00"));
+        QCOMPARE(VoucherFixture::setting(b.book.db(), "yecash"), QStringLiteral("0"));
     }
 
     void manualTicksAndUndo()

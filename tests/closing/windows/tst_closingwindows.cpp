@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -16,6 +18,8 @@
 #include "maintenance/windows/tfmdataopt.h"
 #include "maintenance/windows/tfmrecreate.h"
 #include "support/bookcontext.h"
+#include "support/fakeprintoutput.h"
+#include "support/xlsxrows.h"
 
 using namespace ClosingFixture;
 
@@ -53,6 +57,9 @@ private slots:
     void yearEndWindow();
     void yearEndFailureSaysSo();
     void statementsViewer();
+    void statementsPrint();
+    void statementsExport_data();
+    void statementsExport();
     void maintenanceWindow();
     void rebuildWindow();
 };
@@ -145,10 +152,6 @@ void TestClosingWindows::statementsViewer()
     auto *as = child<QTableWidget>(&w, "sg_zcb");
     QCOMPARE(as->item(0, 1)->text(), QStringLiteral("9644.5"));
     QCOMPARE(w.currentStatement().rows.size(), 24);
-    child<QPushButton>(&w, "btn_print")->click();
-    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("该功能暂未提供。"));
-    child<QPushButton>(&w, "btn_export")->click();
-    QCOMPARE(b.dialogs.messages.size(), 2);
 
     // After the year-end close the viewer opens on the archived year.
     YearClose(b.book.dm(), b.dialogs).run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"),
@@ -157,6 +160,81 @@ void TestClosingWindows::statementsViewer()
     QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
     QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
     QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9644.5"));
+}
+
+// Both statements of a close go to the preview as laid out by the report
+// engine: title, headings, rows, the totals line last.
+void TestClosingWindows::statementsPrint()
+{
+    ClosingBook b;
+    closeJanuary(b);
+    FakePrintOutput out;
+    Tfmjsview w(b.ctx);
+    child<QPushButton>(&w, "btn_print")->click();
+    QCOMPARE(out.previews.size(), 1);
+    QStringList lines = out.previews[0].lines();
+    QCOMPARE(lines.value(0), QStringLiteral("损益表  一月（2007-1-1 至 2007-1-31）"));
+    QCOMPARE(lines.value(1), QStringLiteral("项目 | 本期金额 | 累计金额"));
+    QVERIFY(lines.contains(QStringLiteral("         服务收入 | 200.00 | 250.50")));
+    QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("【 利润 】 | -355.50 | -355.50"));
+    QCOMPARE(lines.last(), QStringLiteral("页数：1"));
+
+    child<QTabWidget>(&w, "tab_statements")->setCurrentIndex(1);
+    child<QPushButton>(&w, "btn_print")->click();
+    QCOMPARE(out.previews.size(), 2);
+    lines = out.previews[1].lines();
+    QCOMPARE(lines.value(0), QStringLiteral("资产表  一月（2007-1-1 至 2007-1-31）"));
+    QCOMPARE(lines.value(1), QStringLiteral("项目 | 金额"));
+    QVERIFY(lines.contains(QStringLiteral("      现金 | 1044.5")));
+    QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("资产合计（减负债） | 9644.5"));
+}
+
+void TestClosingWindows::statementsExport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("csv") << QStringLiteral("s.csv");
+    QTest::newRow("xlsx") << QStringLiteral("s.xlsx");
+}
+
+// What is exported reads back with its title, amounts as numbers and the
+// totals line.
+void TestClosingWindows::statementsExport()
+{
+    QFETCH(QString, file);
+    ClosingBook b;
+    closeJanuary(b);
+    FakePrintOutput out;
+    QTemporaryDir dir;
+    out.fileName = dir.filePath(file);
+    Tfmjsview w(b.ctx);
+    child<QPushButton>(&w, "btn_export")->click();
+    QVERIFY(QFile::exists(out.fileName));
+    QStringList lines;
+    if (file.endsWith(QStringLiteral(".csv"))) {
+        QFile f(out.fileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        lines = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
+    } else {
+        QString missing;
+        lines = xlsxRows(out.fileName, &missing);
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+    }
+    QCOMPARE(lines.size(), 27);
+    if (file.endsWith(QStringLiteral(".csv"))) {
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("损益表  一月（2007-1-1 至 2007-1-31）"),
+                                               QStringLiteral("项目,本期金额,累计金额"),
+                                               QStringLiteral("【 收入类 】,600.00,1600.00")}));
+        QCOMPARE(lines.value(7), QStringLiteral("         服务收入,200.00,250.50"));
+        QCOMPARE(lines.last(), QStringLiteral("【 利润 】,-355.50,-355.50"));
+    } else {
+        QCOMPARE(lines.mid(0, 3),
+                 (QStringList{QStringLiteral("str:损益表  一月（2007-1-1 至 2007-1-31）||"),
+                              QStringLiteral("str:项目|str:本期金额|str:累计金额"),
+                              QStringLiteral("str:【 收入类 】|int:600@0.00|int:1600@0.00")}));
+        QCOMPARE(lines.value(7), QStringLiteral("str:         服务收入|int:200@0.00|float:250.5@0.00"));
+        QCOMPARE(lines.last(), QStringLiteral("str:【 利润 】|float:-355.5@0.00|float:-355.5@0.00"));
+    }
 }
 
 void TestClosingWindows::maintenanceWindow()
