@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "audit/windows/auditwiring.h"
 #include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     program.addWiring(wireOnlineEntries);
     program.addWiring(wireMaintenanceEntries);
     program.addWiring(wireReportEntries);
+    program.addWiring(wireAuditEntries);
     program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
     return program.run();
 }

@@ -27,7 +27,7 @@ CREATE TABLE customer_qx (
   sczz INTEGER DEFAULT 0, sptj INTEGER DEFAULT 0, txzz INTEGER DEFAULT 0,
   gdzc INTEGER DEFAULT 0, zmgztjbb INTEGER DEFAULT 1, mjsr INTEGER DEFAULT 0,
   ksdhjl INTEGER DEFAULT 0, qcjz INTEGER DEFAULT 0, cgcz INTEGER DEFAULT 1,
-  cbview TEXT);
+  cbview TEXT, hczx INTEGER DEFAULT 0, czrz INTEGER DEFAULT 0);
 CREATE INDEX ix_qx_xh ON customer_qx(xh);
 
 CREATE TABLE customer_bm (部门 TEXT);

@@ -15,7 +15,10 @@ const QStringList &Rights::allFlags()
         QStringLiteral("xtsz"), QStringLiteral("sjwh"), QStringLiteral("bsd"),
         QStringLiteral("sczz"), QStringLiteral("sptj"), QStringLiteral("txzz"),
         QStringLiteral("gdzc"), QStringLiteral("zmgztjbb"), QStringLiteral("mjsr"),
-        QStringLiteral("ksdhjl"), QStringLiteral("qcjz"), QStringLiteral("cgcz")};
+        QStringLiteral("ksdhjl"), QStringLiteral("qcjz"), QStringLiteral("cgcz"),
+        // Red reversal and the audit trail window; a book made before them
+        // has no column, so the right reads as off.
+        QStringLiteral("hczx"), QStringLiteral("czrz")};
     return flags;
 }
 
