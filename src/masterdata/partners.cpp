@@ -224,12 +224,6 @@ bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
     bool done = false;
     db_.transaction([&] {
         const Row was = db_.selectOne(QStringLiteral("select 单位名称,简称,联系电话,联系人,联系地址 from customer_wldw where id=?"), {id});
-        auto line = [](const QStringList &v) { return v.join(u'/'); };
-        Audit::record(db_, Audit::Kind::Partner, d.code.isEmpty() ? QString::number(id) : d.code,
-                      line({was.text(QStringLiteral("单位名称")), was.text(QStringLiteral("简称")),
-                            was.text(QStringLiteral("联系电话")), was.text(QStringLiteral("联系人")),
-                            was.text(QStringLiteral("联系地址"))})
-                          + QStringLiteral(" → ") + line({d.name, d.code, d.phone, d.contact, d.address}));
         done = db_.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,"
                                        "税号=?,联系人=?,银行帐号=?,联系地址=?,备注=? where id=?"),
                         {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
@@ -237,6 +231,12 @@ bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
                > 0;
         if (!done)
             return;
+        auto line = [](const QStringList &v) { return v.join(u'/'); };
+        Audit::record(db_, Audit::Kind::Partner, d.code.isEmpty() ? QString::number(id) : d.code,
+                      line({was.text(QStringLiteral("单位名称")), was.text(QStringLiteral("简称")),
+                            was.text(QStringLiteral("联系电话")), was.text(QStringLiteral("联系人")),
+                            was.text(QStringLiteral("联系地址"))})
+                          + QStringLiteral(" → ") + line({d.name, d.code, d.phone, d.contact, d.address}));
         db_.exec(QStringLiteral("update Temployee set FClientName=?,FSerialNo=?,FCompanyTel=?,"
                                 "FtaxNO=?,FLinkman=?,FBankNO=?,FCompanyAdd=?,FBewrite=?,Fsex=? "
                                 "where selfid=?"),
