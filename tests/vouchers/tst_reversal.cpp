@@ -2,6 +2,7 @@
 
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
+#include "reports/moneyledger.h"
 #include "vouchers/postingengine.h"
 #include "vouchers/reversalengine.h"
 #include "voucherfixture.h"
@@ -169,6 +170,31 @@ private slots:
         QCOMPARE(after, before);
         QCOMPARE(ReversalEngine::status(db, key), QStringLiteral("已冲销"));
         QCOMPARE(ReversalEngine::status(db, r), QStringLiteral("冲销") + original);
+    }
+
+    // The ledger lists both rows, marked to be drawn red, and the balance
+    // it shows is back where it was.
+    void ledgerShowsBothRowsRed()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "500.00", "1000.00");
+        const QString p = addPartner(db, "甲公司");
+        const qint64 kept = postIncome(db, p, Today, QStringLiteral("QT20260310001"));
+        const qint64 wrong = postIncome(db, p, Today, QStringLiteral("QT20260310003"));
+        QVERIFY(kept > 0 && wrong > 0);
+        FakeDialogs dialogs;
+        QVERIFY(ReversalEngine(db, dialogs, Today).reverse(wrong) > 0);
+        const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Cash, Today, Today);
+        QStringList rows;
+        for (const LedgerRow &r : MoneyLedger::fetch(db, LedgerAccount::Cash, keys, 0, int(keys.size())))
+            rows << r.number + u'|' + r.amount + u'|' + r.balance + u'|' + (r.reversed ? u'红' : u'-');
+        QCOMPARE(rows, (QStringList{"QT20260310001|50.00|550.00|-", "QT20260310003|50.00|600.00|红",
+                                    "QT20260310002|-50.00|550.00|红"}));
+        QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Cash), Money::fromFen(55000));
+        // The partner's balance counts neither row.
+        QCOMPARE(dump(db, "select sum(j)-sum(d) from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}),
+                 QStringList{"0"});
     }
 
     void refusals_data()
