@@ -2,6 +2,8 @@
 #include <QIcon>
 
 #include "audit/windows/auditwiring.h"
+#include "bank/windows/bankwiring.h"
+#include "closing/windows/closingwiring.h"
 #include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
@@ -29,5 +31,7 @@ int main(int argc, char **argv)
     program.addWiring(wireReportEntries);
     program.addWiring(wireAuditEntries);
     program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
+    program.addWiring(wireClosingEntries);
+    program.addWiring(wireBankEntries);
     return program.run();
 }

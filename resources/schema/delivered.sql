@@ -16,6 +16,7 @@ INSERT INTO customer_qx(xh, ckkxxx, wdkh, khgltjbb, jhd, jhth, fkd, xsd, xsth, s
  ybfy, qtsr, gztzcl, yjs, njs, kjkm, syb, zczj, sjbf, sjhf, xtsz, sjwh, bsd, sczz, sptj, txzz,
  gdzc, zmgztjbb, mjsr, ksdhjl, qcjz, cgcz)
  VALUES ('qorvu',1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1);
+UPDATE customer_qx SET yhdz=1 WHERE xh='qorvu';
 
 -- Subject tree. Ids 1-4, 22-29, 39 and 47 are fixed points the closing
 -- statements and the voucher windows rely on.

@@ -10,7 +10,17 @@ class Database;
 // every right off.
 class Rights {
 public:
+    // The 33 flags of the delivered rights table, in column order.
     static const QStringList &allFlags();
+    // Flags added to the table since, each gating a function of its own.
+    static const QStringList &addedFlags();
+    // What the staff window's rights table calls an added flag.
+    static QString labelOf(const QString &flag);
+    // Gives a book made before an added flag its column: off for everybody
+    // but the super user.
+    static void ensureAddedColumns(Database &db);
+    // Sets one added flag of a user, making the user's rights row when missing.
+    static void setAdded(Database &db, const QString &staffNo, const QString &flag, bool on);
     static Rights load(const Database &db, const QString &staffNo);
     static Rights all();
 

@@ -242,16 +242,28 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     writeBalance(toCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney"), after);
 }
 
+// Paid from cash unless the voucher names another account (a bank charge
+// entered from the bank statement); then the money leaves that account, and
+// the voucher row keeps the account and the amount as the other kinds do.
 void PostingWriter::writeCashExpense(const Voucher &v)
 {
     const QString date = Dates::toText(v.date);
     const QString summary = v.effectiveSummary(true);
     const Money total = v.gridTotal();
+    const bool fromCash = v.account.isEmpty() || v.account == MoneyAccountNames::Cash;
+    const bool fromBank = v.account == MoneyAccountNames::Bank;
+    const QString account = fromCash ? MoneyAccountNames::Cash : v.account;
 
-    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                       "d_data,pro,d_id) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?)"),
-        {date, v.number, summary, v.handler, v.remark, v.summary,
-         VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
+    if (fromCash)
+        insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                           "d_data,pro,d_id) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?)"),
+            {date, v.number, summary, v.handler, v.remark, v.summary,
+             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
+    else
+        insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                           "d_data,pro,d_id,d_zh,d_je) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?,?,?)"),
+            {date, v.number, summary, v.handler, v.remark, v.summary,
+             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines), account, num(total)});
 
     const Money cash = cashBalance(db_);
     Money running = cash;
@@ -262,16 +274,19 @@ void PostingWriter::writeCashExpense(const Voucher &v)
         running -= a;
         run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,"
                            "操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid) "
-                           "values(?,'---',?,?,?,'现金',?,?,?,?,'ys',?,'yes',?)"),
-            {date, l.subject, num(a), num(running), v.handler, v.remark, v.number, num(-total),
+                           "values(?,'---',?,?,?,?,?,?,?,?,'ys',?,'yes',?)"),
+            {date, l.subject, num(a), num(running), account, v.handler, v.remark, v.number, num(-total),
              summary, l.subjectId});
     }
-    const Money after = cash - total;
-    run(QStringLiteral("insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                       "备注,单据编号,realje,摘要,softcraft) "
-                       "values(?,'-','现金支出',?,?,'现金',?,?,?,?,?,'yes')"),
-        {date, num(-total), num(after), v.handler, v.remark, v.number, num(-total), summary});
-    writeBalance(QStringLiteral("yecash"), after);
+    if (!fromCash && !fromBank)
+        return;
+    const Money after = (fromCash ? cash : bankBalance(db_)) - total;
+    run((fromCash ? QStringLiteral("insert into customer_lsz_xj") : QStringLiteral("insert into customer_lsz_bank"))
+            + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                             "备注,单据编号,realje,摘要,softcraft) "
+                             "values(?,'-','现金支出',?,?,?,?,?,?,?,?,'yes')"),
+        {date, num(-total), num(after), account, v.handler, v.remark, v.number, num(-total), summary});
+    writeBalance(fromCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney"), after);
 }
 
 void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)

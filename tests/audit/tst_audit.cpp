@@ -4,7 +4,10 @@
 
 #include "audit/audit.h"
 #include "audit/auditlog.h"
+#include "closing/monthclose.h"
+#include "maintenance/rebuild.h"
 #include "maintenance/systemsettings.h"
+#include "users/rights.h"
 #include "masterdata/partners.h"
 #include "masterdata/subjects.h"
 #include "support/fakedialogs.h"
@@ -74,6 +77,9 @@ private slots:
         QTest::newRow("settings") << "settings" << Audit::Kind::Setting << "系统设置";
         QTest::newRow("login") << "login" << Audit::Kind::Login << "qorvu-超级管理员";
         QTest::newRow("failed login") << "badlogin" << Audit::Kind::LoginFailed << "qorvu";
+        QTest::newRow("right") << "right" << Audit::Kind::RightsChange << "qorvu";
+        QTest::newRow("month close") << "monthclose" << Audit::Kind::MonthClose << "二月";
+        QTest::newRow("rebuild") << "rebuild" << Audit::Kind::Rebuild << "系统重建";
     }
     void eachChangeLeavesItsEntry()
     {
@@ -91,6 +97,8 @@ private slots:
         const int partnerId = change == "partneredit"
             ? PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today)
             : 0;
+        if (change == "right")
+            Rights::setAdded(db, "qorvu", "czrz", true);
         const QStringList before = dump(db, "select count(*) from customer_czrz");
 
         if (change == "posting")
@@ -118,6 +126,12 @@ private slots:
         } else if (change == "login") {
             LoginFlow flow;
             QCOMPARE(flow.submit(db, "qorvu", "qorvu").result, LoginFlow::Result::LoggedIn);
+        } else if (change == "right") {
+            Rights::setAdded(db, "qorvu", "czrz", false);
+        } else if (change == "monthclose") {
+            MonthClose(db, dialogs).close("二月", QDate(2026, 2, 1), QDate(2026, 2, 28), QString());
+        } else if (change == "rebuild") {
+            Rebuild::run(db, Rebuild::Keep{});
         } else if (change == "badlogin") {
             LoginFlow flow;
             QCOMPARE(flow.submit(db, "qorvu", "wrong").result, LoginFlow::Result::Refused);
@@ -126,6 +140,17 @@ private slots:
                  before.value(0).toInt() + 1);
         const QString user = change == "badlogin" ? QStringLiteral("qorvu") : QStringLiteral("qorvu-超级管理员");
         QCOMPARE(lastEntry(db), QStringList{user + u'|' + kind + u'|' + object});
+        QVERIFY(Audit::check(db).whole());
+    }
+
+    // The rebuild empties the book but keeps the log, and records itself.
+    void rebuildKeepsTheLog()
+    {
+        TestBook book;
+        Database &db = book.db();
+        Audit::record(db, "u", Audit::Kind::Posting, "QT1", "x");
+        Rebuild::run(db, Rebuild::Keep{});
+        QCOMPARE(kinds(db), (QStringList{Audit::Kind::Posting, Audit::Kind::Rebuild}));
         QVERIFY(Audit::check(db).whole());
     }
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,27 @@
 #include "shell/appcontext.h"
 #include "shell/windows/guard.h"
 #include "users/windows/enterkeys.h"
+
+namespace {
+Tfmzh::BankOpener &bankOpener()
+{
+    static Tfmzh::BankOpener opener;
+    return opener;
+}
+
+bool belowBank(const QTreeWidgetItem *item)
+{
+    for (; item; item = item->parent())
+        if (TreeItems::idOf(item) == 25)
+            return true;
+    return false;
+}
+} // namespace
+
+void Tfmzh::setBankOpener(BankOpener opener)
+{
+    bankOpener() = std::move(opener);
+}
 
 Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -66,6 +88,17 @@ Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
             name_->setText(item->text(0));
     });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { amount_->setFocus(); });
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QTreeWidgetItem *item = tree_->itemAt(pos);
+        if (!bankOpener() || !belowBank(item))
+            return;
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("popupmnu_zh"));
+        QAction *open = menu.addAction(QStringLiteral("银行对帐"));
+        if (menu.exec(tree_->viewport()->mapToGlobal(pos)) == open)
+            bankOpener()(TreeItems::idOf(item), this);
+    });
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("金额："), amount_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "shell/pickers.h"
@@ -30,6 +31,11 @@ public:
 
     // After OK: the selected node with the amount and remark, or nothing.
     std::optional<AccountPick> pick() const;
+
+    // What a bank account's context menu "银行对帐" opens (set by the bank
+    // wiring); the entry is offered only when there is one.
+    using BankOpener = std::function<void(int accountId, QWidget *parent)>;
+    static void setBankOpener(BankOpener opener);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -92,6 +92,8 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
         QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
+        QStringLiteral("menu.closings"),
+        QStringLiteral("menu.bankrecon"),
         QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
         QStringLiteral("tile.partnerpayment"), QStringLiteral("tile.partners"),
         QStringLiteral("tile.staff"), QStringLiteral("tile.drafts"),
@@ -384,6 +386,8 @@ QWidget *Tmainform::buildBoard()
     reports->setObjectName(QStringLiteral("menu_reports"));
     addEntry(reports, QStringLiteral("menu.reconciliation"), QStringLiteral("往来对帐"));
     addEntry(reports, QStringLiteral("menu.ledger"), QStringLiteral("钱流明细帐"));
+    addEntry(reports, QStringLiteral("menu.closings"), QStringLiteral("结算报表"));
+    addEntry(reports, QStringLiteral("menu.bankrecon"), QStringLiteral("银行对帐"));
     boardLayout->addWidget(bar);
 
     auto *body = new QHBoxLayout;
@@ -552,6 +556,7 @@ void Tmainform::applyRights()
         state.rights.grant(QStringLiteral("mjsr"));
         state.rights.grant(QStringLiteral("hczx"));
         state.rights.grant(QStringLiteral("czrz"));
+        state.rights.grant(QStringLiteral("yhdz"));
     }
     static const std::pair<const char *, const char *> gates[] = {
         {"btn_calculator", "wdkh"},
@@ -574,6 +579,8 @@ void Tmainform::applyRights()
         {"mi_maintenance", "sjwh"},
         {"mi_transfer", "txzz"},
         {"mi_auditlog", "czrz"},
+        {"mi_closings", "zmgztjbb"},
+        {"mi_bankrecon", "yhdz"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));

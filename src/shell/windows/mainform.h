@@ -66,6 +66,7 @@ struct Interface;
 //   统计与报表 menu_reports
 //     menu.reconciliation  mi_reconciliation  "往来对帐"              zmgztjbb
 //     menu.ledger          mi_ledger          "钱流明细帐"            zmgztjbb
+//     menu.closings        mi_closings        "结算报表"              zmgztjbb
 //   Tiles (QToolButton)
 //     tile.cashexpense     tile_cashexpense   "现金支出"              xjfy
 //     tile.income          tile_income        "收入单"                qtsr

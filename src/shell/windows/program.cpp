@@ -174,8 +174,6 @@ void wireShellEntries(Program &program)
     AppContext &ctx = program.context();
     Program *p = &program;
 
-    // Undoing a month-end close is offered to the super user but does nothing.
-    form.setEntryAction(QStringLiteral("menu.undomonth"), [] {});
     form.setEntryAction(QStringLiteral("show.setdate"), [&form, &ctx] {
         Tfmsetdate dialog(*ctx.dialogs, ctx.clock, ctx.today(), &form);
         dialog.exec();

@@ -14,6 +14,7 @@
 #include "shell/windows/guard.h"
 #include "users/staff.h"
 #include "users/windows/tfmbmlist.h"
+#include "users/windows/rightstable.h"
 #include "users/windows/tfmmember.h"
 #include "shell/windows/buttons.h"
 
@@ -64,6 +65,11 @@ Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     auto *left = new QVBoxLayout;
     left->addWidget(label);
     left->addWidget(list_);
+    rights_ = new RightsTable(ctx_, this);
+    left->addWidget(rights_);
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        rights_->showMember(item ? item->text(0) : QString());
+    });
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);

@@ -9,6 +9,7 @@ struct StaffMember;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Tfmbmlist;
+class RightsTable;
 
 // The staff list "内部职员", opened for one use from the main window.
 class Tfmnbzy : public QDialog {
@@ -32,5 +33,6 @@ private:
     AppContext &ctx_;
     Tfmbmlist *departments_;
     QTreeWidget *list_;
+    RightsTable *rights_;
     ModalRunner runModal_ = execModal();
 };

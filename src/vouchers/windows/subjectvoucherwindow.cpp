@@ -1,6 +1,10 @@
 #include "vouchers/windows/subjectvoucherwindow.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 
@@ -139,6 +143,29 @@ void SubjectVoucherWindow::deleteLine()
     VoucherGrid::removeLine(current, row);
     setLines(current);
     recalculate();
+}
+
+void SubjectVoucherWindow::prefill(const VoucherPrefill &p)
+{
+    if (mode_ != VoucherMode::New)
+        return;
+    if (p.date.isValid())
+        editDate_->setDate(p.date);
+    editSummary_->setText(p.summary);
+    VoucherLines current;
+    current[0] = VoucherLine{p.subject, p.subjectId, p.amount.toShortText(), QString()};
+    setLines(current);
+    recalculate();
+    if (accounts_) {
+        selectAccount(accounts_, p.account);
+        editPaid_->setText(p.amount.toTwoDecimals());
+    } else if (!p.account.isEmpty() && p.account != MoneyAccountNames::Cash) {
+        fixedAccount_ = p.account;
+        auto *label = new QLabel(QStringLiteral("付款帐户：") + p.account, this);
+        label->setObjectName(QStringLiteral("lbl_zh"));
+        totalLabel_->parentWidget()->layout()->addWidget(label);
+        setWindowTitle(windowTitle() + QStringLiteral("（") + p.account + QStringLiteral("）"));
+    }
 }
 
 void SubjectVoucherWindow::applyReadOnly()

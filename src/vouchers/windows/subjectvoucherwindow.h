@@ -4,6 +4,16 @@
 
 #include "vouchers/windows/voucherwindow.h"
 
+// What a new voucher made from a bank statement line starts with.
+struct VoucherPrefill {
+    QDate date;
+    QString account; // money account: received into, or paid from
+    QString subject;
+    QString subjectId;
+    Money amount;
+    QString summary;
+};
+
 // The income, cash expense and partner payment windows: lines of a subject,
 // an amount and a remark, with a subject id kept beside each row.
 class SubjectVoucherWindow : public VoucherWindow {
@@ -14,6 +24,9 @@ public:
     void chooseSubject();
     void deleteLine();
     QStringList lineIds() const;
+    // Fills a new voucher: one line, its amount received or paid from the
+    // account, the date and the summary.
+    void prefill(const VoucherPrefill &p);
 
 protected:
     SubjectVoucherWindow(AppContext &context, VoucherKind kind, QWidget *parent);

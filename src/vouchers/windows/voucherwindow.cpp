@@ -365,6 +365,8 @@ Voucher VoucherWindow::voucher() const
             ? accounts_->currentData(AccountIdRole).toInt()
             : 0;
         v.paidAmount = editPaid_->text();
+    } else if (kind_ == VoucherKind::CashExpense) {
+        v.account = fixedAccount_;
     }
     readLines(v);
     return v;

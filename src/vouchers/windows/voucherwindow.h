@@ -127,4 +127,6 @@ protected:
     QLabel *reversalInfo_ = nullptr; // "已冲销" or "冲销<number>", red
     void showReversal();
     QMenu *popup_ = nullptr;
+    // A cash expense paid from another account (set by a prefill).
+    QString fixedAccount_;
 };

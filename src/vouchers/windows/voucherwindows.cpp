@@ -67,6 +67,24 @@ void VoucherWindows::open(AppContext &context, VoucherKind kind, VoucherMode mod
         window->exec();
 }
 
+QString VoucherWindows::openPrefilled(AppContext &context, VoucherKind kind,
+                                     const VoucherPrefill &prefill, QWidget *parent)
+{
+    if (kind != VoucherKind::Income && kind != VoucherKind::CashExpense)
+        return QString();
+    std::unique_ptr<VoucherWindow> window = prepare(context, kind, VoucherMode::New, 0, parent);
+    if (!window)
+        return QString();
+    static_cast<SubjectVoucherWindow *>(window.get())->prefill(prefill);
+    VoucherFlags::setVoucherPosted(false);
+    if (runner())
+        runner()(*window);
+    else
+        window->exec();
+    const bool posted = window->doneMark() && VoucherFlags::voucherPosted();
+    return posted ? window->voucher().number : QString();
+}
+
 bool VoucherWindows::openByType(AppContext &context, const QString &typeText, VoucherMode mode,
                                 qint64 key, QWidget *parent)
 {

@@ -9,6 +9,7 @@
 
 class QWidget;
 class VoucherWindow;
+struct VoucherPrefill;
 struct AppContext;
 
 // The open-voucher operation, one entry for all four kinds: the main window's
@@ -30,6 +31,10 @@ void open(AppContext &context, VoucherKind kind, VoucherMode mode, qint64 key = 
 // that is none of the four kinds.
 bool openByType(AppContext &context, const QString &typeText, VoucherMode mode, qint64 key,
                 QWidget *parent = nullptr);
+// A new income or cash expense voucher filled from a bank statement line;
+// the number of the voucher posted, empty when none was.
+QString openPrefilled(AppContext &context, VoucherKind kind, const VoucherPrefill &prefill,
+                      QWidget *parent = nullptr);
 // Voucher windows open right now.
 int openCount();
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A statement file as a bank's online banking exports it: CSV text in UTF-8
+// (with or without a byte-order mark) or GBK, cells split by comma, tab or
+// semicolon, quoted the usual way.
+namespace StatementFile {
+enum class Encoding { Utf8, Gbk };
+QString encodingName(Encoding e); // "UTF-8", "GBK"
+
+// UTF-8 when the bytes are valid UTF-8, GBK otherwise.
+Encoding detect(const QByteArray &bytes);
+// False when the text cannot be decoded (error filled).
+bool decode(const QByteArray &bytes, Encoding e, QString &text, QString *error = nullptr);
+QByteArray encodeGbk(const QString &text); // test files and round trips
+// GBK through glibc's iconv: what decode() uses when Qt has no GBK codec.
+bool decodeGbkWithIconv(const QByteArray &bytes, QString &text);
+
+// The delimiter that splits the first lines most evenly.
+QChar guessDelimiter(const QString &text);
+// Rows of cells; blank lines are left out, cells trimmed.
+QList<QStringList> parse(const QString &text, QChar delimiter);
+
+struct Parsed {
+    Encoding encoding = Encoding::Utf8;
+    QChar delimiter = u',';
+    QList<QStringList> rows;
+    QString error; // non-empty when the file could not be read
+};
+Parsed read(const QByteArray &bytes);
+Parsed readFile(const QString &path);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Database;
+
+// The two statements a month-end close freezes, as grids and as the stored
+// texts of customer_yjbackup.
+struct MonthSnapshots {
+    QList<QStringList> profitLoss; // label, period amount, cumulative amount
+    QList<int> profitLossIds;      // syb_kmidlist
+    QList<QStringList> assets;     // label, amount
+    QList<int> fixedAssetIds;      // zc_gdzclist
+
+    QString profitLossText() const;
+    QString profitLossIdText() const;
+    QString assetText() const;
+    QString fixedAssetIdText() const;
+};
+
+namespace Snapshots {
+// The profit-and-loss statement of the period: one grouped sum over the
+// combined journal for every leaf subject, carried amounts from customer_sybsum.
+// keptApartExpenseId: the expense subject whose amount keeps its sign.
+void buildProfitLoss(const Database &db, const QDate &start, const QDate &end,
+                     const QString &keptApartExpenseId, MonthSnapshots &out);
+// The asset statement; refills customer_wlz with the period's partner
+// balances on the way. step is called once per statement row.
+void buildAssets(Database &db, const QDate &start, const QDate &end, MonthSnapshots &out,
+                 const std::function<void()> &step = {});
+}

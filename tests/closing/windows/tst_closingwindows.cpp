@@ -1,0 +1,204 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "closing/closingfixture.h"
+#include "closing/monthclose.h"
+#include "closing/yearclose.h"
+#include "closing/windows/tfmjsview.h"
+#include "closing/windows/tfmnj.h"
+#include "closing/windows/tfmyuejie.h"
+#include "maintenance/windows/tfmdataopt.h"
+#include "maintenance/windows/tfmrecreate.h"
+#include "support/bookcontext.h"
+
+using namespace ClosingFixture;
+
+namespace {
+template <class T>
+T *child(QObject *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+struct ClosingBook : BookContext {
+    Golden g;
+    ClosingBook()
+    {
+        g = makeBook(book.db());
+        ctx.today = [] { return QDate(2007, 3, 1); };
+        state.keptApartExpenseId = QStringLiteral("57");
+        state.periodStart = QDate(2007, 1, 1);
+    }
+};
+
+void closeJanuary(ClosingBook &b)
+{
+    FakeDialogs d;
+    QVERIFY(MonthClose(b.book.db(), d)
+                .run({QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1), QStringLiteral("57")})
+                .done);
+}
+} // namespace
+
+class TestClosingWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void monthEndWindow();
+    void yearEndWindow();
+    void yearEndFailureSaysSo();
+    void statementsViewer();
+    void maintenanceWindow();
+    void rebuildWindow();
+};
+
+void TestClosingWindows::monthEndWindow()
+{
+    ClosingBook b;
+    Tfmyuejie w(b.ctx);
+    QCOMPARE(w.windowTitle(), QStringLiteral("月结算"));
+    QCOMPARE(child<QLabel>(&w, "lbl_start")->text(), QStringLiteral("本月开始：2007年01月01日"));
+    QCOMPARE(child<QLabel>(&w, "lbl_lastdjno")->text(), QStringLiteral("结算单号：0000000000    下一单号：0000000001"));
+    auto *month = child<QComboBox>(&w, "cb_month");
+    QCOMPARE(month->currentText(), QString());
+    QCOMPARE(month->count(), 12);
+    QCOMPARE(month->itemText(11), QStringLiteral("十二月"));
+    auto *date = child<QLineEdit>(&w, "edit_date");
+    QCOMPARE(date->text(), QStringLiteral("2007-3-1"));
+
+    date->setText(QStringLiteral("2006-12-31"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("结算日期不能小于本月开始日期。"));
+    date->setText(QStringLiteral("2007-1-31"));
+    QTest::keyClick(date, Qt::Key_Return);
+    QCOMPARE(child<QLabel>(&w, "lbl_month")->text(), QStringLiteral("一月"));
+    QCOMPARE(child<QLabel>(&w, "lbl_day")->text(), QStringLiteral("31"));
+
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("本月份名称不能为空。"));
+    month->setEditText(QStringLiteral("一月"));
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("月结算完毕。"));
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(b.state.periodStart, QDate(2007, 2, 1));
+    QCOMPARE(setting(b.book.db(), QStringLiteral("lastjc")), QStringLiteral("2007-2-1"));
+}
+
+void TestClosingWindows::yearEndWindow()
+{
+    ClosingBook b;
+    closeJanuary(b);
+    b.state.periodStart = QDate(2007, 2, 1);
+    Tfmnj w(b.ctx);
+    w.setPause(0);
+    QCOMPARE(w.windowTitle(), QStringLiteral("年结算"));
+    QCOMPARE(child<QComboBox>(&w, "cb_year")->currentText(), QStringLiteral("2007年"));
+    QCOMPARE(child<QLabel>(&w, "lbl_step2")->text(), QStringLiteral("·清空无应收应付款余额的客户往来记录."));
+    child<QLineEdit>(&w, "edit_date")->setText(QStringLiteral("2007-1-31"));
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("您设置的结束日期小于上次结算的日期，请检查"));
+    child<QLineEdit>(&w, "edit_date")->setText(QStringLiteral("2007-12-31"));
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("年结算完毕"));
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QVERIFY(w.isEnabled());
+    QCOMPARE(b.state.periodStart, QDate(2008, 1, 1));
+    QVERIFY(b.book.dm().isConnected());
+    QCOMPARE(setting(b.book.db(), QStringLiteral("jccount")), QStringLiteral("0"));
+}
+
+void TestClosingWindows::yearEndFailureSaysSo()
+{
+    ClosingBook b;
+    closeJanuary(b);
+    b.state.periodStart = QDate(2007, 2, 1);
+    b.book.db().execScript(QStringLiteral("create trigger fail before insert on customer_backupyearlist "
+                                          "begin select raise(abort,'injected'); end"));
+    const QStringList before = dumpBook(b.book.db());
+    Tfmnj w(b.ctx);
+    w.setPause(0);
+    child<QLineEdit>(&w, "edit_date")->setText(QStringLiteral("2007-12-31"));
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("年结算时发生错误，操作中断"));
+    QVERIFY(w.isEnabled());
+    QCOMPARE(dumpBook(b.book.db()), before);
+    QCOMPARE(b.state.periodStart, QDate(2007, 2, 1));
+}
+
+void TestClosingWindows::statementsViewer()
+{
+    ClosingBook b;
+    closeJanuary(b);
+    Tfmjsview w(b.ctx);
+    QCOMPARE(child<QComboBox>(&w, "cb_year")->count(), 1);
+    QCOMPARE(child<QTreeWidget>(&w, "lv_closes")->topLevelItemCount(), 1);
+    auto *pl = child<QTableWidget>(&w, "sg_syb");
+    QCOMPARE(pl->rowCount(), 25);
+    QCOMPARE(pl->horizontalHeaderItem(1)->text(), QStringLiteral("本期金额"));
+    QCOMPARE(pl->item(4, 0)->text(), QStringLiteral("                     门店\"甲'"));
+    QCOMPARE(pl->item(24, 1)->text(), QStringLiteral("-355.50"));
+    auto *as = child<QTableWidget>(&w, "sg_zcb");
+    QCOMPARE(as->item(0, 1)->text(), QStringLiteral("9644.5"));
+    QCOMPARE(w.currentStatement().rows.size(), 24);
+    child<QPushButton>(&w, "btn_print")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("该功能暂未提供。"));
+    child<QPushButton>(&w, "btn_export")->click();
+    QCOMPARE(b.dialogs.messages.size(), 2);
+
+    // After the year-end close the viewer opens on the archived year.
+    YearClose(b.book.dm(), b.dialogs).run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"),
+                                           QDate(2007, 2, 1), QDate(2008, 1, 5)});
+    Tfmjsview after(b.ctx);
+    QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
+    QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
+    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9644.5"));
+}
+
+void TestClosingWindows::maintenanceWindow()
+{
+    ClosingBook b;
+    const QStringList before = dumpBook(b.book.db());
+    Tfmdataopt w(b.ctx);
+    QCOMPARE(w.windowTitle(), QStringLiteral("数据的保养与维护"));
+    QVERIFY(child<QPushButton>(&w, "btn_close")->isDefault());
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("数据维护工作已经完成。"));
+    QVERIFY(b.book.dm().isConnected());
+    QCOMPARE(dumpBook(b.book.db()), before);
+}
+
+void TestClosingWindows::rebuildWindow()
+{
+    ClosingBook b;
+    const QStringList before = dumpBook(b.book.db());
+    bool verified = false;
+    int ended = 0;
+    Tfmrecreate w(b.ctx, [&] { return verified; }, [&] { ++ended; });
+    QCOMPARE(w.windowTitle(), QStringLiteral("系统重建"));
+    for (const char *box : {"chk_kh", "chk_zy", "chk_km"})
+        QVERIFY(!child<QCheckBox>(&w, box)->isChecked());
+    // Declined question, then a cancelled password: nothing happens.
+    b.dialogs.confirmAnswers = {false};
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.confirmations, QStringList{QStringLiteral("确定要重建吗？")});
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(dumpBook(b.book.db()), before);
+    QCOMPARE(ended, 0);
+
+    verified = true;
+    child<QCheckBox>(&w, "chk_kh")->setChecked(true);
+    child<QPushButton>(&w, "btn_start")->click();
+    QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("系统重建完成，程序即将关闭，请重新打开。"));
+    QCOMPARE(ended, 1);
+    QCOMPARE(dump(b.book.db(), QStringLiteral("select 单位名称 from customer_wldw where pro='det'")),
+             (QStringList{PartnerA, PartnerB, PartnerC}));
+    QCOMPARE(setting(b.book.db(), QStringLiteral("createion")), QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestClosingWindows)
+#include "tst_closingwindows.moc"
