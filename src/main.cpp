@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "audit/windows/auditwiring.h"
 #include "bank/windows/bankwiring.h"
 #include "closing/windows/closingwiring.h"
 #include "help/windows/helpdesk.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     program.addWiring(wireOnlineEntries);
     program.addWiring(wireMaintenanceEntries);
     program.addWiring(wireReportEntries);
+    program.addWiring(wireAuditEntries);
     program.addWiring(wireHelpEntries); // 帮助文档 and F1: the manual window
     program.addWiring(wireClosingEntries);
     program.addWiring(wireBankEntries);

@@ -28,7 +28,7 @@ CREATE TABLE customer_qx (
   gdzc INTEGER DEFAULT 0, zmgztjbb INTEGER DEFAULT 1, mjsr INTEGER DEFAULT 0,
   ksdhjl INTEGER DEFAULT 0, qcjz INTEGER DEFAULT 0, cgcz INTEGER DEFAULT 1,
   cbview TEXT,
-  yhdz INTEGER DEFAULT 0);
+  yhdz INTEGER DEFAULT 0, hczx INTEGER DEFAULT 0, czrz INTEGER DEFAULT 0);
 CREATE INDEX ix_qx_xh ON customer_qx(xh);
 
 CREATE TABLE customer_bm (部门 TEXT);

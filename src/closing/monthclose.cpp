@@ -1,5 +1,7 @@
 #include "closing/monthclose.h"
 
+#include "audit/audit.h"
+
 #include "closing/salesstats.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -98,6 +100,8 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
                                 "values(?,?,?,?)"),
                  {name, startText, endText, SalesStats::tableName(start, end)});
         part("list");
+        Audit::record(db_, Audit::Kind::MonthClose, name, startText + QStringLiteral(" 至 ") + endText
+                          + QStringLiteral("，下一期间从 ") + Dates::toText(end.addDays(1)) + QStringLiteral(" 开始"));
     });
     return snapshots;
 }

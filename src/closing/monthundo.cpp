@@ -1,5 +1,7 @@
 #include "closing/monthundo.h"
 
+#include "audit/audit.h"
+
 #include "closing/salesstats.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -62,6 +64,8 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
         settings.set(QStringLiteral("lastjc"), firstEver ? QString() : Dates::toText(start));
         const qint64 count = settings.integer(QStringLiteral("jccount"));
         settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));
+        Audit::record(db, Audit::Kind::MonthClose, close.name,
+                      QStringLiteral("撤消月结 ") + close.startText + QStringLiteral(" 至 ") + close.endText);
     });
     return start;
 }

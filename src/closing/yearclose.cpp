@@ -1,5 +1,7 @@
 #include "closing/yearclose.h"
 
+#include "audit/audit.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -226,6 +228,8 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
                     db.execScript(QStringLiteral("drop table ") + SalesStats::quoted(table));
             }
         }
+        Audit::record(db, Audit::Kind::YearClose, name,
+                      QStringLiteral("截至 ") + Dates::toText(end) + QStringLiteral("，本年数据存入 backup_") + key);
         if (afterTable)
             afterTable(QStringLiteral("customer_backupyearlist"));
     });

@@ -1,5 +1,7 @@
 #include "maintenance/backup.h"
 
+#include "audit/audit.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -209,6 +211,10 @@ Backup::Result Backup::run(Database &db, const QString &dataFolder, const QStrin
     o.progress = progress;
     Result r = make(o);
     if (r.ok)
-        Settings(db).set(QStringLiteral("backuppath"), o.folder);
+        db.transaction([&] {
+            Settings(db).set(QStringLiteral("backuppath"), o.folder);
+            Audit::record(db, Audit::Kind::Backup, r.archive,
+                          r.dated.isEmpty() ? QStringLiteral("备份完成") : QStringLiteral("备份完成，另存 ") + r.dated);
+        });
     return r;
 }

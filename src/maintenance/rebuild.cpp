@@ -1,5 +1,7 @@
 #include "maintenance/rebuild.h"
 
+#include "audit/audit.h"
+
 #include <QStringList>
 
 #include "store/database.h"
@@ -101,6 +103,11 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
                 db.execScript(QStringLiteral("drop table \"") + quoted + u'"');
             }
         }
+        // The operation log is kept: a rebuild is one of the things it records.
+        Audit::record(db, Audit::Kind::Rebuild, QStringLiteral("系统重建"),
+                      QStringLiteral("保留：") + (keep.partners ? QStringLiteral("客户资料 ") : QString())
+                          + (keep.staff ? QStringLiteral("内部职员信息 ") : QString())
+                          + (keep.subjects ? QStringLiteral("自定义收支科目") : QString()));
         done(12);
     });
 }

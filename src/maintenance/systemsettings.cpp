@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "audit/audit.h"
 #include "maintenance/backup.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -43,6 +44,22 @@ SystemSettings SystemSettings::load(const Database &db)
 void SystemSettings::save(Database &db) const
 {
     db.transaction([&] {
+        const SystemSettings was = load(db);
+        QStringList changes;
+        auto note = [&](const char *label, const QString &before, const QString &after) {
+            if (before != after)
+                changes << QString::fromUtf8(label) + QStringLiteral("：") + before + QStringLiteral(" → ") + after;
+        };
+        note("公司名称", was.companyName, companyName);
+        note("地址", was.address, address);
+        note("电话", was.phone, phone);
+        note("备份路径", was.backupPath, backupPath);
+        note("压缩方式", QString::number(was.compressChoice), QString::number(compressChoice));
+        note("保留备份", QString::number(was.keptBackups), QString::number(keptBackups));
+        note("应收款上限", was.receivableLimit.toTwoDecimals(), receivableLimit.toTwoDecimals());
+        note("应付款上限", was.payableLimit.toTwoDecimals(), payableLimit.toTwoDecimals());
+        if (!changes.isEmpty())
+            Audit::record(db, Audit::Kind::Setting, QStringLiteral("系统设置"), changes.join(QStringLiteral("；")));
         CompanyInfo c(db);
         c.setValue(CompanyInfo::Name, companyName);
         c.setValue(CompanyInfo::Address, address);

@@ -1,4 +1,6 @@
 #include "masterdata/partners.h"
+
+#include "audit/audit.h"
 #include "common/randomdigits.h"
 
 #include <QRandomGenerator>
@@ -166,11 +168,16 @@ PartnerClass PartnerStore::classFor(const QString &parentKey) const
 
 int PartnerStore::addGroup(const QString &parentKey, const QString &name)
 {
-    db_.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,联系电话,税号,联系人,银行帐号,"
-                            "联系地址,备注,parentid,sys,pro) "
-                            "values(?,'-','-','-','-','-','-','-',?,'0','class')"),
-             {name, parentKey});
-    return int(db_.lastInsertId());
+    int id = 0;
+    db_.transaction([&] {
+        db_.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,联系电话,税号,联系人,银行帐号,"
+                                "联系地址,备注,parentid,sys,pro) "
+                                "values(?,'-','-','-','-','-','-','-',?,'0','class')"),
+                 {name, parentKey});
+        id = int(db_.lastInsertId());
+        Audit::record(db_, Audit::Kind::Partner, QString::number(id), QStringLiteral("新增分类 ") + name);
+    });
+    return id;
 }
 
 int PartnerStore::addPartner(const QString &parentKey, const PartnerDetails &d, const QDate &today)
@@ -193,20 +200,30 @@ int PartnerStore::addPartner(const QString &parentKey, const PartnerDetails &d, 
                  {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
                   d.description, parentKey, QString::number(id), cls.clientClass, d.sex, date,
                   date, date, cls.flag});
+        Audit::record(db_, Audit::Kind::Partner, d.code.isEmpty() ? QString::number(id) : d.code,
+                      QStringLiteral("新增 ") + d.name);
     });
     return id;
 }
 
 bool PartnerStore::renameGroup(int id, const QString &name)
 {
-    return db_.exec(QStringLiteral("update customer_wldw set 单位名称=? where id=?"), {name, id})
-           > 0;
+    bool done = false;
+    db_.transaction([&] {
+        const QString was = db_.selectOne(QStringLiteral("select 单位名称 from customer_wldw where id=?"), {id})
+                                .text(QStringLiteral("单位名称"));
+        done = db_.exec(QStringLiteral("update customer_wldw set 单位名称=? where id=?"), {name, id}) > 0;
+        if (done)
+            Audit::record(db_, Audit::Kind::Partner, QString::number(id), was + QStringLiteral(" → ") + name);
+    });
+    return done;
 }
 
 bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
 {
     bool done = false;
     db_.transaction([&] {
+        const Row was = db_.selectOne(QStringLiteral("select 单位名称,简称,联系电话,联系人,联系地址 from customer_wldw where id=?"), {id});
         done = db_.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,"
                                        "税号=?,联系人=?,银行帐号=?,联系地址=?,备注=? where id=?"),
                         {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
@@ -214,6 +231,12 @@ bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
                > 0;
         if (!done)
             return;
+        auto line = [](const QStringList &v) { return v.join(u'/'); };
+        Audit::record(db_, Audit::Kind::Partner, d.code.isEmpty() ? QString::number(id) : d.code,
+                      line({was.text(QStringLiteral("单位名称")), was.text(QStringLiteral("简称")),
+                            was.text(QStringLiteral("联系电话")), was.text(QStringLiteral("联系人")),
+                            was.text(QStringLiteral("联系地址"))})
+                          + QStringLiteral(" → ") + line({d.name, d.code, d.phone, d.contact, d.address}));
         db_.exec(QStringLiteral("update Temployee set FClientName=?,FSerialNo=?,FCompanyTel=?,"
                                 "FtaxNO=?,FLinkman=?,FBankNO=?,FCompanyAdd=?,FBewrite=?,Fsex=? "
                                 "where selfid=?"),
@@ -323,7 +346,10 @@ void PartnerStore::deleteIds(const QList<int> &ids, bool withMirror)
 {
     db_.transaction([&] {
         for (int id : ids) {
-            db_.exec(QStringLiteral("delete from customer_wldw where id=?"), {id});
+            const Row was = db_.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
+            if (db_.exec(QStringLiteral("delete from customer_wldw where id=?"), {id}) > 0)
+                Audit::record(db_, Audit::Kind::Partner, QString::number(id),
+                              was.text(QStringLiteral("单位名称")) + QStringLiteral(" → 已删除"));
             if (withMirror)
                 db_.exec(QStringLiteral("delete from Temployee where selfid=?"),
                          {QString::number(id)});

@@ -1,5 +1,7 @@
 #include "masterdata/subjects.h"
 
+#include "audit/audit.h"
+
 #include "common/dialogs.h"
 #include "store/database.h"
 
@@ -73,26 +75,67 @@ bool SubjectStore::nameTaken(int parentId, const QString &name, int exceptId) co
                 .isNull();
 }
 
+namespace {
+// Money accounts hang in the subject tree below 现金 (24) and 银行存款 (25).
+QString auditKind(Database &db, int id)
+{
+    const Row r = db.selectOne(
+        QStringLiteral("with recursive up(id, parentid) as ("
+                       " select id, parentid from customer_kjkm where id=?"
+                       " union select k.id, k.parentid from customer_kjkm k join up"
+                       " on k.id = cast(up.parentid as integer) where up.parentid<>'mother')"
+                       " select count(*) as n from up where id in (24, 25)"),
+        {id});
+    return r.integer(QStringLiteral("n")) > 0 ? Audit::Kind::Account : Audit::Kind::Subject;
+}
+
+QString nameOf(Database &db, int id)
+{
+    return db.selectOne(QStringLiteral("select 科目全名 from customer_kjkm where id=?"), {id})
+        .text(QStringLiteral("科目全名"));
+}
+} // namespace
+
 int SubjectStore::addChild(int parentId, const QString &name, const QString &remark)
 {
-    db_.exec(QStringLiteral("insert into customer_kjkm(科目全名,parentid,pro,sys,备注) "
-                            "values(?,?,'class','0',?)"),
-             {name, QString::number(parentId), remark});
-    return int(db_.lastInsertId());
+    int id = 0;
+    db_.transaction([&] {
+        db_.exec(QStringLiteral("insert into customer_kjkm(科目全名,parentid,pro,sys,备注) "
+                                "values(?,?,'class','0',?)"),
+                 {name, QString::number(parentId), remark});
+        id = int(db_.lastInsertId());
+        Audit::record(db_, auditKind(db_, id), QString::number(id),
+                      QStringLiteral("新增 ") + name + QStringLiteral("（上级 ") + nameOf(db_, parentId)
+                          + QStringLiteral("）"));
+    });
+    return id;
 }
 
 bool SubjectStore::rename(int id, const QString &name, const QString &remark)
 {
-    return db_.exec(QStringLiteral("update customer_kjkm set 备注=?,科目全名=? where id=?"),
-                    {remark, name, id})
-           > 0;
+    bool done = false;
+    db_.transaction([&] {
+        const Row was = db_.selectOne(QStringLiteral("select 科目全名,备注 from customer_kjkm where id=?"), {id});
+        done = db_.exec(QStringLiteral("update customer_kjkm set 备注=?,科目全名=? where id=?"),
+                        {remark, name, id})
+               > 0;
+        if (done)
+            Audit::record(db_, auditKind(db_, id), QString::number(id),
+                          was.text(QStringLiteral("科目全名")) + u'/' + was.text(QStringLiteral("备注"))
+                              + QStringLiteral(" → ") + name + u'/' + remark);
+    });
+    return done;
 }
 
 void SubjectStore::deleteIds(const QList<int> &ids)
 {
     db_.transaction([&] {
-        for (int id : ids)
-            db_.exec(QStringLiteral("delete from customer_kjkm where id=?"), {id});
+        for (int id : ids) {
+            const QString kind = auditKind(db_, id);
+            const QString name = nameOf(db_, id);
+            if (db_.exec(QStringLiteral("delete from customer_kjkm where id=?"), {id}) > 0)
+                Audit::record(db_, kind, QString::number(id), name + QStringLiteral(" → 已删除"));
+        }
     });
 }
 

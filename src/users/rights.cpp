@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 
+#include "audit/audit.h"
 #include "store/database.h"
 
 const QStringList &Rights::allFlags()
@@ -25,6 +26,8 @@ const QStringList &Rights::addedFlags()
 {
     static const QStringList flags = {
         QStringLiteral("yhdz"), // 银行对帐
+        QStringLiteral("hczx"), // 红字冲销
+        QStringLiteral("czrz"), // 操作日志
     };
     return flags;
 }
@@ -33,6 +36,10 @@ QString Rights::labelOf(const QString &flag)
 {
     if (flag == u"yhdz")
         return QStringLiteral("银行对帐");
+    if (flag == u"hczx")
+        return QStringLiteral("红字冲销");
+    if (flag == u"czrz")
+        return QStringLiteral("操作日志");
     return flag;
 }
 
@@ -61,7 +68,12 @@ void Rights::setAdded(Database &db, const QString &staffNo, const QString &flag,
         ensureAddedColumns(db);
         if (db.selectOne(QStringLiteral("select xh from customer_qx where xh=?"), {staffNo}).isNull())
             db.exec(QStringLiteral("insert into customer_qx(xh) values(?)"), {staffNo});
+        const int was = db.selectOne(QStringLiteral("select coalesce(%1,0) as v from customer_qx where xh=?").arg(flag),
+                                     {staffNo}).integer(QStringLiteral("v"));
         db.exec(QStringLiteral("update customer_qx set %1=? where xh=?").arg(flag), {on ? 1 : 0, staffNo});
+        if ((was != 0) != on)
+            Audit::record(db, Audit::Kind::RightsChange, staffNo,
+                          labelOf(flag) + (on ? QStringLiteral("：无 → 有") : QStringLiteral("：有 → 无")));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "users/staff.h"
 
+#include "audit/audit.h"
+
 #include <QRandomGenerator>
 
 #include "store/database.h"
@@ -82,12 +84,19 @@ void StaffStore::add(const StaffMember &m)
         db_.exec(QStringLiteral("insert into customer_qx(xh) values(?)"), {m.number});
         if (!m.department.isEmpty() && !departmentExists(m.department))
             addDepartment(m.department);
+        Audit::record(db_, Audit::Kind::Staff, m.number, QStringLiteral("新增 ") + m.name + u'/' + m.department);
     });
 }
 
 void StaffStore::update(const QString &originalNumber, const StaffMember &m)
 {
     db_.transaction([&] {
+        const Row was = db_.selectOne(QStringLiteral("select 职员姓名,职员编号,部门,联系电话 from customer_members"
+                                                     " where 职员编号=?"), {originalNumber});
+        Audit::record(db_, Audit::Kind::Staff, originalNumber,
+                      QStringList{was.text(QStringLiteral("职员编号")), was.text(QStringLiteral("职员姓名")),
+                                  was.text(QStringLiteral("部门")), was.text(QStringLiteral("联系电话"))}.join(u'/')
+                          + QStringLiteral(" → ") + QStringList{m.number, m.name, m.department, m.phone}.join(u'/'));
         db_.exec(QStringLiteral("update customer_members set 职员姓名=?,职员编号=?,联系电话=?,部门=?,"
                                 "联系地址=?,银行帐号=?,备注=? where 职员编号=?"),
                  {m.name, m.number, m.phone, m.department, m.address, m.bankAccount, m.remark,
@@ -107,8 +116,10 @@ void StaffStore::remove(const QString &number)
         const int gone = db_.exec(
             QStringLiteral("delete from customer_members where 职员编号=? and pro='member'"), {number});
         // Rights of a member who is gone would pass to the next one given the number.
-        if (gone > 0)
+        if (gone > 0) {
             db_.exec(QStringLiteral("delete from customer_qx where xh=?"), {number});
+            Audit::record(db_, Audit::Kind::Staff, number, QStringLiteral("已删除"));
+        }
     });
 }
 

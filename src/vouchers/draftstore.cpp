@@ -1,5 +1,8 @@
 #include "vouchers/draftstore.h"
 
+#include "audit/audit.h"
+#include "vouchers/vouchergrid.h"
+
 #include "common/dates.h"
 #include "store/database.h"
 #include "vouchers/postingwriter.h"
@@ -81,6 +84,8 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
             }
             if (changed > 0) {
                 key = *draftKey;
+                Audit::record(db_, Audit::Kind::DraftSave, v.number,
+                              type + QStringLiteral(" 草稿") + QString::number(key) + QStringLiteral(" 修改"));
                 return;
             }
             // The draft was deleted meanwhile: keep the voucher as a new one.
@@ -99,13 +104,25 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
                       paidFrom(v)});
         }
         key = db_.lastInsertId();
+        Audit::record(db_, Audit::Kind::DraftSave, v.number,
+                      type + QStringLiteral(" 草稿") + QString::number(key) + QStringLiteral(" 金额")
+                          + (v.kind == VoucherKind::Transfer ? VoucherGrid::transferTotal(v.transfers)
+                                                             : v.gridTotal())
+                                .toTwoDecimals());
     });
     return key;
 }
 
 void DraftStore::remove(qint64 key)
 {
-    db_.exec(QStringLiteral("delete from customer_cg where 编号=?"), {key});
+    db_.transaction([&] {
+        const Row was = db_.selectOne(
+            QStringLiteral("select 单据编号,单据类型,说明 from customer_cg where 编号=?"), {key});
+        if (db_.exec(QStringLiteral("delete from customer_cg where 编号=?"), {key}) > 0)
+            Audit::record(db_, Audit::Kind::DraftDelete, was.text(QStringLiteral("单据编号")),
+                          was.text(QStringLiteral("单据类型")) + QStringLiteral(" 草稿") + QString::number(key)
+                              + QStringLiteral(" ") + was.text(QStringLiteral("说明")) + QStringLiteral(" → 已删除"));
+    });
 }
 
 QList<DraftEntry> DraftStore::list() const

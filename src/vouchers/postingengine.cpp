@@ -1,6 +1,7 @@
 #include "vouchers/postingengine.h"
 
 #include "shell/appcontext.h"
+#include "audit/audit.h"
 #include "common/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -243,8 +244,11 @@ bool PostingEngine::checkDates(const QDate &v)
             return false;
         }
     }
-    const Row last =
-        db_.selectOne(QStringLiteral("select 日期 from customer_lc order by 编号 desc limit 1"));
+    // A reversed voucher and its reversing entry are out of the book: a wrong
+    // date reversed must not block the day's entry.
+    const Row last = db_.selectOne(QStringLiteral(
+        "select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
+        " order by 编号 desc limit 1"));
     if (!last.isNull()) {
         const QDate l = Dates::readStored(last.text(QStringLiteral("日期")));
         if (l.isValid()) {
@@ -327,6 +331,17 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
                        {Dates::toText(today_)});
         }
         writer.write(voucher, start);
+        const Money amount = voucher.kind == VoucherKind::Transfer
+            ? VoucherGrid::transferTotal(voucher.transfers)
+            : (VoucherKinds::hasPartner(voucher.kind) ? Money::parse(voucher.paidAmount).value_or(Money())
+                                                      : voucher.gridTotal());
+        QString detail = VoucherKinds::typeText(voucher.kind) + QStringLiteral(" ") + Dates::toText(voucher.date)
+                         + QStringLiteral(" 金额") + amount.toTwoDecimals();
+        if (!voucher.partnerName.isEmpty())
+            detail += QStringLiteral(" ") + voucher.partnerName;
+        if (!voucher.account.isEmpty())
+            detail += QStringLiteral(" ") + voucher.account;
+        Audit::record(db_, Audit::Kind::Posting, voucher.number, detail);
     });
     return writer.voucherKey();
 }

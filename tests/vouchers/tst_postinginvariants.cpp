@@ -4,6 +4,7 @@
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
 #include "vouchers/vouchernumbers.h"
 #include "voucherfixture.h"
 
@@ -44,7 +45,7 @@ private slots:
         QRandomGenerator rng(20260310);
         QDate day(2026, 1, 1);
         FakeDialogs dialogs; // every question answered "确定"
-        int posted = 0, refused = 0;
+        int posted = 0, refused = 0, reversed = 0;
         for (int step = 0; step < 300; ++step) {
             if (rng.bounded(4) == 0)
                 day = day.addDays(rng.bounded(1, 3));
@@ -80,6 +81,18 @@ private slots:
                 }
             }
             dialogs.messages.clear();
+            // Now and then a red reversal of a voucher still in the book.
+            if (rng.bounded(8) == 0) {
+                const Rows open = db.select(
+                    "select 编号 from customer_lc where coalesce(hr,0)=0 and coalesce(hrfix,0)=0");
+                if (!open.isEmpty()) {
+                    const qint64 key = open[rng.bounded(int(open.size()))].integer("编号");
+                    QVERIFY2(ReversalEngine(db, dialogs, day).reverse(key) > 0,
+                             qPrintable(dialogs.lastMessage()));
+                    ++reversed;
+                    continue;
+                }
+            }
             const OkResult r = engine.post(v);
             if (r.outcome == OkOutcome::Posted) {
                 ++posted;
@@ -91,6 +104,7 @@ private slots:
         }
         QVERIFY(posted > 200);
         QVERIFY(refused > 0);
+        QVERIFY(reversed > 10);
 
         Settings s(db);
         QCOMPARE(s.text("createion"), QStringLiteral("1"));
@@ -101,6 +115,12 @@ private slots:
         // Each journal's running balance ends where the setting stands.
         QCOMPARE(columnSum(db, "select 余额 from customer_lsz_xj order by 帐款编号 desc limit 1"), cash);
         QCOMPARE(columnSum(db, "select 余额 from customer_lsz_bank order by 帐款编号 desc limit 1"), bank);
+        // Reversed vouchers and their reversing entries cancel out exactly.
+        const QString unmarked = QStringLiteral(" where coalesce(hr,0)=0 and coalesce(hrfix,0)=0");
+        QCOMPARE(Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj" + unmarked), cash);
+        QCOMPARE(Money::parse(s.text("initbankmoney")).value() + columnSum(db, "select 金额 from customer_lsz_bank" + unmarked), bank);
+        QCOMPARE(columnSum(db, "select 金额 from customer_lsz_xj where hr=1 or hrfix=1"), Money());
+        QCOMPARE(columnSum(db, "select 金额 from customer_lsz_total where hr=1 or hrfix=1"), Money());
 
         for (const QString &p : partners) {
             const Money j = columnSum(db, "select j from customer_lsz_wlfx where wldwid=?", {p});
@@ -109,6 +129,7 @@ private slots:
             QCOMPARE(w.money("jsum"), j);
             QCOMPARE(w.money("dsum"), d);
             QCOMPARE(w.money("jsum") - w.money("dsum"), j - d);
+            QCOMPARE(columnSum(db, "select j-d from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}), j - d);
             QCOMPARE(columnSum(db, "select ye from customer_lsz_wlfx where wldwid=? order by 编号 desc limit 1", {p}),
                      j - d);
         }

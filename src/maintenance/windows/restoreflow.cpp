@@ -1,5 +1,8 @@
 #include "maintenance/windows/restoreflow.h"
 
+#include <QDebug>
+#include "audit/audit.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileDialog>
@@ -105,6 +108,16 @@ bool runRestore(AppContext &ctx, const RestoreServices &services, QWidget *paren
             ctx.dm->connect();
         dialogs.message(QStringLiteral("数据恢复失败：") + error);
         return false;
+    }
+    // The restored book gets the entry: its own log is the one that goes on.
+    try {
+        if (ctx.dm->connect())
+            Audit::record(ctx.db(), Audit::Kind::Restore, archive,
+                      aside.isEmpty() ? QStringLiteral("恢复完成")
+                                      : QStringLiteral("恢复完成，原数据保存在 ") + aside);
+        ctx.dm->disconnect();
+    } catch (const DbError &e) {
+        qWarning() << "operation log:" << e.message();
     }
     QStringList done{QStringLiteral("数据恢复完成，程序将重新启动。")};
     if (!aside.isEmpty())

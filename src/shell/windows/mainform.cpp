@@ -275,6 +275,7 @@ void Tmainform::buildMenus()
     addEntry(adv, QStringLiteral("menu.password"), QStringLiteral("修改用户密码<&P>"));
     addEntry(adv, QStringLiteral("menu.settings"), QStringLiteral("系统设置<&S>..."));
     addEntry(adv, QStringLiteral("menu.maintenance"), QStringLiteral("数据的维护<&O>"));
+    addEntry(adv, QStringLiteral("menu.auditlog"), QStringLiteral("操作日志<&L>"));
     QMenu *super = adv->addMenu(QStringLiteral("超级管理员"));
     super->setObjectName(QStringLiteral("menu_super"));
     super->menuAction()->setObjectName(QStringLiteral("mi_super"));
@@ -554,6 +555,8 @@ void Tmainform::applyRights()
     guarded(*ctx_.dialogs, [&] { state.rights = Rights::load(ctx_.db(), state.user.staffNo); });
     if (state.user.superUser) {
         state.rights.grant(QStringLiteral("mjsr"));
+        state.rights.grant(QStringLiteral("hczx"));
+        state.rights.grant(QStringLiteral("czrz"));
         state.rights.grant(QStringLiteral("yhdz"));
     }
     static const std::pair<const char *, const char *> gates[] = {
@@ -576,6 +579,7 @@ void Tmainform::applyRights()
         {"mi_staff", "xtsz"},
         {"mi_maintenance", "sjwh"},
         {"mi_transfer", "txzz"},
+        {"mi_auditlog", "czrz"},
         {"mi_closings", "zmgztjbb"},
         {"mi_bankrecon", "yhdz"},
     };

@@ -20,8 +20,10 @@
 #include "common/dialogs.h"
 #include "shell/pickers.h"
 #include "shell/windows/guard.h"
+#include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/vouchernumbers.h"
@@ -191,7 +193,16 @@ void VoucherWindow::build()
         browseInfo_->hide();
         bottom->addWidget(browseInfo_);
     }
+    reversalInfo_ = new QLabel(this);
+    reversalInfo_->setObjectName(QStringLiteral("lbl_hr"));
+    reversalInfo_->setStyleSheet(QStringLiteral("color:#d00000;font-weight:bold;"));
+    reversalInfo_->hide();
+    bottom->addWidget(reversalInfo_);
     bottom->addStretch(1);
+    btnReverse_ = makeButton(QStringLiteral("btn_hczx"), QStringLiteral("红字冲销"));
+    btnReverse_->hide();
+    bottom->addWidget(btnReverse_);
+    connect(btnReverse_, &QPushButton::clicked, this, &VoucherWindow::reverseAction);
     btnOk_ = makeButton(QStringLiteral("sButton6"), QStringLiteral("确定"));
     btnPrint_ = makeButton(QStringLiteral("sButton1"), QStringLiteral("打印"));
     btnClose_ = makeButton(QStringLiteral("sButton2"), QStringLiteral("关闭"));
@@ -299,9 +310,33 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     refreshSummaryHint();
     if (isReadOnly()) {
         applyReadOnly();
+        showReversal();
         if (browseInfo_)
             browseInfo_->setVisible(VoucherBrowse::ledgerOpen());
     }
+}
+
+void VoucherWindow::showReversal()
+{
+    QString status;
+    guarded(*ctx_.dialogs, [&] { status = ReversalEngine::status(ctx_.db(), key_); });
+    reversalInfo_->setText(status);
+    reversalInfo_->setVisible(!status.isEmpty());
+    const AppState *state = ctx_.state;
+    const bool allowed = !state || state->user.superUser || state->rights.has(QStringLiteral("hczx"));
+    btnReverse_->setVisible(isReadOnly() && allowed && status.isEmpty());
+}
+
+void VoucherWindow::reverseAction()
+{
+    if (!isReadOnly() || closed_)
+        return;
+    qint64 reversing = 0;
+    if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing)
+        return;
+    showReversal();
+    const Row r = ctx_.db().selectOne(QStringLiteral("select 单据编号 from customer_lc where 编号=?"), {reversing});
+    ctx_.dialogs->message(QStringLiteral("红字冲销完成，冲销单据编号：") + r.text(QStringLiteral("单据编号")));
 }
 
 void VoucherWindow::applyReadOnly()

@@ -48,6 +48,8 @@ public:
     void fetchNextNumber();
     void okAction();
     void printAction();
+    // "红字冲销" of the posted voucher shown (view mode, with the right).
+    void reverseAction();
 
     // Close (sButton2, Esc): asks first unless viewed only or done.
     void reject() override;
@@ -123,6 +125,9 @@ protected:
     QPushButton *btnPrint_ = nullptr;
     QPushButton *btnClose_ = nullptr;
     QLabel *browseInfo_ = nullptr;
+    QPushButton *btnReverse_ = nullptr;
+    QLabel *reversalInfo_ = nullptr; // "已冲销" or "冲销<number>", red
+    void showReversal();
     QMenu *popup_ = nullptr;
     // A cash expense paid from another account (set by a prefill).
     QString fixedAccount_;

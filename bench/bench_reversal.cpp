@@ -1,0 +1,153 @@
+// Cost of a red reversal against a posting in the same book, and what the
+// operation-log entry adds to a posting.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "audit/audit.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "store/bookfactory.h"
+#include "store/datamodule.h"
+#include "store/settings.h"
+#include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
+#include "vouchers/vouchernumbers.h"
+
+namespace {
+constexpr int Filled = 20000;
+constexpr int Partners = 200;
+constexpr int Samples = 300;
+constexpr int PerDay = 100;
+const QDate FirstDay(2020, 1, 1);
+
+class YesDialogs : public Dialogs {
+public:
+    void message(const QString &text) override { lastMessage = text; }
+    bool confirm(const QStringList &) override { return true; }
+    int threeAsk(const ThreeAskPrompt &) override { return First; }
+    bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
+    QString lastMessage;
+};
+
+double median(QList<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Vouchers with their journal rows, in big transactions, through the posting
+// engine itself with the disk flush off, so that every row is as a posting
+// leaves it.
+QStringList fill(Database &db)
+{
+    QStringList partners;
+    db.transaction([&] {
+        for (int i = 0; i < Partners; ++i) {
+            db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values(?,?,'22','0','customer')"),
+                    {QStringLiteral("单位%1").arg(i), QStringLiteral("DW%1").arg(i)});
+            partners << QString::number(db.lastInsertId());
+        }
+        Settings s(db);
+        s.set(QStringLiteral("createion"), QStringLiteral("1"));
+        s.set(QStringLiteral("yecash"), QStringLiteral("100000"));
+        s.set(QStringLiteral("bankmoney"), QStringLiteral("100000"));
+    });
+    return partners;
+}
+
+Voucher income(const QStringList &partners, QRandomGenerator &rng, const QDate &day, int i)
+{
+    Voucher v;
+    v.kind = VoucherKind::Income;
+    v.date = day;
+    v.handler = QStringLiteral("qorvu-超级管理员");
+    const int p = rng.bounded(Partners);
+    v.partnerId = partners[p];
+    v.partnerName = QStringLiteral("单位%1").arg(p);
+    v.account = i % 2 ? QStringLiteral("现金") : QStringLiteral("银行存款");
+    v.lines[0] = VoucherLine{QStringLiteral("销售收入"), QStringLiteral("40"), QStringLiteral("30"), {}};
+    v.lines[1] = VoucherLine{QStringLiteral("服务收入"), QStringLiteral("41"), QStringLiteral("20.5"), {}};
+    v.paidAmount = QStringLiteral("50.50");
+    return v;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    DataModule dm(dir.path());
+    QString error;
+    if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    Database &db = dm.db();
+    const QStringList partners = fill(db);
+    YesDialogs dialogs;
+    QRandomGenerator rng(7);
+    int n = 0;
+    auto post = [&] {
+        const QDate day = FirstDay.addDays(n / PerDay);
+        Voucher v = income(partners, rng, day, n++);
+        v.number = VoucherNumbers::next(db, QStringLiteral("QT"), day);
+        const OkResult r = PostingEngine(db, dialogs, day).post(v);
+        if (r.outcome != OkOutcome::Posted) {
+            std::fprintf(stderr, "posting stopped: %s\n", qPrintable(dialogs.lastMessage));
+            std::exit(1);
+        }
+        return r.postedKey;
+    };
+    QElapsedTimer t;
+    t.start();
+    db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    for (int i = 0; i < Filled; ++i)
+        post();
+    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    std::printf("book of %d posted vouchers built in %.1f s\n", Filled, t.elapsed() / 1000.0);
+
+    // Postings and reversals, interleaved so that both see the same book.
+    QList<double> postings, reversals, entries, bare;
+    for (int i = 0; i < Samples; ++i) {
+        t.restart();
+        const qint64 key = post();
+        postings << t.nsecsElapsed() / 1000.0;
+        t.restart();
+        if (!ReversalEngine(db, dialogs, FirstDay.addDays(n / PerDay)).reverse(key)) {
+            std::fprintf(stderr, "reversal stopped: %s\n", qPrintable(dialogs.lastMessage));
+            return 1;
+        }
+        reversals << t.nsecsElapsed() / 1000.0;
+    }
+    // The log entry alone, inside a transaction as a posting writes it (its
+    // commit is the posting's own).
+    for (int i = 0; i < Samples; ++i) {
+        db.transaction([&] {
+            t.restart();
+            Audit::record(db, QStringLiteral("qorvu-超级管理员"), Audit::Kind::Posting,
+                          QStringLiteral("QT%1").arg(i), QStringLiteral("收入单 2020-1-1 金额50.50 单位1 现金"));
+            entries << t.nsecsElapsed() / 1000.0;
+        });
+    }
+    // What SQLite alone needs for a durable commit of one small update.
+    for (int i = 0; i < Samples; ++i) {
+        t.restart();
+        db.transaction([&] {
+            db.exec(QStringLiteral("update setting set restr=? where setname='lastdjno'"), {QString::number(i)});
+        });
+        bare << t.nsecsElapsed() / 1000.0;
+    }
+    const double p = median(postings), r = median(reversals), e = median(entries), b = median(bare);
+    std::printf("median posting (with its log entry): %.0f us\n", p);
+    std::printf("median reversal (checks, confirmation, writes, log entry, commit): %.0f us\n", r);
+    std::printf("ratio reversal / posting: %.2f (target <= 1.0)\n", r / p);
+    std::printf("median log entry inside the transaction: %.0f us = %.1f%% of a posting (target <= 10%%)\n", e,
+                100.0 * e / p);
+    std::printf("SQLite alone, durable commit of one small update: %.0f us; posting / bare commit %.2f\n", b, p / b);
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "audit/audit.h"
+
+#include <QCryptographicHash>
+
+#include "store/database.h"
+
+namespace {
+std::function<QDateTime()> &auditClock()
+{
+    static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    return now;
+}
+
+// Updating or deleting an entry is refused by the book itself; what the
+// sqlite3 tool can still do with the guards dropped, the chain shows.
+const char *const Schema[] = {
+    "create table if not exists customer_czrz (编号 INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " itime TEXT, czy TEXT, kind TEXT, object TEXT, detail TEXT, prevhash TEXT, hash TEXT)",
+    "create trigger if not exists customer_czrz_noupdate before update on customer_czrz"
+    " begin select raise(abort, '操作日志不允许修改'); end",
+    "create trigger if not exists customer_czrz_nodelete before delete on customer_czrz"
+    " begin select raise(abort, '操作日志不允许删除'); end",
+};
+} // namespace
+
+QStringList Audit::Kind::all()
+{
+    return {Posting, DraftSave, DraftDelete, Reversal, Subject, Account, Partner, Staff, RightsChange,
+            Setting, Backup, Restore, Login, LoginFailed, MonthClose, YearClose, Rebuild};
+}
+
+void Audit::ensureTable(Database &db)
+{
+    // A restore may have put back a book made before the log, so the look-up
+    // runs every time; it reads the schema table only.
+    const Row guards = db.selectOne(QStringLiteral(
+        "select count(*) as n from sqlite_master where name in"
+        " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
+    if (guards.integer(QStringLiteral("n")) == 3)
+        return;
+    for (const char *sql : Schema)
+        db.exec(QString::fromUtf8(sql));
+}
+
+QString Audit::hashOf(const QString &previousHash, const QString &time, const QString &user,
+                      const QString &kind, const QString &object, const QString &detail)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    // Unit separators keep "ab"+"c" apart from "a"+"bc".
+    for (const QString &part : {previousHash, time, user, kind, object, detail}) {
+        h.addData(part.toUtf8());
+        h.addData(QByteArrayView("\x1f", 1));
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+void Audit::record(Database &db, const QString &user, const QString &kind, const QString &object,
+                   const QString &beforeAfter)
+{
+    db.transaction([&] {
+        ensureTable(db);
+        const Row last = db.selectOne(
+            QStringLiteral("select hash from customer_czrz order by 编号 desc limit 1"));
+        const QString previous = last.text(QStringLiteral("hash"));
+        const QString time = auditClock()().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        db.exec(QStringLiteral("insert into customer_czrz(itime,czy,kind,object,detail,prevhash,hash)"
+                               " values(?,?,?,?,?,?,?)"),
+                {time, user, kind, object, beforeAfter, previous,
+                 hashOf(previous, time, user, kind, object, beforeAfter)});
+    });
+}
+
+Audit::ChainCheck Audit::check(const Database &db)
+{
+    ChainCheck result;
+    if (!db.tables().contains(QStringLiteral("customer_czrz")))
+        return result;
+    QString previous;
+    db.forEach(QStringLiteral("select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz"
+                              " order by 编号"),
+               {}, [&](const QSqlQuery &q) {
+                   ++result.entries;
+                   if (result.firstBroken)
+                       return;
+                   auto t = [&](int i) { return q.value(i).toString(); };
+                   const QString expected = hashOf(previous, t(1), t(2), t(3), t(4), t(5));
+                   if (t(6) != previous || t(7) != expected)
+                       result.firstBroken = q.value(0).toLongLong();
+                   previous = t(7);
+               });
+    return result;
+}
+
+namespace {
+QString &sessionUser()
+{
+    static QString user;
+    return user;
+}
+} // namespace
+
+void Audit::setCurrentUser(const QString &user)
+{
+    sessionUser() = user;
+}
+
+QString Audit::currentUser()
+{
+    return sessionUser();
+}
+
+void Audit::record(Database &db, const QString &kind, const QString &object, const QString &beforeAfter)
+{
+    record(db, sessionUser(), kind, object, beforeAfter);
+}
+
+void Audit::setClock(std::function<QDateTime()> now)
+{
+    auditClock() = std::move(now);
+}

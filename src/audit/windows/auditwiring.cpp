@@ -1,0 +1,15 @@
+#include "audit/windows/auditwiring.h"
+
+#include "audit/windows/tfmczrz.h"
+#include "shell/windows/mainform.h"
+#include "shell/windows/program.h"
+
+void wireAuditEntries(Program &program)
+{
+    Tmainform &form = program.mainWindow();
+    AppContext &ctx = program.context();
+    form.setEntryAction(QStringLiteral("menu.auditlog"), [&ctx, &form] {
+        Tfmczrz window(ctx, &form);
+        window.exec();
+    });
+}

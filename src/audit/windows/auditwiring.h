@@ -1,0 +1,6 @@
+#pragma once
+
+class Program;
+
+// The menu entry "操作日志".
+void wireAuditEntries(Program &program);

@@ -1,0 +1,127 @@
+#include "vouchers/reversalengine.h"
+
+#include "audit/audit.h"
+#include "common/dates.h"
+#include "shell/appcontext.h"
+#include "store/database.h"
+#include "store/money.h"
+#include "vouchers/postingwriter.h"
+#include "vouchers/reversalwriter.h"
+#include "vouchers/vouchergrid.h"
+#include "vouchers/voucherflags.h"
+#include "vouchers/voucherkind.h"
+#include "vouchers/vouchernumbers.h"
+
+ReversalEngine::ReversalEngine(Database &db, Dialogs &dialogs, QDate today)
+    : db_(db), dialogs_(dialogs), today_(today)
+{
+}
+
+ReversalEngine::ReversalEngine(const AppContext &c) : ReversalEngine(c.db(), *c.dialogs, c.today())
+{
+}
+
+namespace {
+Row voucherRow(const Database &db, qint64 key)
+{
+    return db.selectOne(QStringLiteral("select * from customer_lc where 编号=?"), {key});
+}
+} // namespace
+
+QString ReversalEngine::refusal(qint64 key) const
+{
+    const Row v = voucherRow(db_, key);
+    if (v.isNull())
+        return NotFound;
+    if (v.integer(QStringLiteral("hrfix")) == 1)
+        return IsReversing;
+    if (v.integer(QStringLiteral("hr")) == 1)
+        return AlreadyReversed;
+    const Row close = db_.selectOne(
+        QStringLiteral("select ienddate from customer_yjlist order by 编号 desc limit 1"));
+    if (!close.isNull()) {
+        const QDate end = Dates::readStored(close.text(QStringLiteral("ienddate")));
+        const QDate date = Dates::readStored(v.text(QStringLiteral("日期")));
+        // A date that cannot be read cannot be shown to lie after the close.
+        if (end.isValid() && (!date.isValid() || date <= end))
+            return InClosedPeriod;
+    }
+    return {};
+}
+
+QString ReversalEngine::amountText(const Row &v)
+{
+    const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
+    if (kind && VoucherKinds::hasPartner(*kind))
+        return v.money(QStringLiteral("d_je")).toTwoDecimals();
+    if (kind == VoucherKind::Transfer)
+        return VoucherGrid::transferTotal(VoucherGrid::decodeTransfers(v.text(QStringLiteral("d_data"))))
+            .toTwoDecimals();
+    const auto t = VoucherGrid::total(
+        VoucherGrid::decode(v.text(QStringLiteral("d_data")), v.text(QStringLiteral("d_id"))));
+    return t.total.value_or(Money()).toTwoDecimals();
+}
+
+QStringList ReversalEngine::confirmation(qint64 key) const
+{
+    const Row v = voucherRow(db_, key);
+    const QString number = v.text(QStringLiteral("单据编号"));
+    QString effect;
+    const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
+    if (kind && VoucherKinds::hasPartner(*kind))
+        effect = QStringLiteral("现金或银行存款余额及往来单位“") + v.text(QStringLiteral("d_ghdw"))
+                 + QStringLiteral("”的余额将恢复到过帐前。");
+    else
+        effect = QStringLiteral("现金及银行存款余额将恢复到过帐前。");
+    return {QStringLiteral("确定要红字冲销") + v.text(QStringLiteral("单据类型")) + QStringLiteral("“")
+                + number + QStringLiteral("”吗？"),
+            QStringLiteral("金额：") + amountText(v),
+            QStringLiteral("将生成一张红字冲销单据，原单据与冲销单据都不再计入余额；") + effect};
+}
+
+qint64 ReversalEngine::reverse(qint64 key)
+{
+    const QString why = refusal(key);
+    if (!why.isEmpty()) {
+        dialogs_.message(why);
+        return 0;
+    }
+    if (!dialogs_.confirm(confirmation(key)))
+        return 0;
+    qint64 reversing = 0;
+    try {
+        ReversalWriter writer(db_, afterWrite);
+        db_.transaction([&] {
+            // Checked again under the write lock: another copy of the
+            // program may have reversed it since.
+            const QString again = refusal(key);
+            if (!again.isEmpty())
+                throw PostingRefused(again);
+            const Row v = voucherRow(db_, key);
+            const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
+            const QString number =
+                VoucherNumbers::next(db_, VoucherKinds::prefix(kind.value_or(VoucherKind::Income)), today_);
+            if (number.isEmpty())
+                throw PostingRefused(NoNumber);
+            reversing = writer.write(v, number);
+            Audit::record(db_, Audit::Kind::Reversal, v.text(QStringLiteral("单据编号")),
+                          v.text(QStringLiteral("单据类型")) + QStringLiteral(" 金额") + amountText(v)
+                              + QStringLiteral(" 未冲销 → 已冲销，冲销单据") + number);
+        });
+    } catch (const PostingRefused &refused) {
+        dialogs_.message(refused.message());
+        return 0;
+    }
+    VoucherFlags::notifyPosted();
+    return reversing;
+}
+
+QString ReversalEngine::status(const Database &db, qint64 key)
+{
+    const Row v = db.selectOne(QStringLiteral("select hr,hrfix,说明 from customer_lc where 编号=?"), {key});
+    if (v.integer(QStringLiteral("hrfix")) == 1)
+        return v.text(QStringLiteral("说明"));
+    if (v.integer(QStringLiteral("hr")) == 1)
+        return Reversed;
+    return {};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <utility>
+
+class Database;
+class Row;
+
+// The rows a red reversal writes: a reversing voucher under its own number,
+// with every journal row of the original copied with its amounts negated and
+// its running balances continued from the current ones, the originals marked
+// `hr`, the balances and the partner's totals moved back. Runs inside the
+// caller's transaction.
+class ReversalWriter {
+public:
+    ReversalWriter(Database &db, std::function<void(int)> afterWrite)
+        : db_(db), afterWrite_(std::move(afterWrite))
+    {
+    }
+
+    // original: the `customer_lc` row; number: the reversing voucher's.
+    // Returns the reversing voucher's `编号`.
+    qint64 write(const Row &original, const QString &number);
+
+    // The text that names the reversed voucher in the reversing one.
+    static QString markText(const QString &originalNumber)
+    {
+        return QStringLiteral("冲销") + originalNumber;
+    }
+
+private:
+    void run(const QString &sql, const QVariantList &params);
+    void reverseCombined(const QString &original, const QString &number, bool income);
+    void reverseMoney(bool bank, const QString &original, const QString &number);
+    void reversePartner(const QString &partnerId, const QString &original, const QString &number);
+
+    Database &db_;
+    std::function<void(int)> afterWrite_;
+    int statements_ = 0;
+};
