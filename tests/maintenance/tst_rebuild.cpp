@@ -106,7 +106,7 @@ void TestRebuild::keepOptions()
             QCOMPARE(qx[0].record().value(i).toInt(), 1);
             ++flags;
         }
-        QCOMPARE(flags, 33);
+        QCOMPARE(flags, 34); // every right column the book has, the ones added later included
         QCOMPARE(count(db, QStringLiteral("customer_bm")), 0);
     }
     if (subjects)
