@@ -43,15 +43,15 @@ books=$XDG_DATA_HOME/dunvell
 start() {
   "$root/usr/bin/dunvell" >"$work/run.log" 2>&1 &
   pid=$!
-  # The single-instance lock is taken once the data folder is settled.
+  # The lock beside the book is taken once the data folder is settled.
   for _ in $(seq 1 200); do
-    [ -e "$TMPDIR/dunvell.lock" ] && break
+    [ -e "$books/dunvell.lock" ] && break
     kill -0 "$pid" 2>/dev/null || { cat "$work/run.log"; fail "the program ended at once"; }
     sleep 0.05
   done
-  [ -e "$TMPDIR/dunvell.lock" ] || fail "the program did not start"
+  [ -e "$books/dunvell.lock" ] || fail "the program did not start"
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
-  rm -f "$TMPDIR/dunvell.lock"
+  rm -f "$books/dunvell.lock"
 }
 
 start

@@ -14,6 +14,7 @@
 #include "maintenance/windows/maintenancewiring.h"
 #include "maintenance/windows/tfmsystemsetup.h"
 #include "shell/windows/mainform.h"
+#include "store/dberror.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 
@@ -159,7 +160,12 @@ private slots:
         w.accept();
         QVERIFY(!w.isSaved());
         QCOMPARE(b.dialogs.messages.size(), 1);
-        QVERIFY(b.dialogs.messages.first().contains(QStringLiteral("disk says no")));
+        // The user reads a Chinese sentence; the engine's text goes to the log.
+        QStringList sentences;
+        for (auto kind : {DbError::Kind::Engine, DbError::Kind::Constraint})
+            sentences << DbError::userText(kind);
+        QVERIFY2(sentences.contains(b.dialogs.messages.first()),
+                 qPrintable(b.dialogs.messages.first()));
         QCOMPARE(CompanyInfo(b.book.db()).value(CompanyInfo::Name), QString());
         QCOMPARE(setting(b, "ysksx"), QStringLiteral("0"));
     }
