@@ -1,6 +1,7 @@
 #include "maintenance/rebuild.h"
 
 #include "audit/audit.h"
+#include "users/rights.h"
 
 #include <QStringList>
 
@@ -57,14 +58,10 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
             db.exec(QStringLiteral("insert into customer_qx(xh,%1) values(?,%2)")
                         .arg(QLatin1String(RightsColumns), ones.join(u',')),
                     {QStringLiteral("qorvu")});
-            // Rights added to the book later (as columns) belong to the super user too.
-            for (const Row &c : db.select(QStringLiteral("pragma table_info(customer_qx)"))) {
-                const QString name = c.text(QStringLiteral("name"));
-                if (name != u"xh" && name != u"cbview")
-                    db.exec(QStringLiteral("update customer_qx set \"%1\"=1 where xh=?")
-                                .arg(QString(name).replace(u'"', QStringLiteral("\"\""))),
-                            {QStringLiteral("qorvu")});
-            }
+            // Rights added since delivery: the super user has them too.
+            for (const Row &c : db.select(QStringLiteral("pragma table_info(customer_qx)")))
+                if (Rights::addedFlags().contains(c.text(QStringLiteral("name"))))
+                    db.exec(QStringLiteral("update customer_qx set %1=1").arg(c.text(QStringLiteral("name"))));
             db.exec(QStringLiteral("delete from customer_bm"));
         }
         done(5);

@@ -337,7 +337,8 @@ void TestMonthClose::undoRestoresTheBook()
     FakeDialogs dialogs;
     MonthClose close(db, dialogs);
     // customer_wlz is a report's work table, refilled by every use.
-    const QStringList work{QStringLiteral("customer_wlz")};
+    // The operation log only grows: the closes and the undo stay recorded.
+    const QStringList work{QStringLiteral("customer_wlz"), QStringLiteral("customer_czrz")};
     const QStringList neverClosed = dumpBook(db, work);
     QVERIFY(close.run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
     const QStringList afterJanuary = dumpBook(db, work);
@@ -350,6 +351,8 @@ void TestMonthClose::undoRestoresTheBook()
     QVERIFY(dialogs.confirmations.first().contains(QStringLiteral("二月")));
     QCOMPARE(dialogs.lastMessage(), QStringLiteral("月结算已撤消。"));
     QCOMPARE(dumpBook(db, work), afterJanuary);
+    QCOMPARE(dump(db, QStringLiteral("select kind,object from customer_czrz order by 编号 desc limit 1")),
+             QStringList{QStringLiteral("月结|二月")});
 
     // The first close of a book never closed: lastjc is empty again.
     QVERIFY(MonthUndo::run(db, dialogs).done);

@@ -6,6 +6,7 @@
 #include "closing/yearclose.h"
 #include "maintenance/compaction.h"
 #include "maintenance/rebuild.h"
+#include "users/rights.h"
 #include "support/testbook.h"
 #include "users/password.h"
 
@@ -106,7 +107,8 @@ void TestRebuild::keepOptions()
             QCOMPARE(qx[0].record().value(i).toInt(), 1);
             ++flags;
         }
-        QCOMPARE(flags, 34); // every right column the book has, the ones added later included
+        // The 33 delivered flags and every right added since, all on.
+        QCOMPARE(flags, int(Rights::allFlags().size() + Rights::addedFlags().size()));
         QCOMPARE(count(db, QStringLiteral("customer_bm")), 0);
     }
     if (subjects)
