@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "../maintenancefixture.h"
+#include "audit/audit.h"
 #include "maintenance/backup.h"
 #include "maintenance/windows/restoreflow.h"
 #include "shell/appcontext.h"
@@ -15,6 +16,29 @@ using namespace MaintenanceFixture;
 
 namespace {
 // A program folder with a book holding two vouchers and an archive of it.
+// The restored book is the archived one plus the operation log's record of
+// the restore itself.
+QStringList withoutLog(QStringList rows)
+{
+    const qsizetype at = rows.indexOf(QStringLiteral("== customer_czrz"));
+    if (at < 0)
+        return rows;
+    qsizetype end = at + 1;
+    while (end < rows.size() && !rows[end].startsWith(QStringLiteral("== ")))
+        ++end;
+    rows.remove(at, end - at);
+    return rows;
+}
+
+int restoreEntries(const Database &db)
+{
+    return db.select(QStringLiteral("select count(*) as n from customer_czrz where kind=?"),
+                     {Audit::Kind::Restore})
+        .first()
+        .value(QStringLiteral("n"))
+        .toInt();
+}
+
 struct Fixture {
     QTemporaryDir program;
     QTemporaryDir backups;
@@ -97,7 +121,8 @@ private slots:
         QVERIFY(f.dialogs.lastMessage().startsWith(QStringLiteral("数据恢复完成，程序将重新启动。")));
         QVERIFY(!f.dm->isConnected());
         QVERIFY(f.dm->connect());
-        QCOMPARE(dumpAll(f.dm->db()), f.archivedRows);
+        QCOMPARE(withoutLog(dumpAll(f.dm->db())), withoutLog(f.archivedRows));
+        QCOMPARE(restoreEntries(f.dm->db()), 1);
         QCOMPARE(f.programFolder().size(), 2); // data and the folder put aside
     }
 
@@ -114,7 +139,8 @@ private slots:
         QCOMPARE(f.verifiedStaff, QStringList{"qorvu"});
         QCOMPARE(f.restarts, 1);
         QVERIFY(f.dm->connect());
-        QCOMPARE(dumpAll(f.dm->db()), f.archivedRows);
+        QCOMPARE(withoutLog(dumpAll(f.dm->db())), withoutLog(f.archivedRows));
+        QCOMPARE(restoreEntries(f.dm->db()), 1);
     }
 
     void declinedRestoreChangesNothing_data()
