@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
 #include "common/dates.h"
 #include "shell/homeoverview.h"
 #include "store/bookfactory.h"
@@ -20,11 +21,6 @@ constexpr int PerDay = 100;
 constexpr int Partners = 500;
 const QDate FirstDay(2023, 6, 1);
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
@@ -19,21 +20,6 @@ namespace {
 constexpr int HistoryRows = 100000;
 constexpr int Samples = 300;
 const QDate Day(2026, 3, 10);
-
-class YesDialogs : public Dialogs {
-public:
-    void message(const QString &text) override { lastMessage = text; }
-    bool confirm(const QStringList &) override { return true; }
-    int threeAsk(const ThreeAskPrompt &) override { return First; }
-    bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
-    QString lastMessage;
-};
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 Voucher incomeFor(const QString &partner, const QString &number)
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
@@ -23,15 +24,6 @@ constexpr int Samples = 300;
 // Postings before the timed ones: the write-ahead log reaches its working size.
 constexpr int Warmup = 300;
 const QDate FirstDay(2000, 1, 1);
-
-class YesDialogs : public Dialogs {
-public:
-    void message(const QString &text) override { lastMessage = text; }
-    bool confirm(const QStringList &) override { return true; }
-    int threeAsk(const ThreeAskPrompt &) override { return First; }
-    bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
-    QString lastMessage;
-};
 
 struct Book {
     QTemporaryDir dir;

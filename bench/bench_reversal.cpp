@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchsupport.h"
 #include "audit/audit.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -24,21 +25,6 @@ constexpr int Partners = 200;
 constexpr int Samples = 300;
 constexpr int PerDay = 100;
 const QDate FirstDay(2020, 1, 1);
-
-class YesDialogs : public Dialogs {
-public:
-    void message(const QString &text) override { lastMessage = text; }
-    bool confirm(const QStringList &) override { return true; }
-    int threeAsk(const ThreeAskPrompt &) override { return First; }
-    bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
-    QString lastMessage;
-};
-
-double median(QList<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // Vouchers with their journal rows, in big transactions, through the posting
 // engine itself with the disk flush off, so that every row is as a posting

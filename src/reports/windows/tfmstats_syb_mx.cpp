@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_syb_mx.h"
+#include "reports/windows/reportwidgets.h"
 
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -56,9 +57,7 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     list_->setColumnWidth(0, 90);
     list_->setColumnWidth(1, 130);
     list_->setColumnWidth(2, 300);
-    // The skin's own selection colour would hide the red of reversed rows.
-    list_->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    ReportWidgets::keepReversedRedWhenSelected(list_);
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_wlfx.h"
+#include "reports/windows/reportwidgets.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -112,9 +113,7 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->setColumnWidth(0, 300);
     view_->setColumnWidth(1, 130);
-    // The skin's own selection colour would hide the red of reversed rows.
-    view_->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    ReportWidgets::keepReversedRedWhenSelected(view_);
     connect(view_, &QTableView::doubleClicked, this, &Tfmstats_wlfx::openDetail);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == 1)

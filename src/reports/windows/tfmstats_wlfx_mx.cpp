@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_wlfx_mx.h"
+#include "reports/windows/reportwidgets.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -31,10 +32,7 @@ Tfmstats_wlfx_mx::Runner &runner()
 
 QDateEdit *dateField(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    auto *d = ReportWidgets::dateField(parent, name);
     d->setMinimumDate(QDate(100, 1, 1));
     return d;
 }
@@ -68,13 +66,7 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
 {
     setObjectName(QStringLiteral("Tfmstats_wlfx_mx"));
     setWindowTitle(QStringLiteral("往来明细帐"));
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("lbl_jxctitle"));
-    title_->setAlignment(Qt::AlignCenter);
-    QFont tf = title_->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() + 2);
-    title_->setFont(tf);
+    title_ = ReportWidgets::title(this);
 
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("cb_yf"));
@@ -101,9 +93,7 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     const int widths[] = {90, 130, 220, 90, 90};
     for (int i = 0; i < 5; ++i)
         list_->setColumnWidth(i, widths[i]);
-    // The skin's own selection colour would hide the red of reversed rows.
-    list_->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    ReportWidgets::keepReversedRedWhenSelected(list_);
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_xjlsz.h"
+#include "reports/windows/reportwidgets.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -34,14 +35,6 @@ Tfmstats_xjlsz::AskNumber &asker()
     return a;
 }
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    return d;
-}
 }
 
 void Tfmstats_xjlsz::setAskNumber(AskNumber ask)
@@ -54,13 +47,7 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     setObjectName(QStringLiteral("Tfmstats_xjlsz"));
     setWindowTitle(QStringLiteral("钱流明细帐"));
 
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("lbl_jxctitle"));
-    title_->setAlignment(Qt::AlignCenter);
-    QFont tf = title_->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() + 2);
-    title_->setFont(tf);
+    title_ = ReportWidgets::title(this);
 
     type_ = new QComboBox(this);
     type_->setObjectName(QStringLiteral("cb_type"));
@@ -68,8 +55,8 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
                      MoneyLedger::accountText(LedgerAccount::Bank)});
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("cb_yf"));
-    start_ = dateField(this, "date_xjlszstart");
-    end_ = dateField(this, "date_xjlszend");
+    start_ = ReportWidgets::dateField(this, "date_xjlszstart");
+    end_ = ReportWidgets::dateField(this, "date_xjlszend");
 
     auto *refreshB = makeButton(this, "btn_refresh", QStringLiteral("刷新"));
     auto *searchB = makeButton(this, "btn_search", QStringLiteral("搜索单据"));
@@ -94,9 +81,7 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     const int widths[] = {120, 80, 200, 80, 110, 90, 90};
     for (int i = 0; i < 7; ++i)
         view_->setColumnWidth(i, widths[i]);
-    // The skin's own selection colour would hide the red of reversed rows.
-    view_->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    ReportWidgets::keepReversedRedWhenSelected(view_);
     connect(view_, &QTableView::doubleClicked, this, [this] { openVoucher(); });
 
     balance_ = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_xjrj.h"
+#include "reports/windows/reportwidgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,14 +25,6 @@ Tfmstats_xjrj::DetailRunner &detailRunner()
     return r;
 }
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    return d;
-}
 
 const QColor Green(0, 128, 0);
 }
@@ -45,16 +38,10 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfmstats_xjrj"));
     setWindowTitle(QStringLiteral("现金日记"));
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("lbl_jxctitle"));
-    title_->setAlignment(Qt::AlignCenter);
-    QFont tf = title_->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() + 2);
-    title_->setFont(tf);
+    title_ = ReportWidgets::title(this);
 
-    start_ = dateField(this, "date_start");
-    end_ = dateField(this, "date_end");
+    start_ = ReportWidgets::dateField(this, "date_start");
+    end_ = ReportWidgets::dateField(this, "date_end");
     handler_ = new QComboBox(this);
     handler_->setObjectName(QStringLiteral("cb_jsr"));
     auto *todayB = makeButton(this, "btn_today", QStringLiteral("今天"));
@@ -82,9 +69,7 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 320);
-    // The skin's own selection colour would hide the red of reversed rows.
-    grid_->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    ReportWidgets::keepReversedRedWhenSelected(grid_);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) { openDetail(row); });
 
     auto *filters = new QHBoxLayout;
