@@ -26,7 +26,8 @@ const char *const Schema[] = {
 QStringList Audit::Kind::all()
 {
     return {Posting, DraftSave, DraftDelete, Reversal, Subject, Account, Partner, Staff, RightsChange,
-            Setting, Backup, Restore, Login, LoginFailed, MonthClose, YearClose, Rebuild};
+            Setting, Backup, Restore, Login, LoginFailed, MonthClose, YearClose, Rebuild, Compaction,
+            BankReconciliation};
 }
 
 void Audit::ensureTable(Database &db)
@@ -38,8 +39,10 @@ void Audit::ensureTable(Database &db)
         " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
     if (guards.integer(QStringLiteral("n")) == 3)
         return;
-    for (const char *sql : Schema)
-        db.exec(QString::fromUtf8(sql));
+    db.transaction([&] {
+        for (const char *sql : Schema)
+            db.exec(QString::fromUtf8(sql));
+    });
 }
 
 QString Audit::hashOf(const QString &previousHash, const QString &time, const QString &user,
@@ -54,19 +57,29 @@ QString Audit::hashOf(const QString &previousHash, const QString &time, const QS
     return QString::fromLatin1(h.result().toHex());
 }
 
+namespace {
+void append(Database &db, const QString &user, const QString &kind, const QString &object,
+            const QString &beforeAfter)
+{
+    const Row last = db.selectOne(QStringLiteral("select hash from customer_czrz order by 编号 desc limit 1"));
+    const QString previous = last.text(QStringLiteral("hash"));
+    const QString time = auditClock()().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    db.exec(QStringLiteral("insert into customer_czrz(itime,czy,kind,object,detail,prevhash,hash)"
+                           " values(?,?,?,?,?,?,?)"),
+            {time, user, kind, object, beforeAfter, previous,
+             Audit::hashOf(previous, time, user, kind, object, beforeAfter)});
+}
+} // namespace
+
 void Audit::record(Database &db, const QString &user, const QString &kind, const QString &object,
                    const QString &beforeAfter)
 {
     db.transaction([&] {
-        ensureTable(db);
-        const Row last = db.selectOne(
-            QStringLiteral("select hash from customer_czrz order by 编号 desc limit 1"));
-        const QString previous = last.text(QStringLiteral("hash"));
-        const QString time = auditClock()().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        db.exec(QStringLiteral("insert into customer_czrz(itime,czy,kind,object,detail,prevhash,hash)"
-                               " values(?,?,?,?,?,?,?)"),
-                {time, user, kind, object, beforeAfter, previous,
-                 hashOf(previous, time, user, kind, object, beforeAfter)});
+        // A book made before the log (a restored one, say) gets it with its
+        // first entry.
+        if (!db.hasTable(QStringLiteral("customer_czrz")))
+            ensureTable(db);
+        append(db, user, kind, object, beforeAfter);
     });
 }
 
@@ -76,18 +89,29 @@ Audit::ChainCheck Audit::check(const Database &db)
     if (!db.tables().contains(QStringLiteral("customer_czrz")))
         return result;
     QString previous;
+    qint64 newest = 0;
     db.forEach(QStringLiteral("select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz"
                               " order by 编号"),
                {}, [&](const QSqlQuery &q) {
                    ++result.entries;
+                   newest = q.value(0).toLongLong();
                    if (result.firstBroken)
                        return;
                    auto t = [&](int i) { return q.value(i).toString(); };
                    const QString expected = hashOf(previous, t(1), t(2), t(3), t(4), t(5));
                    if (t(6) != previous || t(7) != expected)
-                       result.firstBroken = q.value(0).toLongLong();
+                       result.firstBroken = newest;
                    previous = t(7);
                });
+    // The newest entries have no successor whose link could break; the
+    // book's own count of the numbers handed out tells that they are gone.
+    const Row handedOut = db.selectOne(
+        QStringLiteral("select seq from sqlite_sequence where name='customer_czrz'"));
+    const qint64 last = handedOut.integer(QStringLiteral("seq"));
+    if (!result.firstBroken && last > newest) {
+        result.firstBroken = newest + 1;
+        result.newestMissing = true;
+    }
     return result;
 }
 

@@ -33,10 +33,13 @@ inline const QString LoginFailed = QStringLiteral("登录失败");
 inline const QString MonthClose = QStringLiteral("月结");
 inline const QString YearClose = QStringLiteral("年结");
 inline const QString Rebuild = QStringLiteral("系统重建");
+inline const QString Compaction = QStringLiteral("数据压缩");
+inline const QString BankReconciliation = QStringLiteral("银行对帐");
 QStringList all();
 }
 
-// Creates the table and its guards on a book made before the log.
+// Creates the table and its guards on a book made before the log, and puts
+// back guards that were dropped.
 void ensureTable(Database &db);
 
 // Appends one entry inside the caller's transaction (or its own when there
@@ -58,6 +61,7 @@ QString hashOf(const QString &previousHash, const QString &time, const QString &
 struct ChainCheck {
     qint64 entries = 0;
     qint64 firstBroken = 0; // `编号` of the first entry whose link fails; 0 when whole
+    bool newestMissing = false; // the entries from firstBroken on were deleted
     bool whole() const { return firstBroken == 0; }
 };
 ChainCheck check(const Database &db);

@@ -72,6 +72,9 @@ QString AuditLog::checkText(const Database &db)
     const Audit::ChainCheck c = Audit::check(db);
     if (c.whole())
         return QStringLiteral("日志完整，共 ") + QString::number(c.entries) + QStringLiteral(" 条记录。");
+    if (c.newestMissing)
+        return QStringLiteral("日志已被改动：第 ") + QString::number(c.firstBroken)
+               + QStringLiteral(" 号及以后的最新记录已被删除。");
     return QStringLiteral("日志已被改动：第 ") + QString::number(c.firstBroken)
            + QStringLiteral(" 号记录或其前一条记录被修改或删除，链条从此处断开。");
 }

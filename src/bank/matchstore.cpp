@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "audit/audit.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "vouchers/voucher.h"
@@ -72,6 +73,8 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
         for (const JournalKey &k : journal)
             db_.exec(QStringLiteral("insert into customer_yhdz_pp(dzdid,jb,jid,lx,sj,czy) values(?,?,?,?,?,?)"),
                      {statementId, k.table, k.id, kind, t, user});
+        Audit::record(db_, Audit::Kind::BankReconciliation, account.name,
+                      QStringLiteral("对帐单第 %1 行勾对 %2 笔").arg(statementId).arg(journal.size()));
     });
     return refusal;
 }
@@ -88,7 +91,14 @@ QString MatchStore::addVoucher(const BankAccount &account, qint64 statementId, c
 
 bool MatchStore::undo(qint64 statementId)
 {
-    return db_.exec(QStringLiteral("delete from customer_yhdz_pp where dzdid=?"), {statementId}) > 0;
+    bool undone = false;
+    db_.transaction([&] {
+        undone = db_.exec(QStringLiteral("delete from customer_yhdz_pp where dzdid=?"), {statementId}) > 0;
+        if (undone)
+            Audit::record(db_, Audit::Kind::BankReconciliation, QString::number(statementId),
+                          QStringLiteral("取消勾对"));
+    });
+    return undone;
 }
 
 namespace {
@@ -163,6 +173,9 @@ MatchStore::AutoResult MatchStore::autoMatch(const BankAccount &account, int tol
             ++result.ticked;
         }
         flush();
+        if (result.ticked > 0)
+            Audit::record(db_, Audit::Kind::BankReconciliation, account.name,
+                          QStringLiteral("自动勾对 %1 笔").arg(result.ticked));
         for (const MatchEngine::Offer &o : r.offers) {
             QList<JournalKey> c;
             for (int j : o.candidates)

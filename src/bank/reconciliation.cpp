@@ -9,6 +9,7 @@
 
 #include "bank/bankjournal.h"
 #include "bank/matchstore.h"
+#include "audit/audit.h"
 #include "common/dates.h"
 #include "store/database.h"
 #include "store/datevalue.h"
@@ -199,13 +200,19 @@ ReconStatement Reconciliation::make(Database &db, const BankAccount &account, co
 
 qint64 Reconciliation::keep(Database &db, const ReconStatement &s, const QString &user)
 {
-    db.exec(QStringLiteral("insert into customer_yhdz_tjb(zhid,zhmc,idate,sj,czy,qyye,yhye,qytz,yhtz,nr) "
-                           "values(?,?,?,?,?,?,?,?,?,?)"),
-            {s.account.key(), s.account.name, Dates::toText(s.date),
-             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), user,
-             qint64(s.journalBalance.fen()), qint64(s.statementBalance.fen()), qint64(s.adjustedJournal().fen()),
-             qint64(s.adjustedStatement().fen()), s.toText()});
-    return db.lastInsertId();
+    qint64 id = 0;
+    db.transaction([&] {
+        db.exec(QStringLiteral("insert into customer_yhdz_tjb(zhid,zhmc,idate,sj,czy,qyye,yhye,qytz,yhtz,nr) "
+                               "values(?,?,?,?,?,?,?,?,?,?)"),
+                {s.account.key(), s.account.name, Dates::toText(s.date),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), user,
+                 qint64(s.journalBalance.fen()), qint64(s.statementBalance.fen()),
+                 qint64(s.adjustedJournal().fen()), qint64(s.adjustedStatement().fen()), s.toText()});
+        id = db.lastInsertId();
+        Audit::record(db, Audit::Kind::BankReconciliation, s.account.name,
+                      QStringLiteral("保存余额调节表 ") + Dates::toText(s.date));
+    });
+    return id;
 }
 
 QList<Reconciliation::Kept> Reconciliation::kept(Database &db, const BankAccount &account)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "audit/audit.h"
 #include "common/dates.h"
 #include "store/database.h"
 #include "store/datevalue.h"
@@ -47,6 +48,7 @@ void StatementStore::saveProfile(const BankAccount &account, const QString &name
         db_.exec(QStringLiteral("delete from customer_yhdz_gs where zhid=? and mc=?"), {account.key(), name});
         db_.exec(QStringLiteral("insert into customer_yhdz_gs(zhid,mc,gs) values(?,?,?)"),
                  {account.key(), name, m.toText()});
+        Audit::record(db_, Audit::Kind::Setting, account.name, QStringLiteral("对帐单格式“") + name + u'”');
     });
 }
 
@@ -100,6 +102,9 @@ StatementStore::ImportResult StatementStore::import(const BankAccount &account,
         }
         db_.exec(QStringLiteral("update customer_yhdz_dr set hs=?,tg=? where id=?"),
                  {result.imported, result.skipped, result.importId});
+        Audit::record(db_, Audit::Kind::BankReconciliation, account.name,
+                      QStringLiteral("导入对帐单 %1：%2 行，跳过重复 %3 行")
+                          .arg(fileName).arg(result.imported).arg(result.skipped));
     });
     return result;
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "audit/audit.h"
 #include "store/database.h"
 #include "store/datamodule.h"
 
@@ -35,6 +36,7 @@ bool Compaction::compact(DataModule &dm, QString *error)
         QFile::remove(compacted);
         return false;
     };
+    const qint64 sizeBefore = QFileInfo(book).size();
     dm.disconnect();
     QFile::remove(compacted); // left by a run that was cut off
     bool ok = false;
@@ -69,6 +71,15 @@ bool Compaction::compact(DataModule &dm, QString *error)
         if (error)
             *error = reconnectError;
         return false;
+    }
+    // The compacted file cannot take an entry before it is the book; a log
+    // that cannot be written does not undo a compaction already in place.
+    if (ok) {
+        try {
+            Audit::record(dm.db(), Audit::Kind::Compaction, QFileInfo(book).fileName(),
+                          QStringLiteral("%1 KB → %2 KB").arg(sizeBefore / 1024).arg(QFileInfo(book).size() / 1024));
+        } catch (const DbError &) {
+        }
     }
     return ok;
 }

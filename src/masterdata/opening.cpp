@@ -1,5 +1,6 @@
 #include "masterdata/opening.h"
 
+#include "audit/audit.h"
 #include "store/database.h"
 #include "store/settings.h"
 
@@ -23,6 +24,10 @@ void OpeningBalances::finish(const OpeningData &company, const QString &cashText
     const QString bank = storedText(bankText);
     db_.transaction([&] {
         Settings settings(db_);
+        Audit::record(db_, Audit::Kind::Setting, QStringLiteral("期初余额"),
+                      QStringLiteral("现金 ") + settings.text(QStringLiteral("initcash")) + QStringLiteral("，银行存款 ")
+                          + settings.text(QStringLiteral("initbankmoney")) + QStringLiteral(" → 现金 ") + cash
+                          + QStringLiteral("，银行存款 ") + bank);
         settings.set(QStringLiteral("initcash"), cash);
         settings.set(QStringLiteral("yecash"), cash);
         settings.set(QStringLiteral("initbankmoney"), bank);

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "audit/audit.h"
 #include "store/database.h"
 
 namespace {
@@ -81,9 +82,18 @@ QString PartnerSearch::refusal(const Database &db, int id, const PartnerDetails 
 
 bool PartnerSearch::update(Database &db, int id, const PartnerDetails &d)
 {
-    return db.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,税号=?,联系人=?,"
-                                  "银行帐号=?,联系地址=?,备注=? where id=?"),
-                   {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                    d.description, id})
-        > 0;
+    bool changed = false;
+    db.transaction([&] {
+        const Row was = db.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
+        changed = db.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,税号=?,联系人=?,"
+                                         "银行帐号=?,联系地址=?,备注=? where id=?"),
+                          {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
+                           d.description, id})
+            > 0;
+        if (changed)
+            Audit::record(db, Audit::Kind::Partner, d.code,
+                          was.text(QStringLiteral("单位名称")) + u'/' + was.text(QStringLiteral("简称"))
+                              + QStringLiteral(" → ") + d.name + u'/' + d.code);
+    });
+    return changed;
 }

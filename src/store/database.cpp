@@ -127,6 +127,7 @@ void Database::close()
     if (!QSqlDatabase::contains(name_))
         return;
     cache_.clear();
+    seenTables_.clear();
     depth_ = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -278,6 +279,17 @@ QStringList Database::tables() const
     return handle().tables(QSql::Tables);
 }
 
+bool Database::hasTable(const QString &name) const
+{
+    if (seenTables_.contains(name))
+        return true;
+    const Row r = selectOne(QStringLiteral("select 1 as n from sqlite_master where type='table' and name=?"), {name});
+    if (r.isNull())
+        return false;
+    seenTables_.insert(name);
+    return true;
+}
+
 bool Database::checkpoint(bool passive)
 {
     if (!isOpen() || depth_ > 0)
@@ -343,6 +355,8 @@ void Database::rollback()
 {
     // The engine may have rolled back already (a full disk does); an error
     // here says only that.
+    // A table made in the transaction is gone with it.
+    seenTables_.clear();
     if (!isOpen())
         return;
     QSqlQuery q(handle());

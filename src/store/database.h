@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -66,6 +67,9 @@ public:
     // Runs a script of ";"-separated statements (schema files).
     void execScript(const QString &script);
     QStringList tables() const;
+    // Whether the table is there; once seen, taken to stay for as long as
+    // the connection is open, so that hot paths ask the schema once.
+    bool hasTable(const QString &name) const;
 
     // Runs fn in one transaction: all of it is committed, or nothing when fn
     // throws. Nested calls join the outer transaction. When the disk is full
@@ -96,4 +100,5 @@ private:
     int commitsSinceCheckpoint_ = 0;
     qint64 lastInsertId_ = 0;
     mutable QHash<QString, QSqlQuery> cache_;
+    mutable QSet<QString> seenTables_;
 };

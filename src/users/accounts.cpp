@@ -1,5 +1,6 @@
 #include "users/accounts.h"
 
+#include "audit/audit.h"
 #include "store/database.h"
 #include "users/password.h"
 
@@ -33,8 +34,11 @@ bool Accounts::anyUserHasPassword(const Database &db, const QString &password)
 
 void Accounts::setPassword(Database &db, const QString &staffNo, const QString &newPassword)
 {
-    db.exec(QStringLiteral("update customer_members set pw=? where 职员编号=?"),
-            {Password::digest(newPassword), staffNo});
+    db.transaction([&] {
+        db.exec(QStringLiteral("update customer_members set pw=? where 职员编号=?"),
+                {Password::digest(newPassword), staffNo});
+        Audit::record(db, Audit::Kind::Staff, staffNo, QStringLiteral("修改密码"));
+    });
 }
 
 QStringList Accounts::staffNumbers(const Database &db)

@@ -13,6 +13,8 @@ namespace {
 void note(const Database &db, const QString &user, const QString &kind, const QString &detail)
 {
     try {
+        // Guards dropped outside the program come back at the next log-in.
+        Audit::ensureTable(const_cast<Database &>(db));
         Audit::record(const_cast<Database &>(db), user, kind, user, detail);
     } catch (const DbError &e) {
         qWarning() << "operation log:" << e.message();

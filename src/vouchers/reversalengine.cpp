@@ -24,28 +24,32 @@ ReversalEngine::ReversalEngine(const AppContext &c) : ReversalEngine(c.db(), *c.
 namespace {
 Row voucherRow(const Database &db, qint64 key)
 {
-    return db.selectOne(QStringLiteral("select * from customer_lc where 编号=?"), {key});
+    // The latest close comes along: one look-up serves every check.
+    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,"
+                                       "(select ienddate from customer_yjlist order by 编号 desc limit 1) as lastclose"
+                                       " from customer_lc where 编号=?"),
+                        {key});
 }
 } // namespace
 
 QString ReversalEngine::refusal(qint64 key) const
 {
-    const Row v = voucherRow(db_, key);
+    return refusalOf(voucherRow(db_, key));
+}
+
+QString ReversalEngine::refusalOf(const Row &v) const
+{
     if (v.isNull())
         return NotFound;
     if (v.integer(QStringLiteral("hrfix")) == 1)
         return IsReversing;
     if (v.integer(QStringLiteral("hr")) == 1)
         return AlreadyReversed;
-    const Row close = db_.selectOne(
-        QStringLiteral("select ienddate from customer_yjlist order by 编号 desc limit 1"));
-    if (!close.isNull()) {
-        const QDate end = Dates::readStored(close.text(QStringLiteral("ienddate")));
-        const QDate date = Dates::readStored(v.text(QStringLiteral("日期")));
-        // A date that cannot be read cannot be shown to lie after the close.
-        if (end.isValid() && (!date.isValid() || date <= end))
-            return InClosedPeriod;
-    }
+    const QDate end = Dates::readStored(v.text(QStringLiteral("lastclose")));
+    const QDate date = Dates::readStored(v.text(QStringLiteral("日期")));
+    // A date that cannot be read cannot be shown to lie after the close.
+    if (end.isValid() && (!date.isValid() || date <= end))
+        return InClosedPeriod;
     return {};
 }
 
@@ -64,7 +68,11 @@ QString ReversalEngine::amountText(const Row &v)
 
 QStringList ReversalEngine::confirmation(qint64 key) const
 {
-    const Row v = voucherRow(db_, key);
+    return confirmationOf(voucherRow(db_, key));
+}
+
+QStringList ReversalEngine::confirmationOf(const Row &v)
+{
     const QString number = v.text(QStringLiteral("单据编号"));
     QString effect;
     const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
@@ -81,12 +89,13 @@ QStringList ReversalEngine::confirmation(qint64 key) const
 
 qint64 ReversalEngine::reverse(qint64 key)
 {
-    const QString why = refusal(key);
+    const Row seen = voucherRow(db_, key);
+    const QString why = refusalOf(seen);
     if (!why.isEmpty()) {
         dialogs_.message(why);
         return 0;
     }
-    if (!dialogs_.confirm(confirmation(key)))
+    if (!dialogs_.confirm(confirmationOf(seen)))
         return 0;
     qint64 reversing = 0;
     try {
@@ -94,10 +103,10 @@ qint64 ReversalEngine::reverse(qint64 key)
         db_.transaction([&] {
             // Checked again under the write lock: another copy of the
             // program may have reversed it since.
-            const QString again = refusal(key);
+            const Row v = voucherRow(db_, key);
+            const QString again = refusalOf(v);
             if (!again.isEmpty())
                 throw PostingRefused(again);
-            const Row v = voucherRow(db_, key);
             const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
             const QString number =
                 VoucherNumbers::next(db_, VoucherKinds::prefix(kind.value_or(VoucherKind::Income)), today_);

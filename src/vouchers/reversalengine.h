@@ -44,6 +44,9 @@ public:
     std::function<void(int statementIndex)> afterWrite;
 
 private:
+    QString refusalOf(const Row &voucher) const;
+    static QStringList confirmationOf(const Row &voucher);
+
     Database &db_;
     Dialogs &dialogs_;
     QDate today_;

@@ -5,32 +5,32 @@
 #include "vouchers/postingwriter.h"
 
 namespace {
-QVariant num(Money m)
-{
-    return m.toDouble();
-}
-
-// NULL stays NULL: readers tell "not written" from empty text.
-QVariant orNull(const Row &r, const QString &column)
-{
-    const QString t = r.text(column);
-    return t.isEmpty() ? QVariant() : QVariant(t);
-}
-
 QVariant partnerKey(const QString &id)
 {
     bool ok = false;
     const qint64 n = id.toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(id);
 }
+
+// An amount column in whole fen, for sums that must not drift.
+QString fen(const QString &column)
+{
+    return QStringLiteral("cast(round(") + column + QStringLiteral("*100) as integer)");
+}
 } // namespace
 
-void ReversalWriter::run(const QString &sql, const QVariantList &params)
+void ReversalWriter::step()
 {
-    db_.exec(sql, PostingWriter::withEmptyTexts(params));
     if (afterWrite_)
         afterWrite_(statements_);
     ++statements_;
+}
+
+int ReversalWriter::run(const QString &sql, const QVariantList &params)
+{
+    const int n = db_.exec(sql, params);
+    step();
+    return n;
 }
 
 qint64 ReversalWriter::write(const Row &original, const QString &number)
@@ -49,96 +49,89 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
 
     // Posting's order: combined journal (from the cash before the money
     // moves), partner ledger, then cash and bank.
-    reverseCombined(was, number, kind == QStringLiteral("收入单"));
+    const auto [cash, bank] = PostingWriter::startingBalances(db_);
+    reverseCombined(cash, was, number, kind == QStringLiteral("收入单"));
     const QString partner = original.text(QStringLiteral("d_wldwid"));
     if (!partner.trimmed().isEmpty())
         reversePartner(partner, was, number);
-    reverseMoney(false, was, number);
-    reverseMoney(true, was, number);
+    reverseMoney(false, cash, was, number);
+    reverseMoney(true, bank, was, number);
     return reversing;
 }
 
-void ReversalWriter::reverseCombined(const QString &original, const QString &number, bool income)
+// Every journal copies the original's rows with their amounts negated in one
+// statement, the running balances continued in whole fen in the order the
+// rows were written, then marks the originals.
+void ReversalWriter::reverseCombined(Money cash, const QString &original, const QString &number,
+                                     bool income)
 {
-    const Rows rows = db_.select(
-        QStringLiteral("select * from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0"
-                       " and coalesce(hr,0)=0 order by rowid"),
-        {original});
-    if (rows.isEmpty())
-        return;
-    Money running = PostingWriter::cashBalance(db_);
-    for (const Row &r : rows) {
-        const Money a = r.money(QStringLiteral("金额"));
-        running = income ? running - a : running + a;
-        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                           "备注,单据编号,realje,yfys,摘要,softcraft,kmid,hr,hrfix) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-            {r.text(QStringLiteral("录入时间")), r.text(QStringLiteral("客户名称")),
-             r.text(QStringLiteral("收支种类")), num(-a), num(running), r.text(QStringLiteral("类别")),
-             r.text(QStringLiteral("操作员")), r.text(QStringLiteral("备注")), number,
-             num(-r.money(QStringLiteral("realje"))), orNull(r, QStringLiteral("yfys")),
-             markText(original), r.text(QStringLiteral("softcraft")), r.text(QStringLiteral("kmid"))});
-    }
-    run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=?"), {original});
+    const int copied = run(
+        QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                       "备注,单据编号,realje,yfys,摘要,softcraft,kmid,hr,hrfix) "
+                       "select 录入时间,客户名称,收支种类,-金额,(?-?*(select sum(")
+            + fen(QStringLiteral("x.金额"))
+            + QStringLiteral(") from customer_lsz_total x where x.单据编号=t.单据编号 and x.rowid<=t.rowid"
+                             " and coalesce(x.hrfix,0)=0 and coalesce(x.hr,0)=0))/100.0,类别,操作员,备注,?,"
+                             "-realje,yfys,?,softcraft,kmid,0,1 from customer_lsz_total t where 单据编号=?"
+                             " and coalesce(hrfix,0)=0 and coalesce(hr,0)=0 order by rowid"),
+        {qint64(cash.fen()), income ? 1 : -1, number, markText(original), original});
+    if (copied > 0)
+        run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
+                           " and coalesce(hr,0)=0"),
+            {original});
 }
 
-void ReversalWriter::reverseMoney(bool bank, const QString &original, const QString &number)
+void ReversalWriter::reverseMoney(bool bank, Money balance, const QString &original, const QString &number)
 {
     const QString table = bank ? QStringLiteral("customer_lsz_bank") : QStringLiteral("customer_lsz_xj");
-    const Rows rows = db_.select(QStringLiteral("select * from ") + table
-                                     + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0"
-                                                      " and coalesce(hr,0)=0 order by 帐款编号"),
-                                 {original});
-    if (rows.isEmpty())
+    const int copied = run(
+        QStringLiteral("insert into ") + table
+            + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
+                             "yfys,摘要,softcraft,hr,hrfix) select 录入时间,客户名称,收支种类,-金额,(?-(select sum(")
+            + fen(QStringLiteral("x.金额")) + QStringLiteral(") from ") + table
+            + QStringLiteral(" x where x.单据编号=t.单据编号 and x.帐款编号<=t.帐款编号 and coalesce(x.hrfix,0)=0"
+                             " and coalesce(x.hr,0)=0))/100.0,类别,操作员,备注,?,-realje,yfys,?,softcraft,0,1 from ")
+            + table
+            + QStringLiteral(" t where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0 order by 帐款编号"),
+        {qint64(balance.fen()), number, markText(original), original});
+    if (copied == 0)
         return;
-    Money balance = bank ? PostingWriter::bankBalance(db_) : PostingWriter::cashBalance(db_);
-    for (const Row &r : rows) {
-        const Money a = r.money(QStringLiteral("金额"));
-        balance -= a;
-        run(QStringLiteral("insert into ") + table
-                + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
-                                 "yfys,摘要,softcraft,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-            {r.text(QStringLiteral("录入时间")), r.text(QStringLiteral("客户名称")),
-             r.text(QStringLiteral("收支种类")), num(-a), num(balance), r.text(QStringLiteral("类别")),
-             r.text(QStringLiteral("操作员")), r.text(QStringLiteral("备注")), number,
-             num(-r.money(QStringLiteral("realje"))), orNull(r, QStringLiteral("yfys")),
-             markText(original), r.text(QStringLiteral("softcraft"))});
-    }
-    run(QStringLiteral("update ") + table + QStringLiteral(" set hr=1 where 单据编号=?"), {original});
+    run(QStringLiteral("update ") + table
+            + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
+        {original});
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
-    // Before the book is open posting moved nothing but the journals; the
-    // running balance it reads is the opening one, which never moves.
-    if (db_.exec(QStringLiteral("update setting set restr=? where setname=?"),
-                 {balance.toTwoDecimals(), key})
+    // The last copied row holds the balance the account is left with. Before
+    // the book is open posting moved nothing but the journals; the running
+    // balance it reads is the opening one, which never moves.
+    if (db_.exec(QStringLiteral("update setting set restr=(select printf('%.2f',余额) from ") + table
+                     + QStringLiteral(" where 帐款编号=?) where setname=?"),
+                 {db_.lastInsertId(), key})
         != 1)
         throw PostingRefused(QStringLiteral("帐套设置中缺少") + key + QStringLiteral("，单据未冲销。"));
-    if (afterWrite_)
-        afterWrite_(statements_);
-    ++statements_;
+    step();
 }
 
 void ReversalWriter::reversePartner(const QString &partnerId, const QString &original,
                                     const QString &number)
 {
-    const Rows rows = db_.select(QStringLiteral("select * from customer_lsz_wlfx where djno=?"
-                                                " and coalesce(hr,0)=0 order by 编号"),
-                                 {original});
-    auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
-    for (const Row &r : rows) {
-        const Money rj = r.money(QStringLiteral("j"));
-        const Money rd = r.money(QStringLiteral("d"));
-        j -= rj;
-        d -= rd;
-        // The ledger has one mark only: both the reversed rows and the
-        // reversing ones carry `hr`, so no reader counts either.
-        run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr) "
-                           "values(?,?,?,?,?,?,?,?,1)"),
-            {r.text(QStringLiteral("idate")), number, r.text(QStringLiteral("zy")), num(-rj), num(-rd),
-             num(j - d), orNull(r, QStringLiteral("showdate")), r.text(QStringLiteral("wldwid"))});
-    }
-    if (rows.isEmpty())
+    const auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
+    // The ledger has one mark only: both the reversed rows and the
+    // reversing ones carry `hr`, so no reader counts either.
+    const int copied = run(
+        QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr) "
+                       "select idate,?,zy,-j,-d,(?-(select sum(")
+            + fen(QStringLiteral("x.j")) + u'-' + fen(QStringLiteral("x.d"))
+            + QStringLiteral(") from customer_lsz_wlfx x where x.djno=t.djno and x.编号<=t.编号"
+                             " and coalesce(x.hr,0)=0))/100.0,showdate,wldwid,1 from customer_lsz_wlfx t"
+                             " where djno=? and coalesce(hr,0)=0 order by 编号"),
+        {number, qint64((j - d).fen()), original});
+    if (copied == 0)
         return;
-    run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=?"), {original});
-    run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),
-        {num(j), num(d), partnerKey(partnerId)});
+    run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original});
+    // The partner's totals move by the copied rows, in whole fen.
+    run(QStringLiteral("update customer_wldw set jsum=(?+(select sum(") + fen(QStringLiteral("j"))
+            + QStringLiteral(") from customer_lsz_wlfx where djno=?))/100.0,dsum=(?+(select sum(")
+            + fen(QStringLiteral("d"))
+            + QStringLiteral(") from customer_lsz_wlfx where djno=?))/100.0 where id=?"),
+        {qint64(j.fen()), number, qint64(d.fen()), number, partnerKey(partnerId)});
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "store/money.h"
+
 class Database;
 class Row;
 
@@ -30,9 +32,10 @@ public:
     }
 
 private:
-    void run(const QString &sql, const QVariantList &params);
-    void reverseCombined(const QString &original, const QString &number, bool income);
-    void reverseMoney(bool bank, const QString &original, const QString &number);
+    int run(const QString &sql, const QVariantList &params);
+    void step();
+    void reverseCombined(Money cash, const QString &original, const QString &number, bool income);
+    void reverseMoney(bool bank, Money balance, const QString &original, const QString &number);
     void reversePartner(const QString &partnerId, const QString &original, const QString &number);
 
     Database &db_;

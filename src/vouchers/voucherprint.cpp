@@ -1,5 +1,6 @@
 #include "vouchers/voucherprint.h"
 
+#include "audit/audit.h"
 #include "common/amounts.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -42,6 +43,8 @@ void VoucherPrint::saveSettings(Database &db, const VoucherPrintSettings &s)
         db.exec(QStringLiteral("update customer_prtset set paperwidth=?,paperheight=?,paper_topm=?,"
                                "paper_bottomm=?,paper_leftm=?,paper_rightm=?"),
                 {s.paperWidth, s.paperHeight, s.top, s.bottom, s.left, s.right});
+        Audit::record(db, Audit::Kind::Setting, QStringLiteral("单据打印设置"),
+                      QStringLiteral("纸张 %1×%2").arg(s.paperWidth).arg(s.paperHeight));
     });
 }
 
@@ -59,6 +62,7 @@ void VoucherPrint::saveExtraLines(Database &db, const QStringList &lines)
         db.exec(QStringLiteral("delete from customer_prtsm"));
         for (const QString &l : lines)
             db.exec(QStringLiteral("insert into customer_prtsm(cont) values(?)"), {l});
+        Audit::record(db, Audit::Kind::Setting, QStringLiteral("单据打印说明"), lines.join(u'/'));
     });
 }
 

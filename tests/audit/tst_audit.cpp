@@ -12,11 +12,17 @@
 #include "masterdata/subjects.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
+#include "bank/bankschema.h"
+#include "bank/statementstore.h"
+#include "masterdata/opening.h"
+#include "masterdata/partnersearch.h"
+#include "users/accounts.h"
 #include "users/loginflow.h"
 #include "users/staff.h"
 #include "vouchers/draftstore.h"
 #include "vouchers/postingengine.h"
 #include "vouchers/reversalengine.h"
+#include "vouchers/voucherprint.h"
 #include "../vouchers/voucherfixture.h"
 
 using namespace VoucherFixture;
@@ -73,7 +79,12 @@ private slots:
         QTest::newRow("account") << "account" << Audit::Kind::Account << "";
         QTest::newRow("partner") << "partner" << Audit::Kind::Partner << "乙";
         QTest::newRow("partner edit") << "partneredit" << Audit::Kind::Partner << "乙2";
+        QTest::newRow("partner edit from search") << "partnersearch" << Audit::Kind::Partner << "乙3";
         QTest::newRow("staff") << "staff" << Audit::Kind::Staff << "123";
+        QTest::newRow("password") << "password" << Audit::Kind::Staff << "qorvu";
+        QTest::newRow("opening balances") << "opening" << Audit::Kind::Setting << "期初余额";
+        QTest::newRow("print settings") << "print" << Audit::Kind::Setting << "单据打印设置";
+        QTest::newRow("bank statement") << "statement" << Audit::Kind::BankReconciliation << "银行存款";
         QTest::newRow("settings") << "settings" << Audit::Kind::Setting << "系统设置";
         QTest::newRow("login") << "login" << Audit::Kind::Login << "qorvu-超级管理员";
         QTest::newRow("failed login") << "badlogin" << Audit::Kind::LoginFailed << "qorvu";
@@ -94,7 +105,7 @@ private slots:
         FakeDialogs dialogs;
         const qint64 posted = change == "reversal" ? PostingEngine(db, dialogs, Today).post(income(p)).postedKey : 0;
         const qint64 draft = change == "draftdelete" ? DraftStore(db).save(income(p), std::nullopt) : 0;
-        const int partnerId = change == "partneredit"
+        const int partnerId = change == "partneredit" || change == "partnersearch"
             ? PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today)
             : 0;
         if (change == "right")
@@ -117,6 +128,18 @@ private slots:
             PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today);
         else if (change == "partneredit")
             QVERIFY(PartnerStore(db).updatePartner(partnerId, PartnerDetails{"乙公司", "乙2", "5551", {}, {}, {}, {}, {}, {}}));
+        else if (change == "partnersearch")
+            QVERIFY(PartnerSearch::update(db, partnerId, PartnerDetails{"乙公司", "乙3", {}, {}, {}, {}, {}, {}, {}}));
+        else if (change == "password")
+            Accounts::setPassword(db, "qorvu", "新密码");
+        else if (change == "opening")
+            OpeningBalances(db).finish(OpeningData{}, "100", "200");
+        else if (change == "print")
+            VoucherPrint::saveSettings(db, VoucherPrintSettings{});
+        else if (change == "statement")
+            BankSchema::ensure(db), StatementStore(db).import(BankAccount{25, QStringLiteral("银行存款"), 0},
+                                      {StatementLine{Today, Money::fromFen(5000), std::nullopt, "甲公司", "1", "货款"}},
+                                      "a.csv", "UTF-8", "qorvu-超级管理员");
         else if (change == "staff")
             StaffStore(db).add(StaffMember{"李四", "123", {}, {}, {}, {}, {}});
         else if (change == "settings") {
@@ -140,6 +163,28 @@ private slots:
                  before.value(0).toInt() + 1);
         const QString user = change == "badlogin" ? QStringLiteral("qorvu") : QStringLiteral("qorvu-超级管理员");
         QCOMPARE(lastEntry(db), QStringList{user + u'|' + kind + u'|' + object});
+        QVERIFY(Audit::check(db).whole());
+    }
+
+    // A book made before the log gets it with its first entry, and still
+    // does after the first change that would have made it was rolled back.
+    void aBookWithoutTheLogGetsIt()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "500", "0");
+        const QString p = addPartner(db, "甲公司");
+        db.exec("drop table if exists customer_czrz");
+        FakeDialogs dialogs;
+        PostingEngine failing(db, dialogs, Today);
+        failing.afterWrite = [](int i) {
+            if (i == 2)
+                throw DbError(QStringLiteral("磁盘已满"));
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, failing.post(income(p)));
+        QVERIFY(!db.tables().contains("customer_czrz"));
+        QCOMPARE(PostingEngine(db, dialogs, Today).post(income(p)).outcome, OkOutcome::Posted);
+        QCOMPARE(kinds(db), QStringList{Audit::Kind::Posting});
         QVERIFY(Audit::check(db).whole());
     }
 
@@ -197,6 +242,10 @@ private slots:
         QTest::newRow("edited detail") << "update customer_czrz set detail='金额5.00' where 编号=2" << qint64(2);
         QTest::newRow("edited user") << "update customer_czrz set czy='别人' where 编号=3" << qint64(3);
         QTest::newRow("deleted") << "delete from customer_czrz where 编号=2" << qint64(3);
+        QTest::newRow("first deleted") << "delete from customer_czrz where 编号=1" << qint64(2);
+        QTest::newRow("newest deleted") << "delete from customer_czrz where 编号=4" << qint64(4);
+        QTest::newRow("two newest deleted") << "delete from customer_czrz where 编号>=3" << qint64(3);
+        QTest::newRow("all deleted") << "delete from customer_czrz" << qint64(1);
         QTest::newRow("rehashed alone")
             << "update customer_czrz set detail='x', hash='00' where 编号=1" << qint64(1);
     }

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "audit/audit.h"
 #include "closing/closingfixture.h"
 #include "closing/monthclose.h"
 #include "closing/yearclose.h"
@@ -170,13 +171,16 @@ void TestRebuild::compactionKeepsTheBook()
             db.exec(QStringLiteral("insert into customer_fav(cont) values(?)"), {QString(400, u'x')});
     });
     db.exec(QStringLiteral("delete from customer_fav"));
-    const QStringList before = dumpBook(db);
+    const QStringList log{QStringLiteral("customer_czrz")};
+    const QStringList before = dumpBook(db, log);
     book.dm().disconnect();
     const qint64 bloated = QFileInfo(book.dm().mainPath()).size();
     QVERIFY(book.dm().connect());
     QVERIFY(Compaction::compact(book.dm()));
     QVERIFY(book.dm().isConnected());
-    QCOMPARE(dumpBook(book.db()), before);
+    QCOMPARE(dumpBook(book.db(), log), before);
+    QCOMPARE(dump(book.db(), QStringLiteral("select kind from customer_czrz order by 编号 desc limit 1")),
+             QStringList{Audit::Kind::Compaction});
     book.dm().disconnect();
     QVERIFY(QFileInfo(book.dm().mainPath()).size() < bloated);
     // Nothing is left beside the book.

@@ -240,14 +240,16 @@ void TestClosingWindows::statementsExport()
 void TestClosingWindows::maintenanceWindow()
 {
     ClosingBook b;
-    const QStringList before = dumpBook(b.book.db());
+    // The book is the same but for the log's record of the compaction.
+    const QStringList log{QStringLiteral("customer_czrz")};
+    const QStringList before = dumpBook(b.book.db(), log);
     Tfmdataopt w(b.ctx);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据的保养与维护"));
     QVERIFY(child<QPushButton>(&w, "btn_close")->isDefault());
     child<QPushButton>(&w, "btn_start")->click();
     QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("数据维护工作已经完成。"));
     QVERIFY(b.book.dm().isConnected());
-    QCOMPARE(dumpBook(b.book.db()), before);
+    QCOMPARE(dumpBook(b.book.db(), log), before);
 }
 
 void TestClosingWindows::rebuildWindow()
