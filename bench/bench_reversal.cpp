@@ -6,13 +6,16 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 #include <cstdio>
+#include <ctime>
 
 #include "benchsupport.h"
 #include "audit/audit.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
+#include "store/database.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 #include "vouchers/postingengine.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr int Filled = 20000;
 constexpr int Partners = 200;
 constexpr int Samples = 300;
+constexpr int Rounds = 3;
 constexpr int PerDay = 100;
 const QDate FirstDay(2020, 1, 1);
 
@@ -95,20 +99,46 @@ int main(int argc, char **argv)
     for (int i = 0; i < Filled; ++i)
         post();
     db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The book as a user has it: the fill's log folded into the file.
+    db.checkpoint();
     std::printf("book of %d posted vouchers built in %.1f s\n", Filled, t.elapsed() / 1000.0);
 
-    // Postings and reversals, interleaved so that both see the same book.
-    QList<double> postings, reversals, entries, bare;
-    for (int i = 0; i < Samples; ++i) {
-        t.restart();
-        const qint64 key = post();
-        postings << t.nsecsElapsed() / 1000.0;
-        t.restart();
-        if (!ReversalEngine(db, dialogs, FirstDay.addDays(n / PerDay)).reverse(key)) {
-            std::fprintf(stderr, "reversal stopped: %s\n", qPrintable(dialogs.lastMessage));
-            return 1;
+    // Postings and reversals, interleaved so that both see the same book;
+    // each reversal takes back the voucher posted just before the last one,
+    // so that the newest voucher is always a live one, as in a book in use.
+    // A warm-up round first.
+    auto cpuNow = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+    };
+    QList<double> postings, reversals, postingCpu, reversalCpu, entries, bare;
+    for (int round = 0; round <= Rounds; ++round) {
+        QList<double> p, r;
+        qint64 previous = post();
+        for (int i = 0; i < Samples; ++i) {
+            double cpu = cpuNow();
+            t.restart();
+            const qint64 key = std::exchange(previous, post());
+            p << t.nsecsElapsed() / 1000.0;
+            if (round)
+                postingCpu << cpuNow() - cpu;
+            cpu = cpuNow();
+            t.restart();
+            if (!ReversalEngine(db, dialogs, FirstDay.addDays(n / PerDay)).reverse(key)) {
+                std::fprintf(stderr, "reversal stopped: %s\n", qPrintable(dialogs.lastMessage));
+                return 1;
+            }
+            r << t.nsecsElapsed() / 1000.0;
+            if (round)
+                reversalCpu << cpuNow() - cpu;
         }
-        reversals << t.nsecsElapsed() / 1000.0;
+        if (round == 0)
+            continue;
+        std::printf("round %d: median posting %.0f us, reversal %.0f us, ratio %.2f\n", round, median(p), median(r),
+                    median(r) / median(p));
+        postings << p;
+        reversals << r;
     }
     // The log entry alone, inside a transaction as a posting writes it (its
     // commit is the posting's own).
@@ -132,6 +162,8 @@ int main(int argc, char **argv)
     std::printf("median posting (with its log entry): %.0f us\n", p);
     std::printf("median reversal (checks, confirmation, writes, log entry, commit): %.0f us\n", r);
     std::printf("ratio reversal / posting: %.2f (target <= 1.0)\n", r / p);
+    std::printf("processor time alone: posting %.0f us, reversal %.0f us, ratio %.2f\n", median(postingCpu),
+                median(reversalCpu), median(reversalCpu) / median(postingCpu));
     std::printf("median log entry inside the transaction: %.0f us = %.1f%% of a posting (target <= 10%%)\n", e,
                 100.0 * e / p);
     std::printf("SQLite alone, durable commit of one small update: %.0f us; posting / bare commit %.2f\n", b, p / b);

@@ -204,6 +204,23 @@ Rows Database::select(const QString &sql, const QVariantList &params) const
     return rows;
 }
 
+QList<QVariantList> Database::selectValues(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery &q = prepared(sql);
+    bindAndRun(q, sql, params);
+    QList<QVariantList> rows;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values << q.value(i);
+        rows << values;
+    }
+    q.finish();
+    return rows;
+}
+
 Row Database::selectOne(const QString &sql, const QVariantList &params) const
 {
     QSqlQuery &q = prepared(sql);

@@ -58,6 +58,8 @@ public:
 
     Rows select(const QString &sql, const QVariantList &params = {}) const;
     Row selectOne(const QString &sql, const QVariantList &params = {}) const;
+    // The rows' values by position: cheaper than rows by name on hot paths.
+    QList<QVariantList> selectValues(const QString &sql, const QVariantList &params = {}) const;
     // Calls fn for every row without materialising the result.
     void forEach(const QString &sql, const QVariantList &params,
                  const std::function<void(const QSqlQuery &)> &fn) const;

@@ -25,9 +25,9 @@ namespace {
 Row voucherRow(const Database &db, qint64 key)
 {
     // The latest close comes along: one look-up serves every check.
-    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,"
-                                       "(select ienddate from customer_yjlist order by 编号 desc limit 1) as lastclose"
-                                       " from customer_lc where 编号=?"),
+    return db.selectOne(QStringLiteral("select 编号,") + ReversalWriter::VoucherColumns
+                            + QStringLiteral(",hr,hrfix,(select ienddate from customer_yjlist order by 编号 desc"
+                                             " limit 1) as lastclose from customer_lc where 编号=?"),
                         {key});
 }
 } // namespace
@@ -101,12 +101,14 @@ qint64 ReversalEngine::reverse(qint64 key)
     try {
         ReversalWriter writer(db_, afterWrite);
         db_.transaction([&] {
-            // Checked again under the write lock: another copy of the
-            // program may have reversed it since.
-            const Row v = voucherRow(db_, key);
-            const QString again = refusalOf(v);
-            if (!again.isEmpty())
-                throw PostingRefused(again);
+            // The mark is the check under the write lock: another copy of
+            // the program may have reversed the voucher or closed its month
+            // since. A posted voucher's other fields never change.
+            if (!writer.markOriginal(key)) {
+                const QString again = refusalOf(voucherRow(db_, key));
+                throw PostingRefused(again.isEmpty() ? AlreadyReversed : again);
+            }
+            const Row &v = seen;
             const auto kind = VoucherKinds::fromTypeText(v.text(QStringLiteral("单据类型")));
             const QString number =
                 VoucherNumbers::next(db_, VoucherKinds::prefix(kind.value_or(VoucherKind::Income)), today_);

@@ -5,6 +5,11 @@
 #include "vouchers/postingwriter.h"
 
 namespace {
+QVariant num(Money m)
+{
+    return m.toDouble();
+}
+
 QVariant partnerKey(const QString &id)
 {
     bool ok = false;
@@ -12,10 +17,13 @@ QVariant partnerKey(const QString &id)
     return ok ? QVariant(n) : QVariant(id);
 }
 
-// An amount column in whole fen, for sums that must not drift.
-QString fen(const QString &column)
+Money amount(const QVariant &v)
 {
-    return QStringLiteral("cast(round(") + column + QStringLiteral("*100) as integer)");
+    if (v.isNull())
+        return Money();
+    if (v.typeId() == QMetaType::QString)
+        return Money::parse(v.toString()).value_or(Money());
+    return Money::fromDouble(v.toDouble());
 }
 } // namespace
 
@@ -33,80 +41,115 @@ int ReversalWriter::run(const QString &sql, const QVariantList &params)
     return n;
 }
 
+bool ReversalWriter::markOriginal(qint64 key)
+{
+    // The same rules as the engine's refusal: not reversed, not a reversing
+    // entry, dated after the latest close (an unreadable date is not).
+    return run(QStringLiteral("update customer_lc set hr=1 where 编号=? and coalesce(hr,0)=0"
+                              " and coalesce(hrfix,0)=0 and not exists(select 1 from"
+                              " (select datevalue(ienddate) as e from customer_yjlist order by 编号 desc limit 1)"
+                              " where e is not null and (datevalue(customer_lc.日期) is null"
+                              " or datevalue(customer_lc.日期) <= e))"),
+               {key})
+        == 1;
+}
+
+const QString ReversalWriter::VoucherColumns = QStringLiteral(
+    "日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh");
+
 qint64 ReversalWriter::write(const Row &original, const QString &number)
 {
     const QString was = original.text(QStringLiteral("单据编号"));
     const QString kind = original.text(QStringLiteral("单据类型"));
-    const qint64 key = original.integer(QStringLiteral("编号"));
 
-    run(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,"
-                       "pro,d_id,d_wldwid,d_je,d_zh,hr,hrfix) "
-                       "select 日期,?,单据类型,?,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,"
-                       "-d_je,d_zh,0,1 from customer_lc where 编号=?"),
-        {number, markText(was), key});
+    // The original's own values: a posted voucher's never change.
+    static const QStringList columns = VoucherColumns.split(u',');
+    QVariantList voucher;
+    for (const QString &c : columns)
+        voucher << original.value(c);
+    voucher[1] = number;
+    voucher[3] = markText(was);
+    voucher[12] = num(-amount(voucher[12]));
+    run(QStringLiteral("insert into customer_lc(") + VoucherColumns
+            + QStringLiteral(",hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+        voucher);
     const qint64 reversing = db_.lastInsertId();
-    run(QStringLiteral("update customer_lc set hr=1 where 编号=?"), {key});
 
     // Posting's order: combined journal (from the cash before the money
     // moves), partner ledger, then cash and bank.
-    const auto [cash, bank] = PostingWriter::startingBalances(db_);
-    reverseCombined(cash, was, number, kind == QStringLiteral("收入单"));
+    cash_.reset();
+    reverseCombined(was, number, kind == QStringLiteral("收入单"));
     const QString partner = original.text(QStringLiteral("d_wldwid"));
     if (!partner.trimmed().isEmpty())
         reversePartner(partner, was, number);
-    reverseMoney(false, cash, was, number);
-    reverseMoney(true, bank, was, number);
+    reverseMoney(false, was, number);
+    reverseMoney(true, was, number);
     return reversing;
 }
 
-// Every journal copies the original's rows with their amounts negated in one
-// statement, the running balances continued in whole fen in the order the
-// rows were written, then marks the originals.
-void ReversalWriter::reverseCombined(Money cash, const QString &original, const QString &number,
-                                     bool income)
+// The cash balance does not move before the cash journal is reversed, so it
+// is read once, and only by a journal that has rows to copy.
+Money ReversalWriter::cash()
 {
-    const int copied = run(
-        QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                       "备注,单据编号,realje,yfys,摘要,softcraft,kmid,hr,hrfix) "
-                       "select 录入时间,客户名称,收支种类,-金额,(?-?*(select sum(")
-            + fen(QStringLiteral("x.金额"))
-            + QStringLiteral(") from customer_lsz_total x where x.单据编号=t.单据编号 and x.rowid<=t.rowid"
-                             " and coalesce(x.hrfix,0)=0 and coalesce(x.hr,0)=0))/100.0,类别,操作员,备注,?,"
-                             "-realje,yfys,?,softcraft,kmid,0,1 from customer_lsz_total t where 单据编号=?"
-                             " and coalesce(hrfix,0)=0 and coalesce(hr,0)=0 order by rowid"),
-        {qint64(cash.fen()), income ? 1 : -1, number, markText(original), original});
-    if (copied > 0)
-        run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
-                           " and coalesce(hr,0)=0"),
-            {original});
+    if (!cash_)
+        cash_ = PostingWriter::cashBalance(db_);
+    return *cash_;
 }
 
-void ReversalWriter::reverseMoney(bool bank, Money balance, const QString &original, const QString &number)
+// Every journal marks the original's rows, reads them back, and writes each
+// again with its amounts negated and its running balance continued from the
+// current one. A journal the voucher never touched costs one statement.
+void ReversalWriter::reverseCombined(const QString &original, const QString &number, bool income)
+{
+    if (run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
+                           " and coalesce(hr,0)=0"),
+            {original})
+        == 0)
+        return;
+    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,"
+                                                "softcraft,kmid from customer_lsz_total where 单据编号=?"
+                                                " and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
+                                 {original});
+    Money running = cash();
+    for (const QVariantList &v : rows) {
+        const Money a = amount(v[3]);
+        running = income ? running - a : running + a;
+        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                           "备注,单据编号,realje,yfys,摘要,softcraft,kmid,hr,hrfix) "
+                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+            {v[0], v[1], v[2], num(-a), num(running), v[4], v[5], v[6], number, num(-amount(v[7])), v[8],
+             markText(original), v[9], v[10]});
+    }
+}
+
+void ReversalWriter::reverseMoney(bool bank, const QString &original, const QString &number)
 {
     const QString table = bank ? QStringLiteral("customer_lsz_bank") : QStringLiteral("customer_lsz_xj");
-    const int copied = run(
-        QStringLiteral("insert into ") + table
-            + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
-                             "yfys,摘要,softcraft,hr,hrfix) select 录入时间,客户名称,收支种类,-金额,(?-(select sum(")
-            + fen(QStringLiteral("x.金额")) + QStringLiteral(") from ") + table
-            + QStringLiteral(" x where x.单据编号=t.单据编号 and x.帐款编号<=t.帐款编号 and coalesce(x.hrfix,0)=0"
-                             " and coalesce(x.hr,0)=0))/100.0,类别,操作员,备注,?,-realje,yfys,?,softcraft,0,1 from ")
-            + table
-            + QStringLiteral(" t where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0 order by 帐款编号"),
-        {qint64(balance.fen()), number, markText(original), original});
-    if (copied == 0)
+    if (run(QStringLiteral("update ") + table
+                + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
+            {original})
+        == 0)
         return;
-    run(QStringLiteral("update ") + table
-            + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
-        {original});
+    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,"
+                                                "softcraft from ")
+                                     + table
+                                     + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0 and hr=1"
+                                                      " order by 帐款编号"),
+                                 {original});
+    Money balance = bank ? PostingWriter::bankBalance(db_) : cash();
+    for (const QVariantList &v : rows) {
+        const Money a = amount(v[3]);
+        balance -= a;
+        run(QStringLiteral("insert into ") + table
+                + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
+                                 "yfys,摘要,softcraft,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+            {v[0], v[1], v[2], num(-a), num(balance), v[4], v[5], v[6], number, num(-amount(v[7])), v[8],
+             markText(original), v[9]});
+    }
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
-    // The last copied row holds the balance the account is left with. Before
-    // the book is open posting moved nothing but the journals; the running
-    // balance it reads is the opening one, which never moves.
-    if (db_.exec(QStringLiteral("update setting set restr=(select printf('%.2f',余额) from ") + table
-                     + QStringLiteral(" where 帐款编号=?) where setname=?"),
-                 {db_.lastInsertId(), key})
-        != 1)
+    // Before the book is open posting moved nothing but the journals; the
+    // running balance it reads is the opening one, which never moves.
+    if (db_.exec(QStringLiteral("update setting set restr=? where setname=?"), {balance.toTwoDecimals(), key}) != 1)
         throw PostingRefused(QStringLiteral("帐套设置中缺少") + key + QStringLiteral("，单据未冲销。"));
     step();
 }
@@ -114,24 +157,23 @@ void ReversalWriter::reverseMoney(bool bank, Money balance, const QString &origi
 void ReversalWriter::reversePartner(const QString &partnerId, const QString &original,
                                     const QString &number)
 {
-    const auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
     // The ledger has one mark only: both the reversed rows and the
     // reversing ones carry `hr`, so no reader counts either.
-    const int copied = run(
-        QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr) "
-                       "select idate,?,zy,-j,-d,(?-(select sum(")
-            + fen(QStringLiteral("x.j")) + u'-' + fen(QStringLiteral("x.d"))
-            + QStringLiteral(") from customer_lsz_wlfx x where x.djno=t.djno and x.编号<=t.编号"
-                             " and coalesce(x.hr,0)=0))/100.0,showdate,wldwid,1 from customer_lsz_wlfx t"
-                             " where djno=? and coalesce(hr,0)=0 order by 编号"),
-        {number, qint64((j - d).fen()), original});
-    if (copied == 0)
+    if (run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original})
+        == 0)
         return;
-    run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original});
-    // The partner's totals move by the copied rows, in whole fen.
-    run(QStringLiteral("update customer_wldw set jsum=(?+(select sum(") + fen(QStringLiteral("j"))
-            + QStringLiteral(") from customer_lsz_wlfx where djno=?))/100.0,dsum=(?+(select sum(")
-            + fen(QStringLiteral("d"))
-            + QStringLiteral(") from customer_lsz_wlfx where djno=?))/100.0 where id=?"),
-        {qint64(j.fen()), number, qint64(d.fen()), number, partnerKey(partnerId)});
+    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select idate,zy,j,d,showdate,wldwid from customer_lsz_wlfx"
+                                                " where djno=? and hr=1 order by 编号"),
+                                 {original});
+    auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
+    for (const QVariantList &v : rows) {
+        const Money rj = amount(v[2]);
+        const Money rd = amount(v[3]);
+        j -= rj;
+        d -= rd;
+        run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr) "
+                           "values(?,?,?,?,?,?,?,?,1)"),
+            {v[0], number, v[1], num(-rj), num(-rd), num(j - d), v[4], v[5]});
+    }
+    run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"), {num(j), num(d), partnerKey(partnerId)});
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "store/money.h"
@@ -21,9 +22,15 @@ public:
     {
     }
 
-    // original: the `customer_lc` row; number: the reversing voucher's.
+    // Marks the voucher reversed when it still may be; false when it may not.
+    bool markOriginal(qint64 key);
+    // original: the `customer_lc` row with VoucherColumns at least, marked
+    // already; number: the reversing voucher's.
     // Returns the reversing voucher's `编号`.
     qint64 write(const Row &original, const QString &number);
+
+    // The voucher's columns a reversal copies.
+    static const QString VoucherColumns;
 
     // The text that names the reversed voucher in the reversing one.
     static QString markText(const QString &originalNumber)
@@ -34,11 +41,13 @@ public:
 private:
     int run(const QString &sql, const QVariantList &params);
     void step();
-    void reverseCombined(Money cash, const QString &original, const QString &number, bool income);
-    void reverseMoney(bool bank, Money balance, const QString &original, const QString &number);
+    Money cash();
+    void reverseCombined(const QString &original, const QString &number, bool income);
+    void reverseMoney(bool bank, const QString &original, const QString &number);
     void reversePartner(const QString &partnerId, const QString &original, const QString &number);
 
     Database &db_;
     std::function<void(int)> afterWrite_;
     int statements_ = 0;
+    std::optional<Money> cash_;
 };

@@ -242,6 +242,47 @@ private slots:
         QCOMPARE(wholeBook(db), before);
     }
 
+    // What happens between the confirmation and the write lock (another
+    // copy of the program at work) is refused under the lock.
+    void refusalsUnderTheLock_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("reversed meanwhile") << "reverse" << ReversalEngine::AlreadyReversed;
+        QTest::newRow("closed on its day meanwhile") << "close:2026-3-10" << ReversalEngine::InClosedPeriod;
+        QTest::newRow("closed after it meanwhile") << "close:2026-3-31" << ReversalEngine::InClosedPeriod;
+        QTest::newRow("closed the day before meanwhile") << "close:2026-3-9" << QString();
+    }
+    void refusalsUnderTheLock()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "500", "1000");
+        const qint64 key = postIncome(db, addPartner(db, "甲公司"));
+        FakeDialogs dialogs;
+        QStringList before;
+        dialogs.onConfirm = [&] {
+            if (meanwhile == "reverse") {
+                FakeDialogs other;
+                QVERIFY(ReversalEngine(db, other, Today).reverse(key) > 0);
+            } else {
+                db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
+                        {meanwhile.mid(6)});
+            }
+            before = wholeBook(db);
+        };
+        const qint64 r = ReversalEngine(db, dialogs, Today).reverse(key);
+        if (message.isEmpty()) {
+            QVERIFY(r > 0);
+            return;
+        }
+        QCOMPARE(r, 0);
+        QCOMPARE(dialogs.messages, QStringList{message});
+        QCOMPARE(wholeBook(db), before);
+    }
+
     void declinedConfirmationWritesNothing()
     {
         TestBook book;
