@@ -146,6 +146,11 @@ private slots:
         QTest::newRow("last running balance")
             << "update customer_lsz_wlfx set ye=99 where 编号=(select max(编号) from customer_lsz_wlfx where djno='QT20240301001')"
             << "往来单位“华南商行”最后一行的余额 ye=99，但往来帐合计为 100.5";
+        QTest::newRow("ledger rows of a removed partner")
+            << "delete from customer_wldw where 单位名称='北方五金'" << "往来帐有 2 行记录的往来单位 id=";
+        QTest::newRow("ledger rows without partner")
+            << "update customer_lsz_wlfx set wldwid=null where djno='YF20240303001'"
+            << "往来帐有 2 行记录的往来单位 id= 不存在";
         QTest::newRow("amount setting") << "update setting set restr='一千' where setname='initcash'"
                                         << "设置 initcash 的值“一千”不是金额";
         QTest::newRow("missing balance row") << "delete from setting where setname='yecash'"
