@@ -133,14 +133,19 @@ void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out)
 void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
 {
     // Each posted kind leaves these rows behind (transfers between
-    // sub-accounts leave none, so transfers are not asked for any).
+    // sub-accounts leave none, so transfers are not asked for any). Only the
+    // vouchers that lack some come back, and each journal is asked only
+    // when the kind needs it.
     Query q(db, QStringLiteral(
-        "select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh,"
+        "select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
+        " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' as partner,"
         " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
         " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
         " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
         " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
-        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出')"));
+        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
+        " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and not has_xj)"
+        " or (partner and zh='银行存款' and not has_bank) order by 编号"));
     while (q.next()) {
         const QString number = q.text(1);
         const QString kind = q.text(2);
@@ -433,6 +438,18 @@ QList<BookAudit::Finding> BookAudit::invariants(QSqlDatabase db)
     return out;
 }
 
+QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
+{
+    // Rows read, as the pieces count them: the vouchers look into four
+    // journals each and group them all; the partners group their ledger.
+    const auto rows = [&](const char *table) { return plan.rowsOf(QString::fromLatin1(table)); };
+    const qint64 wlfx = rows("customer_lsz_wlfx");
+    return {{{1}, 4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj") +
+                      rows("customer_lsz_bank") + wlfx},
+            {{3}, wlfx * 2 / 3 + rows("customer_wldw")},
+            {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1}};
+}
+
 BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)
 {
     Report r;
@@ -475,21 +492,12 @@ BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<
             }
         };
     };
-    // The heavy tables each on their own; the many small ones together, to
-    // spare a connection each.
-    QList<int> small;
-    qint64 smallWeight = 0;
-    for (int i = 0; i < plan.pieces.size(); ++i) {
-        const IntegrityPieces::Piece &piece = plan.pieces.at(i);
-        if (piece.kind == IntegrityPieces::Piece::Table && piece.weight * 16 < plan.total) {
-            small << i;
-            smallWeight += piece.weight;
-        } else {
-            jobs.push_back({piece.weight, checkPieces({i})});
-        }
+    for (const QList<int> &which : plan.jobs()) {
+        qint64 weight = 0;
+        for (int i : which)
+            weight += plan.pieces.at(i).weight;
+        jobs.push_back({weight, checkPieces(which)});
     }
-    if (!small.isEmpty())
-        jobs.push_back({smallWeight, checkPieces(small)});
 
     // The rules run beside the structure check, and are dropped when it
     // finds the file damaged: they are only worth reading on a sound file.
@@ -504,14 +512,8 @@ BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<
                 ruleFindings[s] = runStep(j.db, s);
         };
     };
-    // Weights in the same measure as the pieces' (rows times b-trees read).
-    const auto rows = [&](const char *table) { return plan.rowsOf(QString::fromLatin1(table)); };
-    const qint64 wlfx = rows("customer_lsz_wlfx");
-    jobs.push_back({4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj") +
-                        rows("customer_lsz_bank") + wlfx,
-                    rules({1})});
-    jobs.push_back({wlfx * 2 / 3 + rows("customer_wldw"), rules({3})});
-    jobs.push_back({(rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4, rules({0, 2})});
+    for (const RuleJob &j : ruleJobs(plan))
+        jobs.push_back({j.weight, rules(j.steps)});
 
     // The server book is small: its whole check in one piece.
     const qint64 mainSize = std::max<qint64>(QFileInfo(mainPath).size(), 1);

@@ -59,6 +59,21 @@ IntegrityPieces::Plan IntegrityPieces::plan(QSqlDatabase db)
     return p;
 }
 
+QList<QList<int>> IntegrityPieces::Plan::jobs() const
+{
+    QList<QList<int>> out;
+    QList<int> small;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind == Piece::Table && pieces[i].weight * 32 < total)
+            small << i;
+        else
+            out.append(QList<int>{i});
+    }
+    if (!small.isEmpty())
+        out.append(small);
+    return out;
+}
+
 IntegrityPieces::Verdict IntegrityPieces::check(QSqlDatabase db, const Piece &piece)
 {
     Verdict v;

@@ -29,6 +29,9 @@ struct Plan {
     QHash<QString, qint64> rows;       // a guess per table (its largest rowid)
     qint64 total = 0;                  // the pieces' weight
     qint64 rowsOf(const QString &table) const { return rows.value(table); }
+    // The pieces by job: a heavy one alone, the many small ones together to
+    // spare a connection each.
+    QList<QList<int>> jobs() const;
 };
 
 // The tables and their size; a book whose list cannot be read is one

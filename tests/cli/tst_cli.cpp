@@ -132,6 +132,10 @@ private slots:
                                                      << "单据 XF20240302001（现金支出）缺少流水帐";
         QTest::newRow("voucher without its cash row") << "delete from customer_lsz_xj where 单据编号='QT20240301001'"
                                                       << "缺少现金日记帐";
+        QTest::newRow("voucher without its ledger rows") << "delete from customer_lsz_wlfx where djno='QT20240301001'"
+                                                        << "单据 QT20240301001（收入单）缺少往来帐 customer_lsz_wlfx中的记录";
+        QTest::newRow("voucher without its bank row") << "delete from customer_lsz_bank where 单据编号='YF20240303001'"
+                                                      << "单据 YF20240303001（往来支出）缺少银行日记帐 customer_lsz_bank中的记录";
         QTest::newRow("journal row without voucher")
             << "insert into customer_lsz_bank(录入时间,金额,余额,单据编号) values('2024-3-5',0,0,'YF20990101001')"
             << "银行日记帐有 1 行记录的单据 YF20990101001 不存在";
