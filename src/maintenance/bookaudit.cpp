@@ -506,10 +506,11 @@ BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<
             if (broken)
                 return;
             JobConnection j(mainPath);
-            if (!j.ok())
-                return; // the structure pieces report the book unreadable
             for (int s : steps)
-                ruleFindings[s] = runStep(j.db, s);
+                ruleFindings[s] = j.ok() ? runStep(j.db, s)
+                                         : QList<Finding>{{Main,
+                                                           QStringLiteral("无法检查%1：").arg(QString::fromUtf8(Steps[s].what)) + j.error,
+                                                           QStringLiteral("文件本身（可能不是数据库或已损坏）")}};
         };
     };
     for (const RuleJob &j : ruleJobs(plan))

@@ -27,10 +27,13 @@ struct Report {
     bool ok() const { return opened && findings.isEmpty(); }
 };
 
-// Both books of the data folder; progress in percent.
+// Both books of the data folder; progress in percent, on the calling thread.
+// The pieces run side by side on connections of their own; the findings come
+// in the same order every time: the main book's structure, its rules (only
+// when the structure is sound), then the server book.
 Report run(const QString &dataFolder, const std::function<void(int)> &progress = {});
 
-// The pieces, on a connection opened by the caller.
+// The pieces one by one, on a connection opened by the caller.
 QList<Finding> integrity(QSqlDatabase db, const QString &book);
 QList<Finding> invariants(QSqlDatabase db);
 
