@@ -2,9 +2,11 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 int ParallelJobs::defaultThreads()
@@ -15,6 +17,7 @@ int ParallelJobs::defaultThreads()
 
 void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<void(int)> &progress)
 {
+    using Clock = std::chrono::steady_clock;
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) { return a.weight > b.weight; });
     qint64 total = 0;
     for (Job &j : jobs) {
@@ -25,6 +28,8 @@ void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<v
     std::condition_variable changed;
     size_t next = 0, finished = 0;
     qint64 done = 0;
+    double doneSeconds = 0;                          // the finished jobs' time, for the pace
+    std::vector<std::optional<Clock::time_point>> running(jobs.size());
     std::exception_ptr failure;
     auto worker = [&] {
         for (;;) {
@@ -34,6 +39,7 @@ void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<v
                 if (next == jobs.size())
                     return;
                 i = next++;
+                running[i] = Clock::now();
             }
             std::exception_ptr thrown;
             try {
@@ -45,24 +51,39 @@ void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<v
                 std::lock_guard lock(m);
                 ++finished;
                 done += jobs[i].weight;
+                doneSeconds += std::chrono::duration<double>(Clock::now() - *running[i]).count();
+                running[i].reset();
                 if (thrown && !failure)
                     failure = thrown;
             }
             changed.notify_one();
         }
     };
+    if (progress)
+        progress(0);
     const int count = std::clamp(threads, 1, int(std::max<size_t>(jobs.size(), 1)));
     std::vector<std::thread> pool;
     pool.reserve(count);
     for (int t = 0; t < count; ++t)
         pool.emplace_back(worker);
     {
+        // The finished weight, plus the running jobs' share at the pace the
+        // finished ones kept, so that a long job does not freeze the bar.
         std::unique_lock lock(m);
-        int shown = -1;
+        int shown = 0;
         for (;;) {
-            const int percent = total ? int(done * 100 / total) : 100;
             const bool all = finished == jobs.size();
-            if (percent != shown && progress) {
+            double estimate = double(done);
+            if (done > 0 && doneSeconds > 0) {
+                const double pace = done / doneSeconds;
+                const Clock::time_point now = Clock::now();
+                for (size_t i = 0; i < jobs.size(); ++i)
+                    if (running[i])
+                        estimate += std::min(0.95 * jobs[i].weight,
+                                             pace * std::chrono::duration<double>(now - *running[i]).count());
+            }
+            const int percent = all ? 100 : std::min(99, int(estimate * 100 / double(total)));
+            if (percent > shown && progress) {
                 shown = percent;
                 lock.unlock();
                 progress(percent);
@@ -71,7 +92,7 @@ void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<v
             }
             if (all)
                 break;
-            changed.wait(lock);
+            changed.wait_for(lock, std::chrono::milliseconds(100));
         }
     }
     for (std::thread &t : pool)
