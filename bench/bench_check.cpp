@@ -1,17 +1,24 @@
 // `dunvell-cli check` on 100,000 vouchers and 1,000,000 partner-ledger rows
 // over 10,000 partners, against the same integrity check and rule queries
-// run through SQLite alone.
+// run through SQLite alone: one after the other, and split as the check
+// splits them. An argument names a folder that keeps the filled book.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sqlite3.h>
+#include <vector>
 
+#include "benchsupport.h"
 #include "maintenance/bookaudit.h"
+#include "maintenance/integritypieces.h"
+#include "maintenance/paralleljobs.h"
 #include "store/bookfactory.h"
 #include "store/database.h"
 #include "store/files.h"
@@ -57,92 +64,176 @@ COMMIT;
     db.close();
 }
 
-// The same work with SQLite's own interface: the integrity check of both
-// books and the rule queries, each result stepped through.
-double sqliteAlone(const QString &folder, int only = -1)
+// The same statements through SQLite's own interface, each result stepped through.
+void stepAll(sqlite3 *db, const char *sql, const QByteArray &bind = {})
 {
-    const char *queries[] = {
-        "pragma integrity_check",
-        "select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')),"
-        " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号),"
-        " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号),"
-        " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号),"
-        " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号)"
-        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出')",
-        "select 单据编号, count(*) from customer_lsz_total where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null group by 单据编号",
-        "select 单据编号, count(*) from customer_lsz_xj where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null group by 单据编号",
-        "select 单据编号, count(*) from customer_lsz_bank where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null group by 单据编号",
-        "select djno, count(*) from customer_lsz_wlfx where djno not in (select 单据编号 from customer_lc) or djno is null group by djno",
-        "select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_xj",
-        "select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_bank",
-        "select w.id, w.单位名称, w.jsum, w.dsum, s.sj, s.sd, s.n,"
-        " (select ye from customer_lsz_wlfx l where l.编号=s.last), s.last"
-        " from customer_wldw w left join ("
-        "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-        "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
-        "  from customer_lsz_wlfx group by wldwid) s on s.wldwid=cast(w.id as text)"
-        " where coalesce(w.pro,'')<>'class' order by w.id",
-        "select wldwid, count(*) from customer_lsz_wlfx where coalesce(wldwid,'') not in"
-        " (select cast(id as text) from customer_wldw where coalesce(pro,'')<>'class') group by wldwid",
-    };
-    QElapsedTimer t;
-    t.start();
-    for (const QString &book : {Files::MainBook, Files::ServerBook}) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(book)).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        const int count = book == Files::MainBook ? int(std::size(queries)) : 1;
-        for (int i = 0; i < count; ++i) {
-            if (only >= 0 && i != only)
-                continue;
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(db, queries[i], -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (!bind.isNull())
+        sqlite3_bind_text(st, 1, bind.constData(), int(bind.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
     }
-    return t.nsecsElapsed() / 1e9;
+    sqlite3_finalize(st);
 }
+
+sqlite3 *openBook(const QString &folder, const QString &book)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(book)).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    return db;
+}
+
+// The rules' statements, step by step as the check groups them.
+const std::vector<std::vector<const char *>> RuleSteps = {
+    {"select setname, restr from setting",
+     "select 编号, monthname, istartdate, ienddate from customer_yjlist order by 编号"},
+    {"select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
+     " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' as partner,"
+     " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
+     " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
+     " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
+     " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
+     " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
+     " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and not has_xj)"
+     " or (partner and zh='银行存款' and not has_bank) order by 编号",
+     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_total group by 单据编号)"
+     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
+     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_xj group by 单据编号)"
+     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
+     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_bank group by 单据编号)"
+     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
+     "select djno, n from (select djno, count(*) as n from customer_lsz_wlfx group by djno)"
+     " where djno not in (select 单据编号 from customer_lc) or djno is null order by djno"},
+    {"select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_xj",
+     "select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_bank"},
+    {"select s.wldwid, s.sj, s.sd, s.n, s.last,"
+     " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
+     "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
+     "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
+     "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid",
+     "select id, 单位名称, jsum, dsum from customer_wldw where coalesce(pro,'')<>'class' order by id"},
+};
+
+// One after the other: the integrity check of both books and the rules.
+void sqliteSerial(const QString &folder)
+{
+    sqlite3 *db = openBook(folder, Files::MainBook);
+    stepAll(db, "pragma integrity_check");
+    for (const auto &step : RuleSteps)
+        for (const char *sql : step)
+            stepAll(db, sql);
+    sqlite3_close(db);
+    db = openBook(folder, Files::ServerBook);
+    stepAll(db, "pragma integrity_check");
+    sqlite3_close(db);
+}
+
+// The check's own split of the same work: the quick check, each heavy table's
+// integrity check, the small tables together, the rule groups and the server
+// book, spread the same way over the same threads.
+void sqliteSplit(const QString &folder)
+{
+    IntegrityPieces::Plan plan;
+    {
+        const QString name = QStringLiteral("bench_plan");
+        BookAudit::openReadOnly(name, QDir(folder).filePath(Files::MainBook), nullptr);
+        plan = IntegrityPieces::plan(QSqlDatabase::database(name, false));
+        QSqlDatabase::database(name, false).close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_plan"));
+    auto pieces = [&](QList<int> which) {
+        return [&, which] {
+            sqlite3 *db = openBook(folder, Files::MainBook);
+            for (int i : which) {
+                const IntegrityPieces::Piece &p = plan.pieces.at(i);
+                if (p.kind == IntegrityPieces::Piece::Quick)
+                    stepAll(db, "pragma quick_check");
+                else
+                    stepAll(db, "select * from pragma_integrity_check(?)", p.table.toUtf8());
+            }
+            sqlite3_close(db);
+        };
+    };
+    std::vector<ParallelJobs::Job> jobs;
+    for (const QList<int> &which : plan.jobs()) {
+        qint64 weight = 0;
+        for (int i : which)
+            weight += plan.pieces.at(i).weight;
+        jobs.push_back({weight, pieces(which)});
+    }
+    auto rules = [&](QList<int> steps) {
+        return [&, steps] {
+            sqlite3 *db = openBook(folder, Files::MainBook);
+            for (int s : steps)
+                for (const char *sql : RuleSteps[s])
+                    stepAll(db, sql);
+            sqlite3_close(db);
+        };
+    };
+    for (const BookAudit::RuleJob &j : BookAudit::ruleJobs(plan))
+        jobs.push_back({j.weight, rules(j.steps)});
+    const QDir books(folder);
+    jobs.push_back({plan.total * QFileInfo(books.filePath(Files::ServerBook)).size() /
+                        std::max<qint64>(QFileInfo(books.filePath(Files::MainBook)).size(), 1),
+                    [&] {
+                        sqlite3 *db = openBook(folder, Files::ServerBook);
+                        stepAll(db, "pragma integrity_check");
+                        sqlite3_close(db);
+                    }});
+    ParallelJobs::run(std::move(jobs), ParallelJobs::defaultThreads());
+}
+
+struct Timing {
+    QList<double> wall, cpu;
+    void measure(const std::function<void()> &work)
+    {
+        QElapsedTimer t;
+        t.start();
+        const std::clock_t c = std::clock();
+        work();
+        cpu << double(std::clock() - c) / CLOCKS_PER_SEC;
+        wall << t.nsecsElapsed() / 1e9;
+    }
+};
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // An optional folder keeps the filled book for later runs.
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("data"));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("data"));
     QElapsedTimer t;
     t.start();
-    fill(folder);
-    std::printf("book: %d vouchers, %d partner-ledger rows, %d partners, %.0f MB (filled in %.1f s)\n", Vouchers,
-                Vouchers * (LinesPerVoucher + 1), Partners,
-                QFileInfo(QDir(folder).filePath(Files::MainBook)).size() / 1e6, t.nsecsElapsed() / 1e9);
+    if (!QFileInfo::exists(QDir(folder).filePath(Files::MainBook)))
+        fill(folder);
+    std::printf("book: %d vouchers, %d partner-ledger rows, %d partners, %.0f MB (filled in %.1f s), %d threads\n",
+                Vouchers, Vouchers * (LinesPerVoucher + 1), Partners,
+                QFileInfo(QDir(folder).filePath(Files::MainBook)).size() / 1e6, t.nsecsElapsed() / 1e9,
+                ParallelJobs::defaultThreads());
 
     // Warm the page cache once, as a second run would find it.
-    sqliteAlone(folder);
+    sqliteSerial(folder);
     // The machine may be shared: processor time says what the work costs.
-    double best = 1e9, bestAlone = 1e9, cpu = 1e9, cpuAlone = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        t.restart();
-        std::clock_t c = std::clock();
-        const BookAudit::Report r = BookAudit::run(folder);
-        cpu = std::min(cpu, double(std::clock() - c) / CLOCKS_PER_SEC);
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+    Timing check, serial, split;
+    for (int round = 0; round < 5; ++round) {
+        BookAudit::Report r;
+        check.measure([&] { r = BookAudit::run(folder); });
         if (!r.ok()) {
             std::printf("check found %lld problems, first: %s\n", static_cast<long long>(r.findings.size()),
                         r.findings.isEmpty() ? qPrintable(r.error) : qPrintable(r.findings.first().line()));
             return 1;
         }
-        c = std::clock();
-        bestAlone = std::min(bestAlone, sqliteAlone(folder));
-        cpuAlone = std::min(cpuAlone, double(std::clock() - c) / CLOCKS_PER_SEC);
+        serial.measure([&] { sqliteSerial(folder); });
+        split.measure([&] { sqliteSplit(folder); });
     }
-    std::clock_t c = std::clock();
-    sqliteAlone(folder, 0);
-    const double integrityCpu = double(std::clock() - c) / CLOCKS_PER_SEC;
-    std::printf("check (integrity_check on both books + rules): %.3f s wall, %.3f s processor\n", best, cpu);
-    std::printf("SQLite alone, same statements:                  %.3f s wall, %.3f s processor\n", bestAlone, cpuAlone);
-    std::printf("  of which integrity_check of data.dat:                     %.3f s processor\n", integrityCpu);
-    std::printf("ratio: %.2f wall, %.2f processor\n", best / bestAlone, cpu / cpuAlone);
+    const double c = median(check.wall), s = median(serial.wall), p = median(split.wall);
+    std::printf("medians of 5 runs          wall      processor\n");
+    std::printf("check                      %.3f s   %.3f s\n", c, median(check.cpu));
+    std::printf("SQLite alone, one by one   %.3f s   %.3f s   (integrity_check of both books, then the rules)\n", s,
+                median(serial.cpu));
+    std::printf("SQLite alone, same split   %.3f s   %.3f s\n", p, median(split.cpu));
+    std::printf("ratio check / SQLite one by one: %.2f\n", c / s);
+    std::printf("ratio check / SQLite same split: %.2f\n", c / p);
     return 0;
 }

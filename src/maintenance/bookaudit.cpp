@@ -1,6 +1,8 @@
 #include "maintenance/bookaudit.h"
 
 #include <QAtomicInt>
+#include <QSet>
+#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +13,8 @@
 #include <QVariant>
 
 #include "common/dates.h"
+#include "maintenance/integritypieces.h"
+#include "maintenance/paralleljobs.h"
 #include "store/files.h"
 #include "store/money.h"
 
@@ -129,14 +133,19 @@ void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out)
 void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
 {
     // Each posted kind leaves these rows behind (transfers between
-    // sub-accounts leave none, so transfers are not asked for any).
+    // sub-accounts leave none, so transfers are not asked for any). Only the
+    // vouchers that lack some come back, and each journal is asked only
+    // when the kind needs it.
     Query q(db, QStringLiteral(
-        "select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh,"
+        "select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
+        " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' as partner,"
         " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
         " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
         " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
         " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
-        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出')"));
+        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
+        " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and not has_xj)"
+        " or (partner and zh='银行存款' and not has_bank) order by 编号"));
     while (q.next()) {
         const QString number = q.text(1);
         const QString kind = q.text(2);
@@ -177,8 +186,9 @@ void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
     for (const auto &j : journals) {
         const QString table = QString::fromUtf8(j.table);
         const QString column = QString::fromUtf8(j.column);
-        Query o(db, QStringLiteral("select %2, count(*) from %1 where %2 not in (%3) or %2 is null"
-                                   " group by %2 order by %2")
+        // Grouped first: one look-up a voucher number, not one a row.
+        Query o(db, QStringLiteral("select %2, n from (select %2, count(*) as n from %1 group by %2)"
+                                   " where %2 not in (%3) or %2 is null order by %2")
                         .arg(table, column, knownSql));
         while (o.next())
             out.append({Main,
@@ -243,23 +253,44 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out)
         Query y(db, QStringLiteral("select 1 from customer_backupyearlist limit 1"));
         yearClosed = y.next();
     }
-    // One grouped pass over the ledger's partner index; the last row's
+    // One grouped pass over the ledger's partner index serves both the
+    // partners' totals and the rows whose partner is gone; the last row's
     // running balance comes by its key.
-    Query q(db, QStringLiteral(
-        "select w.id, w.单位名称, w.jsum, w.dsum, s.sj, s.sd, s.n,"
-        " (select ye from customer_lsz_wlfx l where l.编号=s.last) as lastye, s.last"
-        " from customer_wldw w left join ("
-        "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-        "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
-        "  from customer_lsz_wlfx group by wldwid) s on s.wldwid=cast(w.id as text)"
-        " where coalesce(w.pro,'')<>'class' order by w.id"));
+    struct Group {
+        qint64 sj = 0, sd = 0, n = 0, last = 0;
+        QVariant lastye;
+        bool matched = false;
+    };
+    QList<std::pair<QVariant, Group>> groups;
+    QHash<QString, qsizetype> byPartner;
+    {
+        Query g(db, QStringLiteral(
+            "select s.wldwid, s.sj, s.sd, s.n, s.last,"
+            " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
+            "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
+            "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
+            "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid"));
+        while (g.next()) {
+            if (!g.at(0).isNull())
+                byPartner.insert(g.text(0), groups.size());
+            groups.append({g.at(0), Group{g.integer(1), g.integer(2), g.integer(3), g.integer(4), g.at(5)}});
+        }
+    }
+    Query q(db, QStringLiteral("select id, 单位名称, jsum, dsum from customer_wldw"
+                               " where coalesce(pro,'')<>'class' order by id"));
     while (q.next()) {
         const qint64 id = q.integer(0);
         const QString name = q.text(1);
         const auto jsum = storedMoney(q.at(2));
         const auto dsum = storedMoney(q.at(3));
-        const Money sj = Money::fromFen(q.integer(4));
-        const Money sd = Money::fromFen(q.integer(5));
+        Group none;
+        Group *s = &none;
+        if (const auto found = byPartner.constFind(q.text(0)); found != byPartner.cend()) {
+            s = &groups[*found].second;
+            s->matched = true;
+        }
+        const Money sj = Money::fromFen(s->sj);
+        const Money sd = Money::fromFen(s->sd);
         const QString where = QStringLiteral("customer_wldw 表 id=%1 的 jsum、dsum，customer_lsz_wlfx 表 wldwid='%1' 的行")
                                   .arg(id);
         if (!jsum || !dsum) {
@@ -272,22 +303,22 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out)
                         QStringLiteral("往来单位“%1”的合计 jsum=%2、dsum=%3 与往来帐合计 借 %4、贷 %5 不符")
                             .arg(name, jsum->toShortText(), dsum->toShortText(), sj.toShortText(), sd.toShortText()),
                         where});
-        if (q.integer(6) > 0) {
-            const auto last = storedMoney(q.at(7));
+        if (s->n > 0) {
+            const auto last = storedMoney(s->lastye);
             if (!last || *last != sj - sd)
                 out.append({Main,
                             QStringLiteral("往来单位“%1”最后一行的余额 ye=%2，但往来帐合计为 %3")
-                                .arg(name, last ? last->toShortText() : q.text(7), (sj - sd).toShortText()),
-                            QStringLiteral("customer_lsz_wlfx 表 编号=%1").arg(q.integer(8))});
+                                .arg(name, last ? last->toShortText() : s->lastye.toString(), (sj - sd).toShortText()),
+                            QStringLiteral("customer_lsz_wlfx 表 编号=%1").arg(s->last)});
         }
     }
-    Query orphans(db, QStringLiteral(
-        "select wldwid, count(*) from customer_lsz_wlfx where coalesce(wldwid,'') not in"
-        " (select cast(id as text) from customer_wldw where coalesce(pro,'')<>'class') group by wldwid"));
-    while (orphans.next())
+    for (const auto &[wldwid, s] : groups) {
+        if (s.matched)
+            continue;
         out.append({Main,
-                    QStringLiteral("往来帐有 %1 行记录的往来单位 id=%2 不存在").arg(orphans.integer(1)).arg(orphans.text(0)),
-                    QStringLiteral("customer_lsz_wlfx 表 wldwid='%1' 的行").arg(orphans.text(0))});
+                    QStringLiteral("往来帐有 %1 行记录的往来单位 id=%2 不存在").arg(s.n).arg(wldwid.toString()),
+                    QStringLiteral("customer_lsz_wlfx 表 wldwid='%1' 的行").arg(wldwid.toString())});
+    }
 }
 
 QString connectionName()
@@ -333,54 +364,103 @@ bool BookAudit::openReadOnly(const QString &name, const QString &path, QString *
     return true;
 }
 
-QList<BookAudit::Finding> BookAudit::integrity(QSqlDatabase db, const QString &book)
+namespace {
+const struct {
+    void (*fn)(QSqlDatabase, QList<BookAudit::Finding> &);
+    const char *what;
+} Steps[] = {{checkSettings, "设置"},
+             {checkVouchers, "单据与日记帐"},
+             {checkBalances, "现金和银行余额"},
+             {checkPartners, "往来单位"}};
+constexpr int StepCount = int(std::size(Steps));
+
+QList<BookAudit::Finding> runStep(QSqlDatabase db, int step)
 {
-    QList<Finding> out;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("pragma integrity_check"))) {
-        out.append({book, QStringLiteral("无法检查数据库：") + q.lastError().text(),
-                    QStringLiteral("文件本身（可能不是数据库或已损坏）")});
-        return out;
-    }
-    while (q.next()) {
-        const QString verdict = q.value(0).toString();
-        if (verdict != u"ok")
-            out.append({book, QStringLiteral("数据库结构损坏：") + verdict,
-                        QStringLiteral("用备份恢复（dunvell-cli restore）")});
+    QList<BookAudit::Finding> out;
+    try {
+        Steps[step].fn(db, out);
+    } catch (const QString &why) {
+        out.append({Main, QStringLiteral("无法检查%1：").arg(QString::fromUtf8(Steps[step].what)) + why.section(u'\n', 0, 0),
+                    QStringLiteral("数据库的表结构（缺少本程序的表或列）")});
     }
     return out;
 }
 
-QList<BookAudit::Finding> BookAudit::invariants(QSqlDatabase db)
+// SQLite's own verdicts on a book as findings, in the pieces' order; a line
+// two pieces both report is told once, and no more lines than the whole
+// check gives.
+QList<BookAudit::Finding> structureFindings(const QString &book, const std::vector<IntegrityPieces::Verdict> &verdicts)
 {
-    QList<Finding> out;
-    const struct {
-        void (*fn)(QSqlDatabase, QList<Finding> &);
-        const char *what;
-    } steps[] = {{checkSettings, "设置"},
-                 {checkVouchers, "单据与日记帐"},
-                 {checkBalances, "现金和银行余额"},
-                 {checkPartners, "往来单位"}};
-    for (const auto &s : steps) {
-        try {
-            s.fn(db, out);
-        } catch (const QString &why) {
-            out.append({Main, QStringLiteral("无法检查%1：").arg(QString::fromUtf8(s.what)) + why.section(u'\n', 0, 0),
-                        QStringLiteral("数据库的表结构（缺少本程序的表或列）")});
+    constexpr int MaxLines = 100;
+    QList<BookAudit::Finding> out;
+    QSet<QString> seen;
+    for (const IntegrityPieces::Verdict &v : verdicts) {
+        if (!v.error.isEmpty() && !seen.contains(u'\1' + v.error)) {
+            seen.insert(u'\1' + v.error);
+            out.append({book, QStringLiteral("无法检查数据库：") + v.error,
+                        QStringLiteral("文件本身（可能不是数据库或已损坏）")});
+        }
+        for (const QString &line : v.problems) {
+            if (seen.contains(line) || out.size() >= MaxLines)
+                continue;
+            seen.insert(line);
+            out.append({book, QStringLiteral("数据库结构损坏：") + line, QStringLiteral("用备份恢复（dunvell-cli restore）")});
         }
     }
     return out;
 }
 
+// A job's connection to one book, opened and closed on the job's thread.
+struct JobConnection {
+    Connection c;
+    QSqlDatabase db;
+    QString error;
+    explicit JobConnection(const QString &path)
+    {
+        if (BookAudit::openReadOnly(c.name, path, &error))
+            db = QSqlDatabase::database(c.name, false);
+    }
+    ~JobConnection() { db = QSqlDatabase(); }
+    bool ok() const { return db.isOpen(); }
+};
+} // namespace
+
+QList<BookAudit::Finding> BookAudit::integrity(QSqlDatabase db, const QString &book)
+{
+    return structureFindings(book, {IntegrityPieces::check(db, IntegrityPieces::Piece{})});
+}
+
+QList<BookAudit::Finding> BookAudit::invariants(QSqlDatabase db)
+{
+    QList<Finding> out;
+    for (int i = 0; i < StepCount; ++i)
+        out << runStep(db, i);
+    return out;
+}
+
+QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
+{
+    // Rows read, as the pieces count them: the vouchers look into four
+    // journals each and group them all; the partners group their ledger.
+    const auto rows = [&](const char *table) { return plan.rowsOf(QString::fromLatin1(table)); };
+    const qint64 wlfx = rows("customer_lsz_wlfx");
+    return {{{1}, 4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj") +
+                      rows("customer_lsz_bank") + wlfx},
+            {{3}, wlfx * 2 / 3 + rows("customer_wldw")},
+            {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1}};
+}
+
 BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)
 {
-    auto step = [&](int p) {
-        if (progress)
-            progress(p);
-    };
     Report r;
-    step(0);
+    if (progress)
+        progress(0);
     const QDir dir(dataFolder);
+    const QString mainPath = dir.filePath(Files::MainBook);
+    const QString serverPath = dir.filePath(Files::ServerBook);
+    // Both books must open before any work starts; the main book's tables
+    // decide how its check is cut.
+    IntegrityPieces::Plan plan;
     for (const QString &book : {Files::MainBook, Files::ServerBook}) {
         Connection c;
         QString why;
@@ -389,14 +469,69 @@ BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<
             r.error = QStringLiteral("无法打开 %1：%2").arg(book, why);
             return r;
         }
-        QSqlDatabase db = QSqlDatabase::database(c.name, false);
-        const QList<Finding> broken = integrity(db, book);
-        r.findings << broken;
-        step(book == Files::MainBook ? 50 : 100);
-        // Rules are only worth reading on a sound file.
-        if (book == Files::MainBook && broken.isEmpty())
-            r.findings << invariants(db);
-        step(book == Files::MainBook ? 90 : 100);
+        if (book == Files::MainBook)
+            plan = IntegrityPieces::plan(QSqlDatabase::database(c.name, false));
     }
+
+    std::vector<IntegrityPieces::Verdict> mainVerdicts(plan.pieces.size());
+    IntegrityPieces::Verdict serverVerdict;
+    std::vector<QList<Finding>> ruleFindings(StepCount);
+    std::atomic<bool> broken = false;
+    std::vector<ParallelJobs::Job> jobs;
+
+    auto checkPieces = [&, mainPath](QList<int> which) {
+        return [&, mainPath, which] {
+            JobConnection j(mainPath);
+            for (int i : which) {
+                if (!j.ok())
+                    mainVerdicts[i].error = j.error;
+                else
+                    mainVerdicts[i] = IntegrityPieces::check(j.db, plan.pieces.at(i));
+                if (!mainVerdicts[i].error.isEmpty() || !mainVerdicts[i].problems.isEmpty())
+                    broken = true;
+            }
+        };
+    };
+    for (const QList<int> &which : plan.jobs()) {
+        qint64 weight = 0;
+        for (int i : which)
+            weight += plan.pieces.at(i).weight;
+        jobs.push_back({weight, checkPieces(which)});
+    }
+
+    // The rules run beside the structure check, and are dropped when it
+    // finds the file damaged: they are only worth reading on a sound file.
+    auto rules = [&, mainPath](QList<int> steps) {
+        return [&, mainPath, steps] {
+            if (broken)
+                return;
+            JobConnection j(mainPath);
+            for (int s : steps)
+                ruleFindings[s] = j.ok() ? runStep(j.db, s)
+                                         : QList<Finding>{{Main,
+                                                           QStringLiteral("无法检查%1：").arg(QString::fromUtf8(Steps[s].what)) + j.error,
+                                                           QStringLiteral("文件本身（可能不是数据库或已损坏）")}};
+        };
+    };
+    for (const RuleJob &j : ruleJobs(plan))
+        jobs.push_back({j.weight, rules(j.steps)});
+
+    // The server book is small: its whole check in one piece.
+    const qint64 mainSize = std::max<qint64>(QFileInfo(mainPath).size(), 1);
+    jobs.push_back({plan.total * QFileInfo(serverPath).size() / mainSize, [&, serverPath] {
+                        JobConnection j(serverPath);
+                        if (!j.ok())
+                            serverVerdict.error = j.error;
+                        else
+                            serverVerdict = IntegrityPieces::check(j.db, IntegrityPieces::Piece{});
+                    }});
+
+    ParallelJobs::run(std::move(jobs), ParallelJobs::defaultThreads(), progress);
+
+    r.findings << structureFindings(Files::MainBook, mainVerdicts);
+    if (r.findings.isEmpty())
+        for (const QList<Finding> &step : std::as_const(ruleFindings))
+            r.findings << step;
+    r.findings << structureFindings(Files::ServerBook, {serverVerdict});
     return r;
 }

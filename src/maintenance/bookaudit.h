@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "maintenance/integritypieces.h"
+
 // The book's own health check: SQLite's integrity check on both books, then
 // the rules posting keeps (vouchers and their journal rows, balances and the
 // journals, partner totals and their ledger, settings that must read as
@@ -25,12 +27,24 @@ struct Report {
     bool ok() const { return opened && findings.isEmpty(); }
 };
 
-// Both books of the data folder; progress in percent.
+// Both books of the data folder; progress in percent, on the calling thread.
+// The pieces run side by side on connections of their own; the findings come
+// in the same order every time: the main book's structure, its rules (only
+// when the structure is sound), then the server book.
 Report run(const QString &dataFolder, const std::function<void(int)> &progress = {});
 
-// The pieces, on a connection opened by the caller.
+// The pieces one by one, on a connection opened by the caller.
 QList<Finding> integrity(QSqlDatabase db, const QString &book);
 QList<Finding> invariants(QSqlDatabase db);
+
+// The rules cut for running beside each other: the steps (settings,
+// vouchers, balances, partners) each job runs, and its weight in the
+// measure of the plan's pieces.
+struct RuleJob {
+    QList<int> steps;
+    qint64 weight = 1;
+};
+QList<RuleJob> ruleJobs(const IntegrityPieces::Plan &plan);
 
 // A read-only connection named name; false with error filled.
 bool openReadOnly(const QString &name, const QString &path, QString *error);

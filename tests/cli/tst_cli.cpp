@@ -132,6 +132,10 @@ private slots:
                                                      << "单据 XF20240302001（现金支出）缺少流水帐";
         QTest::newRow("voucher without its cash row") << "delete from customer_lsz_xj where 单据编号='QT20240301001'"
                                                       << "缺少现金日记帐";
+        QTest::newRow("voucher without its ledger rows") << "delete from customer_lsz_wlfx where djno='QT20240301001'"
+                                                        << "单据 QT20240301001（收入单）缺少往来帐 customer_lsz_wlfx中的记录";
+        QTest::newRow("voucher without its bank row") << "delete from customer_lsz_bank where 单据编号='YF20240303001'"
+                                                      << "单据 YF20240303001（往来支出）缺少银行日记帐 customer_lsz_bank中的记录";
         QTest::newRow("journal row without voucher")
             << "insert into customer_lsz_bank(录入时间,金额,余额,单据编号) values('2024-3-5',0,0,'YF20990101001')"
             << "银行日记帐有 1 行记录的单据 YF20990101001 不存在";
@@ -146,6 +150,11 @@ private slots:
         QTest::newRow("last running balance")
             << "update customer_lsz_wlfx set ye=99 where 编号=(select max(编号) from customer_lsz_wlfx where djno='QT20240301001')"
             << "往来单位“华南商行”最后一行的余额 ye=99，但往来帐合计为 100.5";
+        QTest::newRow("ledger rows of a removed partner")
+            << "delete from customer_wldw where 单位名称='北方五金'" << "往来帐有 2 行记录的往来单位 id=";
+        QTest::newRow("ledger rows without partner")
+            << "update customer_lsz_wlfx set wldwid=null where djno='YF20240303001'"
+            << "往来帐有 2 行记录的往来单位 id= 不存在";
         QTest::newRow("amount setting") << "update setting set restr='一千' where setname='initcash'"
                                         << "设置 initcash 的值“一千”不是金额";
         QTest::newRow("missing balance row") << "delete from setting where setname='yecash'"

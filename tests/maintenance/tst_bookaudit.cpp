@@ -1,0 +1,190 @@
+// The book check against files damaged byte by byte: whatever SQLite's
+// integrity check of the whole file reports, the check reports too.
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+#include "maintenance/bookaudit.h"
+#include "store/files.h"
+#include "support/fakedialogs.h"
+#include "support/testbook.h"
+#include "vouchers/postingengine.h"
+#include "vouchers/voucherfixture.h"
+#include "vouchers/vouchernumbers.h"
+
+using namespace VoucherFixture;
+
+namespace {
+// A read-only look at the book as SQLite alone sees it.
+class Look {
+public:
+    explicit Look(const QString &path)
+    {
+        BookAudit::openReadOnly(name_, path, nullptr);
+    }
+    ~Look()
+    {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QStringList lines(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        if (!q.exec(sql))
+            return {QStringLiteral("error")};
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QString value(const QString &sql) { return lines(sql).value(0); }
+
+private:
+    QString name_ = QStringLiteral("look");
+};
+
+// Rewrites the first copy of from inside a page with to (same length).
+bool patchPage(const QString &path, int page, const QByteArray &from, const QByteArray &to)
+{
+    int size = 0;
+    {
+        Look l(path);
+        size = l.value(QStringLiteral("pragma page_size")).toInt();
+    }
+    QFile f(path);
+    if (size <= 0 || from.size() != to.size() || !f.open(QIODevice::ReadWrite))
+        return false;
+    f.seek(qint64(page - 1) * size);
+    QByteArray bytes = f.read(size);
+    const qsizetype at = bytes.indexOf(from);
+    if (at < 0)
+        return false;
+    f.seek(qint64(page - 1) * size + at);
+    return f.write(to) == to.size();
+}
+} // namespace
+
+class TestBookAudit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestBook> book;
+    QString path;
+
+    int rootOf(const QString &name)
+    {
+        Look l(path);
+        return l.value(QStringLiteral("select rootpage from sqlite_schema where name='%1'").arg(name)).toInt();
+    }
+
+private slots:
+    // Six receipts from two partners in cash: rows in the vouchers, the
+    // journal, the cash journal and the partner ledger.
+    void init()
+    {
+        book = std::make_unique<TestBook>();
+        Database &db = book->db();
+        setBalances(db, "1000", "500");
+        const QString a = addPartner(db, QStringLiteral("华南商行"));
+        const QString b = addPartner(db, QStringLiteral("北方五金"));
+        FakeDialogs dialogs;
+        const QDate day(2026, 3, 2);
+        PostingEngine engine(db, dialogs, day);
+        for (int i = 0; i < 6; ++i) {
+            const bool first = i % 2 == 0;
+            const Voucher v = withPartner(VoucherKind::Income, day, VoucherNumbers::next(db, QStringLiteral("QT"), day),
+                                          first ? QStringLiteral("华南商行") : QStringLiteral("北方五金"),
+                                          first ? a : b, QStringLiteral("现金"), QStringLiteral("100"),
+                                          {{"销售收入", 40, "100"}});
+            QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
+        }
+        // Free pages for the free list.
+        db.execScript(QStringLiteral("create table scratch(x); insert into scratch values(zeroblob(20000));"
+                                     " drop table scratch;"));
+        book->dm().disconnect();
+        path = QDir(book->folder()).filePath(Files::MainBook);
+    }
+
+    void cleanup() { book.reset(); }
+
+    void aSoundBookPasses()
+    {
+        QList<int> seen;
+        const BookAudit::Report r = BookAudit::run(book->folder(), [&](int p) {
+            QCOMPARE(QThread::currentThread(), thread());
+            seen << p;
+        });
+        QVERIFY2(r.ok(), qPrintable(r.findings.isEmpty() ? r.error : r.findings.first().line()));
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(seen.first(), 0);
+        QCOMPARE(seen.last(), 100);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    // Each damage is one only part of the check sees: an index entry or a
+    // row no longer matching (the per-table part), pages lost from the free
+    // list (the whole-file part), a page header broken (both).
+    void damageIsReported_data()
+    {
+        QTest::addColumn<QString>("object"); // whose page is damaged; empty: the file header
+        QTest::addColumn<bool>("quickSees"); // whether the quick check alone sees it
+        QTest::newRow("index entry") << "ix_wlfx_no" << false;
+        QTest::newRow("table row") << "customer_lsz_wlfx" << false;
+        QTest::newRow("free list") << "" << true;
+        QTest::newRow("index page header") << "ix_xj_no" << true;
+    }
+
+    void damageIsReported()
+    {
+        QFETCH(QString, object);
+        QFETCH(bool, quickSees);
+        const QString number = QStringLiteral("QT20260302001");
+        if (object.isEmpty()) {
+            QVERIFY(Look(path).value(QStringLiteral("pragma freelist_count")).toInt() > 0);
+            // The free list's first page and length, forgotten.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(32);
+            f.write(QByteArray(8, '\0'));
+        } else if (object == u"ix_xj_no") {
+            QFile f(path);
+            const int size = Look(path).value(QStringLiteral("pragma page_size")).toInt();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(qint64(rootOf(object) - 1) * size + 3);
+            f.write(QByteArray(2, '\x7f')); // the cell count
+        } else {
+            QVERIFY(patchPage(path, rootOf(object), number.toLatin1(), QByteArrayLiteral("QT20260302009")));
+        }
+
+        QStringList whole;
+        {
+            Look l(path);
+            whole = l.lines(QStringLiteral("pragma integrity_check"));
+            QCOMPARE(l.lines(QStringLiteral("pragma quick_check")) != QStringList{QStringLiteral("ok")}, quickSees);
+        }
+        QVERIFY(whole != QStringList{QStringLiteral("ok")});
+
+        const BookAudit::Report r = BookAudit::run(book->folder());
+        QVERIFY(r.opened);
+        QStringList reported;
+        for (const BookAudit::Finding &f : r.findings) {
+            // Rules read on a damaged file would only mislead.
+            QCOMPARE(f.book, Files::MainBook);
+            QVERIFY2(f.what.startsWith(QStringLiteral("数据库结构损坏：")), qPrintable(f.line()));
+            reported << f.what.mid(8);
+        }
+        for (const QString &line : whole)
+            QVERIFY2(reported.contains(line), qPrintable(line + u'\n' + reported.join(u'\n')));
+        QCOMPARE(reported.size(), QSet<QString>(reported.begin(), reported.end()).size());
+
+        // The same lines in the same order every time.
+        const BookAudit::Report again = BookAudit::run(book->folder());
+        QCOMPARE(again.findings.size(), r.findings.size());
+        for (int i = 0; i < r.findings.size(); ++i)
+            QCOMPARE(again.findings[i].line(), r.findings[i].line());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookAudit)
+#include "tst_bookaudit.moc"
