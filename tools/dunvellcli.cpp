@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
+#include "audit/audit.h"
 #include "cli/cli.h"
 #include "shell/startup.h"
 
@@ -65,6 +68,11 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("dunvell-cli"));
+    // The operation log names who worked without the window: the system's
+    // user, which a scheduler has too.
+    const passwd *account = getpwuid(geteuid());
+    Audit::setCurrentUser(QStringLiteral("dunvell-cli（%1）")
+                              .arg(account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid())));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         usage();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "audit/audit.h"
 #include "cli/cli.h"
 #include "common/dates.h"
 #include "maintenance/backup.h"
@@ -24,6 +25,23 @@ QString connectionName()
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The log entry a backup or a restore leaves in the book. The work is done
+// by then; a book that cannot take the entry (busy, read-only) is said so.
+void logEntry(const QString &mainBook, const QString &kind, const QString &object, const QString &detail)
+{
+    Database db(connectionName());
+    QString why;
+    try {
+        if (db.open(mainBook, &why)) {
+            Audit::record(db, kind, object, detail);
+            return;
+        }
+    } catch (const DbError &e) {
+        why = e.message();
+    }
+    Cli::err(QStringLiteral("操作日志未能记录：") + why);
 }
 } // namespace
 
@@ -88,6 +106,8 @@ int Cli::backup(const QStringList &args)
         err(QStringLiteral("备份失败：") + result.error);
         return Problems;
     }
+    logEntry(mainBook, Audit::Kind::Backup, result.archive,
+             result.dated.isEmpty() ? QStringLiteral("备份完成") : QStringLiteral("备份完成，另存 ") + result.dated);
     out(QStringLiteral("备份完成：%1").arg(native(result.archive)));
     return Ok;
 }
@@ -159,6 +179,9 @@ int Cli::restore(const QStringList &args)
         err(QStringLiteral("恢复失败：") + why);
         return Problems;
     }
+    // The restored book gets the entry: its own log is the one that goes on.
+    logEntry(QDir(data).filePath(Files::MainBook), Audit::Kind::Restore, archive,
+             aside.isEmpty() ? QStringLiteral("恢复完成") : QStringLiteral("恢复完成，原数据保存在 ") + aside);
     out(aside.isEmpty() ? QStringLiteral("恢复完成：%1").arg(native(archive))
                         : QStringLiteral("恢复完成：%1；原来的数据保存在 %2").arg(native(archive), native(aside)));
     return Ok;

@@ -295,6 +295,10 @@ private slots:
         QVERIFY(QFile::exists(archive));
         // The scheduler's backup leaves the cashier's own backup folder alone.
         QCOMPARE(value("select restr from setting where setname='backuppath'"), QString());
+        // The log names the backup and who made it without the window.
+        const QString cliUser = value("select czy from customer_czrz where kind='数据备份'");
+        QVERIFY2(cliUser.startsWith(QStringLiteral("dunvell-cli（")), qPrintable(cliUser));
+        QCOMPARE(value("select object from customer_czrz order by 编号 desc limit 1"), archive);
         const QString atBackup = fingerprint();
 
         QCOMPARE(cli({QStringLiteral("import"), QStringLiteral("--yes"),
@@ -313,6 +317,8 @@ private slots:
         QVERIFY2(r.out.startsWith(QStringLiteral("恢复完成：")), qPrintable(r.out + r.err));
         QVERIFY(r.err.contains(QStringLiteral("单据数量：4")));
         QCOMPARE(fingerprint(), atBackup);
+        QCOMPARE(value("select czy||'|'||kind from customer_czrz order by 编号 desc limit 1"),
+                 cliUser + QStringLiteral("|数据恢复"));
         QCOMPARE(cli({QStringLiteral("check")}).code, 0);
 
         QFile::resize(archive, 300);
