@@ -1,6 +1,7 @@
 #include "audit/audit.h"
 
 #include <QCryptographicHash>
+#include <QSqlQuery>
 
 #include "store/database.h"
 
@@ -85,30 +86,34 @@ void Audit::record(Database &db, const QString &user, const QString &kind, const
 
 Audit::ChainCheck Audit::check(const Database &db)
 {
+    return check(db.handle());
+}
+
+Audit::ChainCheck Audit::check(QSqlDatabase db)
+{
     ChainCheck result;
-    if (!db.tables().contains(QStringLiteral("customer_czrz")))
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='customer_czrz'")) || !q.next())
         return result;
     QString previous;
     qint64 newest = 0;
-    db.forEach(QStringLiteral("select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz"
-                              " order by 编号"),
-               {}, [&](const QSqlQuery &q) {
-                   ++result.entries;
-                   newest = q.value(0).toLongLong();
-                   if (result.firstBroken)
-                       return;
-                   auto t = [&](int i) { return q.value(i).toString(); };
-                   const QString expected = hashOf(previous, t(1), t(2), t(3), t(4), t(5));
-                   if (t(6) != previous || t(7) != expected)
-                       result.firstBroken = newest;
-                   previous = t(7);
-               });
+    q.exec(QStringLiteral("select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz order by 编号"));
+    while (q.next()) {
+        ++result.entries;
+        newest = q.value(0).toLongLong();
+        if (result.firstBroken)
+            continue;
+        auto t = [&](int i) { return q.value(i).toString(); };
+        const QString expected = hashOf(previous, t(1), t(2), t(3), t(4), t(5));
+        if (t(6) != previous || t(7) != expected)
+            result.firstBroken = newest;
+        previous = t(7);
+    }
     // The newest entries have no successor whose link could break; the
     // book's own count of the numbers handed out tells that they are gone.
-    const Row handedOut = db.selectOne(
-        QStringLiteral("select seq from sqlite_sequence where name='customer_czrz'"));
-    const qint64 last = handedOut.integer(QStringLiteral("seq"));
-    if (!result.firstBroken && last > newest) {
+    if (q.exec(QStringLiteral("select seq from sqlite_sequence where name='customer_czrz'")) && q.next()
+        && !result.firstBroken && q.value(0).toLongLong() > newest) {
         result.firstBroken = newest + 1;
         result.newestMissing = true;
     }

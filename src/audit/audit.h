@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <functional>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,8 @@ struct ChainCheck {
     bool whole() const { return firstBroken == 0; }
 };
 ChainCheck check(const Database &db);
+// The same on a connection of the caller's, read-only ones included.
+ChainCheck check(QSqlDatabase db);
 
 // The clock entries are stamped with; tests replace it.
 void setClock(std::function<QDateTime()> now);

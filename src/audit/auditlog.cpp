@@ -69,7 +69,11 @@ TableShape AuditLog::shape(const QList<Entry> &entries)
 
 QString AuditLog::checkText(const Database &db)
 {
-    const Audit::ChainCheck c = Audit::check(db);
+    return checkText(Audit::check(db));
+}
+
+QString AuditLog::checkText(const Audit::ChainCheck &c)
+{
     if (c.whole())
         return QStringLiteral("日志完整，共 ") + QString::number(c.entries) + QStringLiteral(" 条记录。");
     if (c.newestMissing)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "audit/audit.h"
 #include "reports/tableexport.h"
 
 class Database;
@@ -30,4 +31,5 @@ QStringList users(const Database &db);
 TableShape shape(const QList<Entry> &entries);
 // "日志完整，共 n 条记录。" or where the first broken link is.
 QString checkText(const Database &db);
+QString checkText(const Audit::ChainCheck &c);
 }

@@ -15,6 +15,8 @@
 #include "common/dates.h"
 #include "maintenance/integritypieces.h"
 #include "maintenance/paralleljobs.h"
+#include "audit/audit.h"
+#include "audit/auditlog.h"
 #include "store/files.h"
 #include "store/money.h"
 
@@ -201,6 +203,14 @@ void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
     }
 }
 
+// An entry edited or deleted outside the program breaks the log's chain.
+void checkLog(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    const Audit::ChainCheck c = Audit::check(db);
+    if (!c.whole())
+        out.append({Main, AuditLog::checkText(c), QStringLiteral("customer_czrz 表（操作日志）第 %1 号记录").arg(c.firstBroken)});
+}
+
 void checkBalances(QSqlDatabase db, QList<BookAudit::Finding> &out)
 {
     const struct {
@@ -371,7 +381,8 @@ const struct {
 } Steps[] = {{checkSettings, "设置"},
              {checkVouchers, "单据与日记帐"},
              {checkBalances, "现金和银行余额"},
-             {checkPartners, "往来单位"}};
+             {checkPartners, "往来单位"},
+             {checkLog, "操作日志"}};
 constexpr int StepCount = int(std::size(Steps));
 
 QList<BookAudit::Finding> runStep(QSqlDatabase db, int step)
@@ -447,7 +458,8 @@ QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
     return {{{1}, 4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj") +
                       rows("customer_lsz_bank") + wlfx},
             {{3}, wlfx * 2 / 3 + rows("customer_wldw")},
-            {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1}};
+            {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1},
+            {{4}, rows("customer_czrz") + 1}};
 }
 
 BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)

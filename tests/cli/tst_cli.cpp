@@ -161,6 +161,12 @@ private slots:
                                              << "设置 yecash 不存在";
         QTest::newRow("date setting") << "update setting set restr='2024-13-40' where setname='opendate'"
                                       << "设置 opendate 的值“2024-13-40”不是日期";
+        QTest::newRow("operation log edited")
+            << "drop trigger customer_czrz_noupdate; update customer_czrz set detail='金额1.00' where 编号=2"
+            << "日志已被改动：第 2 号记录";
+        QTest::newRow("newest log entry deleted")
+            << "drop trigger customer_czrz_nodelete; delete from customer_czrz where 编号=(select max(编号) from customer_czrz)"
+            << "号及以后的最新记录已被删除";
         QTest::newRow("switch setting") << "update setting set restr='2' where setname='createion'"
                                         << "设置 createion 的值“2”不是 0 或 1";
     }
