@@ -113,12 +113,13 @@ Figures load(const Database &db, const QDate &today, int days, int recentCount)
     f.receivables = Money::fromFen(owed.integer(QStringLiteral("r")));
     f.payables = Money::fromFen(owed.integer(QStringLiteral("p")));
 
-    db.forEach(QStringLiteral("select 编号, 日期, 单据编号, 单据类型, 说明 from customer_lc"
+    db.forEach(QStringLiteral("select 编号, 日期, 单据编号, 单据类型, 说明,"
+                              " coalesce(hr,0)=1 or coalesce(hrfix,0)=1 from customer_lc"
                               " order by 编号 desc limit ?"),
                {recentCount}, [&](const QSqlQuery &q) {
                    f.recent << RecentVoucher{q.value(0).toLongLong(), q.value(1).toString(),
                                              q.value(2).toString(), q.value(3).toString(),
-                                             q.value(4).toString()};
+                                             q.value(4).toString(), q.value(5).toBool()};
                });
 
     const QDate first = today.addDays(-(days - 1));

@@ -19,6 +19,7 @@ struct RecentVoucher {
     QString number;  // `单据编号`
     QString type;    // `单据类型`
     QString summary; // `说明`
+    bool reversed = false; // reversed, or itself a reversing entry: drawn red
 };
 
 struct DayBalance {

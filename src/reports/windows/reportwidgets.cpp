@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QDateEdit>
 #include <QLabel>
+#include <QStyledItemDelegate>
 
 namespace ReportWidgets {
 QDateEdit *dateField(QWidget *parent, const char *objectName)
@@ -26,9 +27,27 @@ QLabel *title(QWidget *parent)
     return t;
 }
 
+namespace {
+// A selected row drawn as an unselected one on the selection's colour, so
+// that a row with a colour of its own (a reversed one, red) keeps it.
+class KeepColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected) {
+            option->state &= ~QStyle::State_Selected;
+            option->backgroundBrush = QColor(255, 240, 194);
+        }
+    }
+};
+} // namespace
+
 void keepReversedRedWhenSelected(QAbstractItemView *view)
 {
-    view->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: rgb(255, 240, 194); selection-color: black; }"));
+    view->setItemDelegate(new KeepColourDelegate(view));
 }
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "reports/windows/reportwidgets.h"
 #include "shell/appcontext.h"
 #include "shell/windows/guard.h"
 #include "store/datamodule.h"
@@ -152,11 +153,12 @@ HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent)
     recent_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recent_->setSelectionBehavior(QAbstractItemView::SelectRows);
     recent_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ReportWidgets::keepReversedRedWhenSelected(recent_);
     recent_->horizontalHeader()->setStretchLastSection(true);
     recent_->setWordWrap(false);
     recent_->verticalHeader()->setDefaultSectionSize(22);
     recent_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    recent_->setColumnWidth(0, 72);
+    recent_->setColumnWidth(0, 84);
     recent_->setColumnWidth(1, 112);
     recent_->setColumnWidth(2, 64);
     recent_->setMinimumWidth(300);
@@ -215,6 +217,8 @@ void HomeOverviewPanel::display(const HomeOverview::Figures &f)
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setToolTip(cells[c]);
+            if (v.reversed)
+                item->setForeground(Qt::red);
             recent_->setItem(r, c, item);
         }
     }

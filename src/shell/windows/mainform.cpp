@@ -587,6 +587,7 @@ void Tmainform::applyRights()
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));
     homeArea_->setVisible(state.rights.has(QStringLiteral("zmgztjbb")));
     findChild<QAction *>(QStringLiteral("mi_super"))->setVisible(state.user.superUser);
+    emit rightsApplied();
 }
 
 void Tmainform::applyUser()

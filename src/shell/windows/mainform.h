@@ -139,6 +139,13 @@ public:
     // The empty area below the tiles that the home overview fills.
     QWidget *homeArea() const { return homeArea_; }
 
+signals:
+    // The user's rights are in place (after the log-in, a switch of user, a
+    // change of rights): what is drawn by right is drawn again.
+    void rightsApplied();
+
+public:
+
     // The show step; runs once on the first showing. Public so that it can be
     // run without showing the window.
     void runShowStep();

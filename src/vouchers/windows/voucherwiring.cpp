@@ -73,6 +73,8 @@ void wireVoucherEntriesInto(Tmainform &form, AppContext &ctx)
     QObject::connect(home, &HomeOverviewPanel::newTransfer, &form,
                      [&form] { form.trigger(QStringLiteral("menu.transfer")); });
     VoucherFlags::setPostedListener([home] { home->refresh(); });
+    // The transfer button follows the user's right, known only after the log-in.
+    QObject::connect(&form, &Tmainform::rightsApplied, home, &HomeOverviewPanel::refresh);
 
     QObject::connect(&form, &QObject::destroyed, [] {
         VoucherFlags::setFirstPostingListener({});

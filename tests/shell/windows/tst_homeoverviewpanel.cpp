@@ -8,6 +8,7 @@
 #include "shell/windows/homeoverviewpanel.h"
 #include "shell/windows/mainform.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
 #include "vouchers/windows/voucherwindow.h"
 #include "vouchers/windows/voucherwindows.h"
 #include "vouchers/windows/voucherwiring.h"
@@ -74,6 +75,38 @@ private slots:
         QCOMPARE(opened, QStringLiteral("Tfmxjfyd"));
         QCOMPARE(mode, VoucherMode::Posted);
         QCOMPARE(key, panel->figures().recent[0].key);
+
+        // Reversed, both the voucher and its reversing entry are listed red.
+        QVERIFY(ReversalEngine(f.ctx).reverse(key) > 0);
+        QCOMPARE(recent->rowCount(), 2);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(recent->item(row, 1)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+    }
+
+    // The transfer button follows the right of the user who logs in, also
+    // when the overview was drawn before the log-in.
+    void transferButtonFollowsTheLoggedInUsersRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with txzz") << true;
+        QTest::newRow("without txzz") << false;
+    }
+    void transferButtonFollowsTheLoggedInUsersRight()
+    {
+        QFETCH(bool, right);
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update customer_qx set txzz=?, zmgztjbb=1 where xh='qorvu'"), {right ? 1 : 0});
+        f.state.user.superUser = false;
+        f.state.rights = {};
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        auto *transfer = form.findChild<QPushButton *>(QStringLiteral("btn_home_transfer"));
+        QVERIFY(!transfer->isEnabled());
+        form.applyRights();
+        QCOMPARE(transfer->isEnabled(), right);
     }
 };
 
