@@ -46,6 +46,23 @@ Voucher income(const QString &partner, const QString &number = QStringLiteral("Q
                        QStringLiteral("现金"), QStringLiteral("50"), {{"销售收入", 40, "50"}});
 }
 
+// A posting that fails after its third statement; true when it threw.
+bool postingFailsMidway(Database &db, const QString &partner)
+{
+    FakeDialogs dialogs;
+    PostingEngine failing(db, dialogs, Today);
+    failing.afterWrite = [](int i) {
+        if (i == 2)
+            throw DbError(QStringLiteral("磁盘已满"));
+    };
+    try {
+        failing.post(income(partner));
+    } catch (const DbError &) {
+        return true;
+    }
+    return false;
+}
+
 // Runs sql on the book with the sqlite3 tool, as someone tampering would.
 void tamper(const QString &folder, const QString &sql)
 {
@@ -176,12 +193,7 @@ private slots:
         const QString p = addPartner(db, "甲公司");
         db.exec("drop table if exists customer_czrz");
         FakeDialogs dialogs;
-        PostingEngine failing(db, dialogs, Today);
-        failing.afterWrite = [](int i) {
-            if (i == 2)
-                throw DbError(QStringLiteral("磁盘已满"));
-        };
-        QVERIFY_THROWS_EXCEPTION(DbError, failing.post(income(p)));
+        QVERIFY(postingFailsMidway(db, p));
         QVERIFY(!db.tables().contains("customer_czrz"));
         QCOMPARE(PostingEngine(db, dialogs, Today).post(income(p)).outcome, OkOutcome::Posted);
         QCOMPARE(kinds(db), QStringList{Audit::Kind::Posting});
@@ -209,12 +221,7 @@ private slots:
         Audit::ensureTable(db);
         const QString p = addPartner(db, "甲公司");
         FakeDialogs dialogs;
-        PostingEngine failing(db, dialogs, Today);
-        failing.afterWrite = [](int i) {
-            if (i == 2)
-                throw DbError(QStringLiteral("磁盘已满"));
-        };
-        QVERIFY_THROWS_EXCEPTION(DbError, failing.post(income(p)));
+        QVERIFY(postingFailsMidway(db, p));
         QCOMPARE(dump(db, "select count(*) from customer_czrz"), QStringList{"0"});
 
         Audit::ensureTable(db);

@@ -197,40 +197,53 @@ private slots:
                  QStringList{"0"});
     }
 
+    // Each refusal, found before the confirmation, or under the write lock
+    // when it came about while the question was up (another copy of the
+    // program at work meanwhile).
     void refusals_data()
     {
         QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("meanwhile");
         QTest::addColumn<QString>("message");
-        QTest::newRow("closed on its day") << "close:2026-3-10" << ReversalEngine::InClosedPeriod;
-        QTest::newRow("closed the day before") << "close:2026-3-9" << QString();
-        QTest::newRow("twice") << "twice" << ReversalEngine::AlreadyReversed;
-        QTest::newRow("reversing entry") << "reversing" << ReversalEngine::IsReversing;
-        QTest::newRow("gone") << "gone" << ReversalEngine::NotFound;
+        for (const bool meanwhile : {false, true}) {
+            const char *when = meanwhile ? " meanwhile" : "";
+            QTest::addRow("closed on its day%s", when) << "close:2026-3-10" << meanwhile << ReversalEngine::InClosedPeriod;
+            QTest::addRow("closed after it%s", when) << "close:2026-3-31" << meanwhile << ReversalEngine::InClosedPeriod;
+            QTest::addRow("closed the day before%s", when) << "close:2026-3-9" << meanwhile << QString();
+            QTest::addRow("twice%s", when) << "twice" << meanwhile << ReversalEngine::AlreadyReversed;
+        }
+        QTest::newRow("reversing entry") << "reversing" << false << ReversalEngine::IsReversing;
+        QTest::newRow("gone") << "gone" << false << ReversalEngine::NotFound;
     }
     void refusals()
     {
         QFETCH(QString, setup);
+        QFETCH(bool, meanwhile);
         QFETCH(QString, message);
         TestBook book;
         Database &db = book.db();
         setBalances(db, "500", "1000");
-        const QString p = addPartner(db, "甲公司");
-        qint64 key = postIncome(db, p);
+        qint64 key = postIncome(db, addPartner(db, "甲公司"));
+        QStringList before;
+        auto arrange = [&] {
+            FakeDialogs other;
+            if (setup.startsWith("close:"))
+                db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
+                        {setup.mid(6)});
+            if (setup == "twice")
+                QVERIFY(ReversalEngine(db, other, Today).reverse(key) > 0);
+            if (setup == "reversing")
+                key = ReversalEngine(db, other, Today).reverse(key);
+            if (setup == "gone")
+                key += 100;
+            before = wholeBook(db);
+        };
         FakeDialogs dialogs;
-        ReversalEngine engine(db, dialogs, Today);
-        if (setup.startsWith("close:"))
-            db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
-                    {setup.mid(6)});
-        if (setup == "twice")
-            QVERIFY(engine.reverse(key) > 0);
-        if (setup == "reversing")
-            key = engine.reverse(key);
-        if (setup == "gone")
-            key += 100;
-        const QStringList before = wholeBook(db);
-        dialogs.messages.clear();
-        dialogs.confirmations.clear();
-        const qint64 r = engine.reverse(key);
+        if (meanwhile)
+            dialogs.onConfirm = arrange;
+        else
+            arrange();
+        const qint64 r = ReversalEngine(db, dialogs, Today).reverse(key);
         if (message.isEmpty()) {
             QVERIFY(r > 0);
             QVERIFY(dialogs.messages.isEmpty());
@@ -238,48 +251,7 @@ private slots:
         }
         QCOMPARE(r, 0);
         QCOMPARE(dialogs.messages, QStringList{message});
-        QVERIFY(dialogs.confirmations.isEmpty());
-        QCOMPARE(wholeBook(db), before);
-    }
-
-    // What happens between the confirmation and the write lock (another
-    // copy of the program at work) is refused under the lock.
-    void refusalsUnderTheLock_data()
-    {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("reversed meanwhile") << "reverse" << ReversalEngine::AlreadyReversed;
-        QTest::newRow("closed on its day meanwhile") << "close:2026-3-10" << ReversalEngine::InClosedPeriod;
-        QTest::newRow("closed after it meanwhile") << "close:2026-3-31" << ReversalEngine::InClosedPeriod;
-        QTest::newRow("closed the day before meanwhile") << "close:2026-3-9" << QString();
-    }
-    void refusalsUnderTheLock()
-    {
-        QFETCH(QString, meanwhile);
-        QFETCH(QString, message);
-        TestBook book;
-        Database &db = book.db();
-        setBalances(db, "500", "1000");
-        const qint64 key = postIncome(db, addPartner(db, "甲公司"));
-        FakeDialogs dialogs;
-        QStringList before;
-        dialogs.onConfirm = [&] {
-            if (meanwhile == "reverse") {
-                FakeDialogs other;
-                QVERIFY(ReversalEngine(db, other, Today).reverse(key) > 0);
-            } else {
-                db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
-                        {meanwhile.mid(6)});
-            }
-            before = wholeBook(db);
-        };
-        const qint64 r = ReversalEngine(db, dialogs, Today).reverse(key);
-        if (message.isEmpty()) {
-            QVERIFY(r > 0);
-            return;
-        }
-        QCOMPARE(r, 0);
-        QCOMPARE(dialogs.messages, QStringList{message});
+        QCOMPARE(dialogs.confirmations.size(), meanwhile ? 1 : 0);
         QCOMPARE(wholeBook(db), before);
     }
 
