@@ -87,6 +87,21 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
     return reversing;
 }
 
+// A journal's copies in one statement: most vouchers have a few rows.
+void ReversalWriter::insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
+                                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QString sql = QStringLiteral("insert into ") + tableAndColumns + QStringLiteral(" values") + rowPlaceholders;
+    QVariantList params = rows.first();
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        sql += u',' + rowPlaceholders;
+        params << rows[i];
+    }
+    run(sql, params);
+}
+
 // The cash balance does not move before the cash journal is reversed, so it
 // is read once, and only by a journal that has rows to copy.
 Money ReversalWriter::cash()
@@ -111,15 +126,16 @@ void ReversalWriter::reverseCombined(const QString &original, const QString &num
                                                 " and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
                                  {original});
     Money running = cash();
+    QList<QVariantList> copies;
     for (const QVariantList &v : rows) {
         const Money a = amount(v[3]);
         running = income ? running - a : running + a;
-        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                           "备注,单据编号,realje,yfys,摘要,softcraft,kmid,hr,hrfix) "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-            {v[0], v[1], v[2], num(-a), num(running), v[4], v[5], v[6], number, num(-amount(v[7])), v[8],
-             markText(original), v[9], v[10]});
+        copies << QVariantList{v[0], v[1], v[2], num(-a), num(running), v[4], v[5], v[6], number,
+                               num(-amount(v[7])), v[8], markText(original), v[9], v[10]};
     }
+    insertRows(QStringLiteral("customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
+                              "realje,yfys,摘要,softcraft,kmid,hr,hrfix)"),
+               QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"), copies);
 }
 
 void ReversalWriter::reverseMoney(bool bank, const QString &original, const QString &number)
@@ -137,15 +153,16 @@ void ReversalWriter::reverseMoney(bool bank, const QString &original, const QStr
                                                       " order by 帐款编号"),
                                  {original});
     Money balance = bank ? PostingWriter::bankBalance(db_) : cash();
+    QList<QVariantList> copies;
     for (const QVariantList &v : rows) {
         const Money a = amount(v[3]);
         balance -= a;
-        run(QStringLiteral("insert into ") + table
-                + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
-                                 "yfys,摘要,softcraft,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-            {v[0], v[1], v[2], num(-a), num(balance), v[4], v[5], v[6], number, num(-amount(v[7])), v[8],
-             markText(original), v[9]});
+        copies << QVariantList{v[0], v[1], v[2], num(-a), num(balance), v[4], v[5], v[6], number,
+                               num(-amount(v[7])), v[8], markText(original), v[9]};
     }
+    insertRows(table + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
+                                      "yfys,摘要,softcraft,hr,hrfix)"),
+               QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"), copies);
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
     // Before the book is open posting moved nothing but the journals; the
     // running balance it reads is the opening one, which never moves.
@@ -166,14 +183,15 @@ void ReversalWriter::reversePartner(const QString &partnerId, const QString &ori
                                                 " where djno=? and hr=1 order by 编号"),
                                  {original});
     auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
+    QList<QVariantList> copies;
     for (const QVariantList &v : rows) {
         const Money rj = amount(v[2]);
         const Money rd = amount(v[3]);
         j -= rj;
         d -= rd;
-        run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr) "
-                           "values(?,?,?,?,?,?,?,?,1)"),
-            {v[0], number, v[1], num(-rj), num(-rd), num(j - d), v[4], v[5]});
+        copies << QVariantList{v[0], number, v[1], num(-rj), num(-rd), num(j - d), v[4], v[5]};
     }
+    insertRows(QStringLiteral("customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr)"),
+               QStringLiteral("(?,?,?,?,?,?,?,?,1)"), copies);
     run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"), {num(j), num(d), partnerKey(partnerId)});
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -40,6 +42,8 @@ public:
 
 private:
     int run(const QString &sql, const QVariantList &params);
+    void insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
+                    const QList<QVariantList> &rows);
     void step();
     Money cash();
     void reverseCombined(const QString &original, const QString &number, bool income);
