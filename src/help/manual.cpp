@@ -70,6 +70,10 @@ const QHash<QString, QString> &windowPages()
         {QStringLiteral("Tfmwnl"), QStringLiteral("accessories.html#calendar")},
         {QStringLiteral("Tfmabout"), QStringLiteral("accessories.html#about")},
         {QStringLiteral("Tfmmsg"), QStringLiteral("messages.html")},
+        {QStringLiteral("Tfmczrz"), QStringLiteral("auditlog.html")},
+        {QStringLiteral("Tfmyhdz"), QStringLiteral("bankrecon.html")},
+        {QStringLiteral("Tfmyhdzdr"), QStringLiteral("bankrecon.html#import")},
+        {QStringLiteral("Tfmyetjb"), QStringLiteral("bankrecon.html#adjust")},
         {QStringLiteral("Tfmselmsg"), QStringLiteral("messages.html")},
     };
     return pages;

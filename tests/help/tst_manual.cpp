@@ -79,6 +79,9 @@ private slots:
         QTest::newRow("reconciliation") << QStringList{"Tfmstats_wlfx"} << "reconciliation.html";
         QTest::newRow("month-end") << QStringList{"Tfmyuejie"} << "monthend.html";
         QTest::newRow("year-end") << QStringList{"Tfmnj"} << "yearend.html";
+        QTest::newRow("operation log") << QStringList{"Tfmczrz"} << "auditlog.html";
+        QTest::newRow("bank reconciliation") << QStringList{"Tfmyhdz"} << "bankrecon.html";
+        QTest::newRow("statement import") << QStringList{"Tfmyhdzdr"} << "bankrecon.html#import";
         // The object name, then the class chain: the first known one wins.
         QTest::newRow("chain") << QStringList{"", "QDialog", "Tfmnj", "Tfmqtsr"} << "yearend.html";
         QTest::newRow("unknown") << QStringList{"QDialog", "QWidget"} << "";
@@ -96,6 +99,8 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::newRow("month-end") << "月结算" << "monthend.html";
         QTest::newRow("drafts") << "存入草稿 调出" << "drafts.html";
+        QTest::newRow("reversal") << "红字冲销" << "reversal.html";
+        QTest::newRow("statement") << "对帐单 勾对" << "bankrecon.html";
         QTest::newRow("latin, any case") << "F1" << "";
         QTest::newRow("nothing") << "没有这个词语xyz" << "";
     }
