@@ -6,11 +6,6 @@
 #include "vouchers/vouchergrid.h"
 
 namespace {
-bool bookIsOpen(Database &db)
-{
-    // Anything but "0" counts as open: the running balances are then the truth.
-    return Settings(db).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0");
-}
 
 QVariant num(Money m)
 {
@@ -47,6 +42,11 @@ PostingRefused missingBalance(const QString &key)
                           + QStringLiteral("），单据未过帐。请恢复备份或进行数据维护后再过帐。"));
 }
 } // namespace
+
+bool PostingWriter::bookIsOpen(Database &db)
+{
+    return Settings(db).text(QStringLiteral("createion")).trimmed() != QStringLiteral("0");
+}
 
 Money PostingWriter::balanceSetting(Database &db, const QString &key)
 {

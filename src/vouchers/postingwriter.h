@@ -44,6 +44,9 @@ public:
     static Money cashBalance(Database &db);
     static Money bankBalance(Database &db);
     static Money balanceSetting(Database &db, const QString &key);
+    // Anything but "0" in `createion` counts as open: the running balances
+    // are then the truth; before, the opening ones are.
+    static bool bookIsOpen(Database &db);
     // The partner's running sums of j and d before this posting.
     static std::pair<Money, Money> partnerSums(Database &db, const QString &partnerId);
     // Null texts bound as empty text: the book holds "" where a text is empty.

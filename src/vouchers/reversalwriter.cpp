@@ -1,5 +1,7 @@
 #include "vouchers/reversalwriter.h"
 
+#include <algorithm>
+
 #include "store/database.h"
 #include "store/money.h"
 #include "vouchers/postingwriter.h"
@@ -57,6 +59,23 @@ bool ReversalWriter::markOriginal(qint64 key)
 const QString ReversalWriter::VoucherColumns = QStringLiteral(
     "日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh");
 
+namespace {
+// The original's rows of every journal in one read (a sort in the engine
+// would cost more than the read; the order is put right here). Columns after the journal and the key: the money journals'
+// 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid;
+// the partner ledger's idate,zy,j,d,showdate,wldwid.
+const QString OriginalRows = QStringLiteral(
+    "select 0 as journal,rowid,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
+    " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"
+    " union all select 1,编号,idate,zy,j,d,showdate,wldwid,null,null,null,null,null"
+    " from customer_lsz_wlfx where djno=? and coalesce(hr,0)=0"
+    " union all select 2,帐款编号,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,null"
+    " from customer_lsz_xj where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"
+    " union all select 3,帐款编号,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,null"
+    " from customer_lsz_bank where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0");
+enum Journal { Combined, Ledger, Cash, Bank, Journals };
+} // namespace
+
 qint64 ReversalWriter::write(const Row &original, const QString &number)
 {
     const QString was = original.text(QStringLiteral("单据编号"));
@@ -75,15 +94,38 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
         voucher);
     const qint64 reversing = db_.lastInsertId();
 
+    QList<QVariantList> read = db_.selectValues(OriginalRows, {was, was, was, was});
+    std::sort(read.begin(), read.end(), [](const QVariantList &a, const QVariantList &b) {
+        return std::pair(a[0].toInt(), a[1].toLongLong()) < std::pair(b[0].toInt(), b[1].toLongLong());
+    });
+    // Each journal's rows in the order they were written.
+    QList<QVariantList> rows[Journals];
+    for (QVariantList &v : read) {
+        const int journal = v.takeFirst().toInt();
+        v.removeFirst();
+        rows[journal] << v;
+    }
     // Posting's order: combined journal (from the cash before the money
-    // moves), partner ledger, then cash and bank.
-    cash_.reset();
-    reverseCombined(was, number, kind == QStringLiteral("收入单"));
-    const QString partner = original.text(QStringLiteral("d_wldwid"));
-    if (!partner.trimmed().isEmpty())
-        reversePartner(partner, was, number);
-    reverseMoney(false, was, number);
-    reverseMoney(true, was, number);
+    // moves), partner ledger, then cash and bank. The cash does not move
+    // before the cash journal, so it is read once.
+    const bool open = PostingWriter::bookIsOpen(db_);
+    std::optional<Money> cash;
+    auto cashNow = [&] {
+        if (!cash)
+            cash = PostingWriter::balanceSetting(db_, open ? QStringLiteral("yecash") : QStringLiteral("initcash"));
+        return *cash;
+    };
+    if (!rows[Combined].isEmpty())
+        reverseCombined(rows[Combined], cashNow(), was, number, kind == QStringLiteral("收入单"));
+    if (!rows[Ledger].isEmpty())
+        reversePartner(rows[Ledger], original.text(QStringLiteral("d_wldwid")), was, number);
+    if (!rows[Cash].isEmpty())
+        reverseMoney(rows[Cash], false, cashNow(), was, number);
+    if (!rows[Bank].isEmpty())
+        reverseMoney(rows[Bank], true,
+                     PostingWriter::balanceSetting(db_, open ? QStringLiteral("bankmoney")
+                                                             : QStringLiteral("initbankmoney")),
+                     was, number);
     return reversing;
 }
 
@@ -91,8 +133,6 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
 void ReversalWriter::insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
                                 const QList<QVariantList> &rows)
 {
-    if (rows.isEmpty())
-        return;
     QString sql = QStringLiteral("insert into ") + tableAndColumns + QStringLiteral(" values") + rowPlaceholders;
     QVariantList params = rows.first();
     for (qsizetype i = 1; i < rows.size(); ++i) {
@@ -102,30 +142,15 @@ void ReversalWriter::insertRows(const QString &tableAndColumns, const QString &r
     run(sql, params);
 }
 
-// The cash balance does not move before the cash journal is reversed, so it
-// is read once, and only by a journal that has rows to copy.
-Money ReversalWriter::cash()
+// Every journal marks the original's rows and writes each again with its
+// amounts negated and its running balance continued from the current one.
+void ReversalWriter::reverseCombined(const QList<QVariantList> &rows, Money cash, const QString &original,
+                                     const QString &number, bool income)
 {
-    if (!cash_)
-        cash_ = PostingWriter::cashBalance(db_);
-    return *cash_;
-}
-
-// Every journal marks the original's rows, reads them back, and writes each
-// again with its amounts negated and its running balance continued from the
-// current one. A journal the voucher never touched costs one statement.
-void ReversalWriter::reverseCombined(const QString &original, const QString &number, bool income)
-{
-    if (run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
-                           " and coalesce(hr,0)=0"),
-            {original})
-        == 0)
-        return;
-    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,"
-                                                "softcraft,kmid from customer_lsz_total where 单据编号=?"
-                                                " and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
-                                 {original});
-    Money running = cash();
+    run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
+                       " and coalesce(hr,0)=0"),
+        {original});
+    Money running = cash;
     QList<QVariantList> copies;
     for (const QVariantList &v : rows) {
         const Money a = amount(v[3]);
@@ -138,21 +163,13 @@ void ReversalWriter::reverseCombined(const QString &original, const QString &num
                QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"), copies);
 }
 
-void ReversalWriter::reverseMoney(bool bank, const QString &original, const QString &number)
+void ReversalWriter::reverseMoney(const QList<QVariantList> &rows, bool bank, Money balance,
+                                  const QString &original, const QString &number)
 {
     const QString table = bank ? QStringLiteral("customer_lsz_bank") : QStringLiteral("customer_lsz_xj");
-    if (run(QStringLiteral("update ") + table
-                + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
-            {original})
-        == 0)
-        return;
-    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,"
-                                                "softcraft from ")
-                                     + table
-                                     + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0 and hr=1"
-                                                      " order by 帐款编号"),
-                                 {original});
-    Money balance = bank ? PostingWriter::bankBalance(db_) : cash();
+    run(QStringLiteral("update ") + table
+            + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
+        {original});
     QList<QVariantList> copies;
     for (const QVariantList &v : rows) {
         const Money a = amount(v[3]);
@@ -171,17 +188,12 @@ void ReversalWriter::reverseMoney(bool bank, const QString &original, const QStr
     step();
 }
 
-void ReversalWriter::reversePartner(const QString &partnerId, const QString &original,
-                                    const QString &number)
+void ReversalWriter::reversePartner(const QList<QVariantList> &rows, const QString &partnerId,
+                                    const QString &original, const QString &number)
 {
     // The ledger has one mark only: both the reversed rows and the
     // reversing ones carry `hr`, so no reader counts either.
-    if (run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original})
-        == 0)
-        return;
-    const QList<QVariantList> rows = db_.selectValues(QStringLiteral("select idate,zy,j,d,showdate,wldwid from customer_lsz_wlfx"
-                                                " where djno=? and hr=1 order by 编号"),
-                                 {original});
+    run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original});
     auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
     QList<QVariantList> copies;
     for (const QVariantList &v : rows) {

@@ -45,13 +45,14 @@ private:
     void insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
                     const QList<QVariantList> &rows);
     void step();
-    Money cash();
-    void reverseCombined(const QString &original, const QString &number, bool income);
-    void reverseMoney(bool bank, const QString &original, const QString &number);
-    void reversePartner(const QString &partnerId, const QString &original, const QString &number);
+    void reverseCombined(const QList<QVariantList> &rows, Money cash, const QString &original,
+                         const QString &number, bool income);
+    void reverseMoney(const QList<QVariantList> &rows, bool bank, Money balance, const QString &original,
+                      const QString &number);
+    void reversePartner(const QList<QVariantList> &rows, const QString &partnerId, const QString &original,
+                        const QString &number);
 
     Database &db_;
     std::function<void(int)> afterWrite_;
     int statements_ = 0;
-    std::optional<Money> cash_;
 };
