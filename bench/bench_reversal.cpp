@@ -2,12 +2,17 @@
 // operation-log entry adds to a posting.
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSqlDriver>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <utility>
 #include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 #include <ctime>
 
 #include "benchsupport.h"
@@ -16,6 +21,7 @@
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
 #include "store/database.h"
+#include "store/datevalue.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 #include "vouchers/postingengine.h"
@@ -23,6 +29,7 @@
 #include "vouchers/vouchernumbers.h"
 
 namespace {
+constexpr int ReplaySamples = 60;
 constexpr int Filled = 20000;
 constexpr int Partners = 200;
 constexpr int Samples = 300;
@@ -64,6 +71,48 @@ Voucher income(const QStringList &partners, QRandomGenerator &rng, const QDate &
     v.lines[1] = VoucherLine{QStringLiteral("服务收入"), QStringLiteral("41"), QStringLiteral("20.5"), {}};
     v.paidAmount = QStringLiteral("50.50");
     return v;
+}
+// The statements a connection runs, with their values, while capturing.
+std::vector<std::string> *capturing = nullptr;
+int captureStatement(unsigned, void *, void *statement, void *)
+{
+    if (!capturing)
+        return 0;
+    if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+        capturing->emplace_back(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+sqlite3 *handleOf(Database &db)
+{
+    return *static_cast<sqlite3 *const *>(db.handle().driver()->handle().data());
+}
+
+// Runs captured statements through SQLite's own interface, each prepared
+// and stepped to its end; microseconds, the commit left out: a fresh copy's
+// first durable commits cost what the program's long-used log does not, so
+// the bare commit measured on the book itself stands in for it.
+double replay(sqlite3 *h, const std::vector<std::string> &statements)
+{
+    QElapsedTimer t;
+    double spent = 0;
+    for (const std::string &sql : statements) {
+        const bool commit = sql == "COMMIT";
+        t.start();
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "replay: %s\n", sqlite3_errmsg(h));
+            std::exit(1);
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(s);
+        if (!commit)
+            spent += t.nsecsElapsed() / 1000.0;
+    }
+    return spent;
 }
 } // namespace
 
@@ -140,6 +189,40 @@ int main(int argc, char **argv)
         postings << p;
         reversals << r;
     }
+    // The same work through SQLite alone: the statements of a posting and of
+    // the reversal after it, captured with their values, run again on a copy
+    // of the book as it was before them.
+    QList<double> alonePosting, aloneReversal;
+    const QString copy = dir.filePath(QStringLiteral("replay.dat"));
+    sqlite3_trace_v2(handleOf(db), SQLITE_TRACE_STMT, captureStatement, nullptr);
+    {
+        qint64 previous = post();
+        for (int i = 0; i < ReplaySamples; ++i) {
+            db.checkpoint();
+            QFile::remove(copy);
+            QFile::copy(dm.mainPath(), copy);
+            std::vector<std::string> postingSql, reversalSql;
+            capturing = &postingSql;
+            const qint64 key = std::exchange(previous, post());
+            capturing = &reversalSql;
+            ReversalEngine(db, dialogs, FirstDay.addDays(n / PerDay)).reverse(key);
+            capturing = nullptr;
+            sqlite3 *h = nullptr;
+            sqlite3_open_v2(QFile::encodeName(copy).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            registerDateValue(h);
+            // A connection of the program's has the schema and the book's
+            // pages in its cache; so does this one before it is timed.
+            sqlite3_exec(h, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+            alonePosting << replay(h, postingSql);
+            aloneReversal << replay(h, reversalSql);
+            sqlite3_close(h);
+        }
+    }
+    sqlite3_trace_v2(handleOf(db), 0, nullptr, nullptr);
+    QFile::remove(copy);
+
     // The log entry alone, inside a transaction as a posting writes it (its
     // commit is the posting's own).
     for (int i = 0; i < Samples; ++i) {
@@ -166,6 +249,10 @@ int main(int argc, char **argv)
                 median(reversalCpu), median(reversalCpu) / median(postingCpu));
     std::printf("median log entry inside the transaction: %.0f us = %.1f%% of a posting (target <= 10%%)\n", e,
                 100.0 * e / p);
+    const double ap = median(alonePosting) + b, ar = median(aloneReversal) + b;
+    std::printf("SQLite alone, the same statements with their values plus a durable commit (%d samples):"
+                " posting %.0f us, reversal %.0f us, ratio %.2f\n", ReplaySamples, ap, ar, ar / ap);
+    std::printf("program / SQLite alone: posting %.2f, reversal %.2f\n", p / ap, r / ar);
     std::printf("SQLite alone, durable commit of one small update: %.0f us; posting / bare commit %.2f\n", b, p / b);
     return 0;
 }
