@@ -29,7 +29,7 @@
 #include "vouchers/vouchernumbers.h"
 
 namespace {
-constexpr int ReplaySamples = 60;
+constexpr int ReplaySamples = 150;
 constexpr int Filled = 20000;
 constexpr int Partners = 200;
 constexpr int Samples = 300;
