@@ -60,10 +60,11 @@ const QString ReversalWriter::VoucherColumns = QStringLiteral(
     "日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh");
 
 namespace {
-// The original's rows of every journal in one read (a sort in the engine
-// would cost more than the read; the order is put right here). Columns after the journal and the key: the money journals'
-// 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid;
-// the partner ledger's idate,zy,j,d,showdate,wldwid.
+// The original's rows of every journal in one read; a sort in the engine
+// would cost more than the read, so the order is put right after it. After
+// the journal and the key come the money journals' 录入时间,客户名称,收支种类,
+// 金额,类别,操作员,备注,realje,yfys,softcraft,kmid, or the partner ledger's
+// idate,zy,j,d,showdate,wldwid.
 const QString OriginalRows = QStringLiteral(
     "select 0 as journal,rowid,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
     " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"
