@@ -128,6 +128,10 @@ void Database::close()
         return;
     cache_.clear();
     seenTables_.clear();
+    // The connection cannot close over statements still prepared.
+    for (sqlite3_stmt *s : std::as_const(raw_))
+        sqlite3_finalize(s);
+    raw_.clear();
     depth_ = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -150,6 +154,38 @@ bool Database::isOpen() const
 QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(name_, false);
+}
+
+sqlite3 *Database::rawHandle() const
+{
+    return *static_cast<sqlite3 *const *>(handle().driver()->handle().data());
+}
+
+sqlite3_stmt *Database::rawStatement(const QString &sql)
+{
+    if (auto it = raw_.constFind(sql); it != raw_.constEnd())
+        return *it;
+    if (!isOpen())
+        throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
+    sqlite3_stmt *s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(rawHandle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(s);
+        throw rawFailure(sql);
+    }
+    raw_.insert(sql, s);
+    return s;
+}
+
+DbError Database::rawFailure(const QString &sql) const
+{
+    sqlite3 *h = rawHandle();
+    const int code = sqlite3_errcode(h);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + QString::number(code)
+        + QStringLiteral("]\n") + sql;
+    DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": ") + text);
+    return DbError(text, DbError::kindOfCode(code));
 }
 
 QSqlQuery &Database::prepared(const QString &sql) const

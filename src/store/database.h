@@ -13,6 +13,9 @@
 #include <stdexcept>
 
 #include "store/dberror.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 #include "store/money.h"
 
 // One row of a result. Reading a column that is missing, or reading from the
@@ -84,6 +87,14 @@ public:
     bool checkpoint(bool passive = false);
     // The folder whose dunvell.log receives the technical text of errors.
     QString logFolder() const;
+
+    // A statement prepared once for SQLite's own interface, for the few hot
+    // paths that pass values through as SQLite holds them; finalized when
+    // the connection closes.
+    sqlite3_stmt *rawStatement(const QString &sql);
+    sqlite3 *rawHandle() const;
+    // The error of a failed raw statement, its text written to the log.
+    DbError rawFailure(const QString &sql) const;
     // Test hook: runs after the checkpoint that precedes a retry.
     std::function<void()> afterCheckpoint;
 
@@ -103,4 +114,5 @@ private:
     qint64 lastInsertId_ = 0;
     mutable QHash<QString, QSqlQuery> cache_;
     mutable QSet<QString> seenTables_;
+    QHash<QString, sqlite3_stmt *> raw_;
 };

@@ -25,9 +25,9 @@ namespace {
 Row voucherRow(const Database &db, qint64 key)
 {
     // The latest close comes along: one look-up serves every check.
-    return db.selectOne(QStringLiteral("select 编号,") + ReversalWriter::VoucherColumns
-                            + QStringLiteral(",hr,hrfix,(select ienddate from customer_yjlist order by 编号 desc"
-                                             " limit 1) as lastclose from customer_lc where 编号=?"),
+    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,"
+                                       "(select ienddate from customer_yjlist order by 编号 desc limit 1) as lastclose"
+                                       " from customer_lc where 编号=?"),
                         {key});
 }
 } // namespace

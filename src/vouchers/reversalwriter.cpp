@@ -1,9 +1,8 @@
 #include "vouchers/reversalwriter.h"
 
-#include <algorithm>
-
 #include "store/database.h"
 #include "store/money.h"
+#include "store/rowcopy.h"
 #include "vouchers/postingwriter.h"
 
 namespace {
@@ -17,15 +16,6 @@ QVariant partnerKey(const QString &id)
     bool ok = false;
     const qint64 n = id.toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(id);
-}
-
-Money amount(const QVariant &v)
-{
-    if (v.isNull())
-        return Money();
-    if (v.typeId() == QMetaType::QString)
-        return Money::parse(v.toString()).value_or(Money());
-    return Money::fromDouble(v.toDouble());
 }
 } // namespace
 
@@ -56,59 +46,31 @@ bool ReversalWriter::markOriginal(qint64 key)
         == 1;
 }
 
-const QString ReversalWriter::VoucherColumns = QStringLiteral(
-    "日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh");
-
-namespace {
-// The original's rows of every journal in one read; a sort in the engine
-// would cost more than the read, so the order is put right after it. After
-// the journal and the key come the money journals' 录入时间,客户名称,收支种类,
-// 金额,类别,操作员,备注,realje,yfys,softcraft,kmid, or the partner ledger's
-// idate,zy,j,d,showdate,wldwid.
-const QString OriginalRows = QStringLiteral(
-    "select 0 as journal,rowid,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
-    " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"
-    " union all select 1,编号,idate,zy,j,d,showdate,wldwid,null,null,null,null,null"
-    " from customer_lsz_wlfx where djno=? and coalesce(hr,0)=0"
-    " union all select 2,帐款编号,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,null"
-    " from customer_lsz_xj where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"
-    " union all select 3,帐款编号,录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,null"
-    " from customer_lsz_bank where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0");
-enum Journal { Combined, Ledger, Cash, Bank, Journals };
-} // namespace
-
 qint64 ReversalWriter::write(const Row &original, const QString &number)
 {
     const QString was = original.text(QStringLiteral("单据编号"));
     const QString kind = original.text(QStringLiteral("单据类型"));
 
-    // The original's own values: a posted voucher's never change.
-    static const QStringList columns = VoucherColumns.split(u',');
-    QVariantList voucher;
-    for (const QString &c : columns)
-        voucher << original.value(c);
-    voucher[1] = number;
-    voucher[3] = markText(was);
-    voucher[12] = num(-amount(voucher[12]));
-    run(QStringLiteral("insert into customer_lc(") + VoucherColumns
-            + QStringLiteral(",hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-        voucher);
-    const qint64 reversing = db_.lastInsertId();
+    // The original's own values, copied inside the engine.
+    const qint64 key = original.integer(QStringLiteral("编号"));
+    qint64 reversing = 0;
+    copy(QStringLiteral("select 日期,单据类型,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh"
+                        " from customer_lc where 编号=?"),
+         key,
+         QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,"
+                        "d_wldwid,d_je,d_zh,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+         {0, -1, 1, -1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11}, [&](int parameter, const RowCopy::Source &row) {
+             switch (parameter) {
+             case 1: return QVariant(number);
+             case 3: return QVariant(markText(was));
+             default: return num(-row.money(10));
+             }
+         });
+    reversing = RowCopy::lastInsertId(db_);
 
-    QList<QVariantList> read = db_.selectValues(OriginalRows, {was, was, was, was});
-    std::sort(read.begin(), read.end(), [](const QVariantList &a, const QVariantList &b) {
-        return std::pair(a[0].toInt(), a[1].toLongLong()) < std::pair(b[0].toInt(), b[1].toLongLong());
-    });
-    // Each journal's rows in the order they were written.
-    QList<QVariantList> rows[Journals];
-    for (QVariantList &v : read) {
-        const int journal = v.takeFirst().toInt();
-        v.removeFirst();
-        rows[journal] << v;
-    }
     // Posting's order: combined journal (from the cash before the money
     // moves), partner ledger, then cash and bank. The cash does not move
-    // before the cash journal, so it is read once.
+    // before the cash journal, so it is read once, and only when needed.
     const bool open = PostingWriter::bookIsOpen(db_);
     std::optional<Money> cash;
     auto cashNow = [&] {
@@ -116,71 +78,87 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
             cash = PostingWriter::balanceSetting(db_, open ? QStringLiteral("yecash") : QStringLiteral("initcash"));
         return *cash;
     };
-    if (!rows[Combined].isEmpty())
-        reverseCombined(rows[Combined], cashNow(), was, number, kind == QStringLiteral("收入单"));
-    if (!rows[Ledger].isEmpty())
-        reversePartner(rows[Ledger], original.text(QStringLiteral("d_wldwid")), was, number);
-    if (!rows[Cash].isEmpty())
-        reverseMoney(rows[Cash], false, cashNow(), was, number);
-    if (!rows[Bank].isEmpty())
-        reverseMoney(rows[Bank], true,
-                     PostingWriter::balanceSetting(db_, open ? QStringLiteral("bankmoney")
-                                                             : QStringLiteral("initbankmoney")),
-                     was, number);
+    reverseCombined(cashNow, was, number, kind == QStringLiteral("收入单"));
+    reversePartner(original.text(QStringLiteral("d_wldwid")), was, number);
+    reverseMoney(false, cashNow, was, number);
+    reverseMoney(true,
+                 [&] {
+                     return PostingWriter::balanceSetting(db_, open ? QStringLiteral("bankmoney")
+                                                                    : QStringLiteral("initbankmoney"));
+                 },
+                 was, number);
     return reversing;
 }
 
-// A journal's copies in one statement: most vouchers have a few rows.
-void ReversalWriter::insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
-                                const QList<QVariantList> &rows)
+// Every journal marks the original's rows, then copies each inside the
+// engine with its amounts negated and its running balance continued from
+// the current one. A journal the voucher never touched costs one statement.
+int ReversalWriter::copy(const QString &select, const QVariant &key, const QString &insert,
+                         const QList<int> &columns, const RowCopy::Fill &fill)
 {
-    QString sql = QStringLiteral("insert into ") + tableAndColumns + QStringLiteral(" values") + rowPlaceholders;
-    QVariantList params = rows.first();
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        sql += u',' + rowPlaceholders;
-        params << rows[i];
-    }
-    run(sql, params);
+    const int copied = RowCopy::copy(db_, select, {key}, insert, columns, fill);
+    step();
+    return copied;
 }
 
-// Every journal marks the original's rows and writes each again with its
-// amounts negated and its running balance continued from the current one.
-void ReversalWriter::reverseCombined(const QList<QVariantList> &rows, Money cash, const QString &original,
+void ReversalWriter::reverseCombined(const std::function<Money()> &cash, const QString &original,
                                      const QString &number, bool income)
 {
-    run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
-                       " and coalesce(hr,0)=0"),
-        {original});
-    Money running = cash;
-    QList<QVariantList> copies;
-    for (const QVariantList &v : rows) {
-        const Money a = amount(v[3]);
-        running = income ? running - a : running + a;
-        copies << QVariantList{v[0], v[1], v[2], num(-a), num(running), v[4], v[5], v[6], number,
-                               num(-amount(v[7])), v[8], markText(original), v[9], v[10]};
-    }
-    insertRows(QStringLiteral("customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
-                              "realje,yfys,摘要,softcraft,kmid,hr,hrfix)"),
-               QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"), copies);
+    if (run(QStringLiteral("update customer_lsz_total set hr=1 where 单据编号=? and coalesce(hrfix,0)=0"
+                           " and coalesce(hr,0)=0"),
+            {original})
+        == 0)
+        return;
+    Money running = cash();
+    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
+                        " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
+         original,
+         QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
+                        "realje,yfys,摘要,softcraft,kmid,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+         {0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9, 10}, [&](int parameter, const RowCopy::Source &row) {
+             switch (parameter) {
+             case 3: {
+                 const Money a = row.money(3);
+                 running = income ? running - a : running + a;
+                 return num(-a);
+             }
+             case 4: return num(running);
+             case 8: return QVariant(number);
+             case 9: return num(-row.money(7));
+             default: return QVariant(markText(original));
+             }
+         });
 }
 
-void ReversalWriter::reverseMoney(const QList<QVariantList> &rows, bool bank, Money balance,
-                                  const QString &original, const QString &number)
+void ReversalWriter::reverseMoney(bool bank, const std::function<Money()> &current, const QString &original,
+                                  const QString &number)
 {
     const QString table = bank ? QStringLiteral("customer_lsz_bank") : QStringLiteral("customer_lsz_xj");
-    run(QStringLiteral("update ") + table
-            + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
-        {original});
-    QList<QVariantList> copies;
-    for (const QVariantList &v : rows) {
-        const Money a = amount(v[3]);
-        balance -= a;
-        copies << QVariantList{v[0], v[1], v[2], num(-a), num(balance), v[4], v[5], v[6], number,
-                               num(-amount(v[7])), v[8], markText(original), v[9]};
-    }
-    insertRows(table + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,"
-                                      "yfys,摘要,softcraft,hr,hrfix)"),
-               QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"), copies);
+    if (run(QStringLiteral("update ") + table
+                + QStringLiteral(" set hr=1 where 单据编号=? and coalesce(hrfix,0)=0 and coalesce(hr,0)=0"),
+            {original})
+        == 0)
+        return;
+    Money balance = current();
+    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft from ") + table
+             + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by 帐款编号"),
+         original,
+         QStringLiteral("insert into ") + table
+             + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft,"
+                              "hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+         {0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9}, [&](int parameter, const RowCopy::Source &row) {
+             switch (parameter) {
+             case 3: {
+                 const Money a = row.money(3);
+                 balance -= a;
+                 return num(-a);
+             }
+             case 4: return num(balance);
+             case 8: return QVariant(number);
+             case 9: return num(-row.money(7));
+             default: return QVariant(markText(original));
+             }
+         });
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
     // Before the book is open posting moved nothing but the journals; the
     // running balance it reads is the opening one, which never moves.
@@ -189,22 +167,33 @@ void ReversalWriter::reverseMoney(const QList<QVariantList> &rows, bool bank, Mo
     step();
 }
 
-void ReversalWriter::reversePartner(const QList<QVariantList> &rows, const QString &partnerId,
-                                    const QString &original, const QString &number)
+void ReversalWriter::reversePartner(const QString &partnerId, const QString &original, const QString &number)
 {
     // The ledger has one mark only: both the reversed rows and the
     // reversing ones carry `hr`, so no reader counts either.
-    run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original});
+    if (run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original}) == 0)
+        return;
     auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
-    QList<QVariantList> copies;
-    for (const QVariantList &v : rows) {
-        const Money rj = amount(v[2]);
-        const Money rd = amount(v[3]);
-        j -= rj;
-        d -= rd;
-        copies << QVariantList{v[0], number, v[1], num(-rj), num(-rd), num(j - d), v[4], v[5]};
-    }
-    insertRows(QStringLiteral("customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr)"),
-               QStringLiteral("(?,?,?,?,?,?,?,?,1)"), copies);
+    copy(QStringLiteral("select idate,zy,j,d,showdate,wldwid from customer_lsz_wlfx where djno=? and hr=1"
+                        " order by 编号"),
+         original,
+         QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid,hr)"
+                        " values(?,?,?,?,?,?,?,?,1)"),
+         {0, -1, 1, -1, -1, -1, 4, 5}, [&](int parameter, const RowCopy::Source &row) {
+             switch (parameter) {
+             case 1: return QVariant(number);
+             case 3: {
+                 const Money rj = row.money(2);
+                 j -= rj;
+                 return num(-rj);
+             }
+             case 4: {
+                 const Money rd = row.money(3);
+                 d -= rd;
+                 return num(-rd);
+             }
+             default: return num(j - d);
+             }
+         });
     run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"), {num(j), num(d), partnerKey(partnerId)});
 }

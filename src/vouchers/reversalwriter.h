@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "store/money.h"
+#include "store/rowcopy.h"
 
 class Database;
 class Row;
@@ -26,13 +27,10 @@ public:
 
     // Marks the voucher reversed when it still may be; false when it may not.
     bool markOriginal(qint64 key);
-    // original: the `customer_lc` row with VoucherColumns at least, marked
-    // already; number: the reversing voucher's.
+    // original: the `customer_lc` row (编号, 单据编号, 单据类型, d_wldwid at
+    // least), marked already; number: the reversing voucher's.
     // Returns the reversing voucher's `编号`.
     qint64 write(const Row &original, const QString &number);
-
-    // The voucher's columns a reversal copies.
-    static const QString VoucherColumns;
 
     // The text that names the reversed voucher in the reversing one.
     static QString markText(const QString &originalNumber)
@@ -42,15 +40,14 @@ public:
 
 private:
     int run(const QString &sql, const QVariantList &params);
-    void insertRows(const QString &tableAndColumns, const QString &rowPlaceholders,
-                    const QList<QVariantList> &rows);
+    int copy(const QString &select, const QVariant &key, const QString &insert, const QList<int> &columns,
+             const RowCopy::Fill &fill);
     void step();
-    void reverseCombined(const QList<QVariantList> &rows, Money cash, const QString &original,
-                         const QString &number, bool income);
-    void reverseMoney(const QList<QVariantList> &rows, bool bank, Money balance, const QString &original,
+    void reverseCombined(const std::function<Money()> &cash, const QString &original, const QString &number,
+                         bool income);
+    void reverseMoney(bool bank, const std::function<Money()> &current, const QString &original,
                       const QString &number);
-    void reversePartner(const QList<QVariantList> &rows, const QString &partnerId, const QString &original,
-                        const QString &number);
+    void reversePartner(const QString &partnerId, const QString &original, const QString &number);
 
     Database &db_;
     std::function<void(int)> afterWrite_;

@@ -302,6 +302,37 @@ private slots:
         QVERIFY(statements >= 10);
     }
 
+    // A journal that refuses a copied row (a trigger that raises) takes the
+    // whole reversal with it.
+    void aRefusedCopyLeavesTheBookUnchanged_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("reversing");
+        QTest::newRow("voucher") << "customer_lc" << "new.hrfix=1";
+        QTest::newRow("combined journal") << "customer_lsz_total" << "new.hrfix=1";
+        QTest::newRow("partner ledger") << "customer_lsz_wlfx" << "new.djno<>'QT20260310001'";
+        QTest::newRow("cash journal") << "customer_lsz_xj" << "new.hrfix=1";
+    }
+    void aRefusedCopyLeavesTheBookUnchanged()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, reversing);
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "500", "1000");
+        const qint64 key = postIncome(db, addPartner(db, "甲公司"));
+        db.exec(QStringLiteral("create trigger refuse before insert on %1 when %2"
+                               " begin select raise(abort,'磁盘已满'); end")
+                    .arg(table, reversing));
+        const QStringList before = wholeBook(db);
+        FakeDialogs dialogs;
+        QVERIFY_THROWS_EXCEPTION(DbError, ReversalEngine(db, dialogs, Today).reverse(key));
+        QCOMPARE(wholeBook(db), before);
+        // The book takes the reversal once the journal takes the row.
+        db.exec(QStringLiteral("drop trigger refuse"));
+        QVERIFY(ReversalEngine(db, dialogs, Today).reverse(key) > 0);
+    }
+
     // A voucher with a wrong future date blocks the day's entry until it is
     // reversed; its reversing entry blocks nothing either.
     void reversingAWrongDateFreesTheDay()
