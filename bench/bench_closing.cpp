@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+#include "benchsupport.h"
 #include "closing/monthclose.h"
 #include "closing/yearclose.h"
 #include "common/dialogs.h"
@@ -196,13 +197,9 @@ qint64 rows(Database &db, const char *table)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    QString error;
-    DataModule dm(dir.path());
-    if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    BenchBook book;
+    QTemporaryDir &dir = book.dir;
+    DataModule &dm = book.dm;
     QElapsedTimer t;
     t.start();
     fill(dm.db());

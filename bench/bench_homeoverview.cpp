@@ -26,13 +26,8 @@ const QDate FirstDay(2023, 6, 1);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    DataModule dm(dir.path());
-    QString error;
-    if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    BenchBook book;
+    DataModule &dm = book.dm;
     Database &db = dm.db();
     db.transaction([&] {
         for (int i = 0; i < Partners; ++i)

@@ -99,13 +99,8 @@ double sqliteAlone(Database &db, const QString &partner, int first)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    DataModule dm(dir.path());
-    QString error;
-    if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    BenchBook book;
+    DataModule &dm = book.dm;
     Database &db = dm.db();
     QString old, fresh;
     db.transaction([&] {

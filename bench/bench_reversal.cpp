@@ -119,13 +119,9 @@ double replay(sqlite3 *h, const std::vector<std::string> &statements)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    DataModule dm(dir.path());
-    QString error;
-    if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    BenchBook book;
+    QTemporaryDir &dir = book.dir;
+    DataModule &dm = book.dm;
     Database &db = dm.db();
     const QStringList partners = fill(db);
     YesDialogs dialogs;

@@ -3,9 +3,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/dialogs.h"
+#include "store/bookfactory.h"
+#include "store/datamodule.h"
 
 // What the benchmarks share: a dialog interface that says yes to every
 // question, and the median of a run's timings.
@@ -23,3 +28,18 @@ inline double median(QList<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// A fresh book in a folder of its own, connected; the run stops with the
+// reason when it cannot be made.
+struct BenchBook {
+    QTemporaryDir dir;
+    DataModule dm{dir.path()};
+    BenchBook()
+    {
+        QString error;
+        if (!BookFactory::createDataFolder(dir.path(), &error) || !dm.connect(&error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::exit(1);
+        }
+    }
+};

@@ -5,14 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/textencoding.h"
+
 // A statement file as a bank's online banking exports it: CSV text in UTF-8
 // (with or without a byte-order mark) or GBK, cells split by comma, tab or
 // semicolon, quoted the usual way.
 namespace StatementFile {
-enum class Encoding { Utf8, Gbk };
+using Encoding = TextEncoding::Encoding;
 QString encodingName(Encoding e); // "UTF-8", "GBK"
 
-// UTF-8 when the bytes are valid UTF-8, GBK otherwise.
+// As TextEncoding::detect.
 Encoding detect(const QByteArray &bytes);
 // False when the text cannot be decoded (error filled).
 bool decode(const QByteArray &bytes, Encoding e, QString &text, QString *error = nullptr);

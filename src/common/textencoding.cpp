@@ -23,6 +23,22 @@ bool convert(const char *from, const char *to, const QByteArray &in, QByteArray 
     out.resize(out.size() - static_cast<qsizetype>(dstLeft));
     return true;
 }
+
+// Share of the non-ASCII characters that are Chinese text or its punctuation.
+double chineseShare(const QString &text)
+{
+    int other = 0, chinese = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if ((u >= 0x4e00 && u <= 0x9fff) || (u >= 0x3000 && u <= 0x303f) || (u >= 0xff00 && u <= 0xffef))
+            ++chinese;
+        else
+            ++other;
+    }
+    return chinese + other == 0 ? 1.0 : double(chinese) / (chinese + other);
+}
 } // namespace
 
 QString TextEncoding::encodingName(Encoding e)
@@ -32,8 +48,16 @@ QString TextEncoding::encodingName(Encoding e)
 
 TextEncoding::Encoding TextEncoding::detect(const QByteArray &bytes)
 {
-    QString ignored;
-    return decode(bytes, Encoding::Utf8, ignored) ? Encoding::Utf8 : Encoding::Gbk;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    QString utf8;
+    if (!decode(bytes, Encoding::Utf8, utf8))
+        return Encoding::Gbk;
+    // Short GBK text can be valid UTF-8 too; it then reads as odd letters.
+    QString gbk;
+    if (!decode(bytes, Encoding::Gbk, gbk))
+        return Encoding::Utf8;
+    return chineseShare(utf8) >= chineseShare(gbk) ? Encoding::Utf8 : Encoding::Gbk;
 }
 
 bool TextEncoding::decode(const QByteArray &bytes, Encoding e, QString &text)

@@ -10,7 +10,9 @@
 namespace TextEncoding {
 enum class Encoding { Utf8, Gbk };
 QString encodingName(Encoding e); // "UTF-8", "GBK"
-// UTF-8 when the bytes are valid UTF-8, GBK otherwise.
+// UTF-8 when the bytes start with its byte order mark or are valid UTF-8
+// only; GBK when they are valid GBK only; when both, the reading with the
+// larger share of Chinese characters.
 Encoding detect(const QByteArray &bytes);
 // False when the bytes are not valid in that encoding. A UTF-8 byte order
 // mark is dropped.

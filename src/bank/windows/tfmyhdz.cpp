@@ -52,6 +52,19 @@ QTableWidgetItem *cell(const QString &text, bool right = false)
     return i;
 }
 
+// Appends a row of cells, all on the background when one is given; the row.
+int appendRow(QTableWidget *table, const QList<QTableWidgetItem *> &cells, const QColor &background)
+{
+    const int r = table->rowCount();
+    table->insertRow(r);
+    for (int c = 0; c < cells.size(); ++c) {
+        if (background.isValid())
+            cells[c]->setBackground(background);
+        table->setItem(r, c, cells[c]);
+    }
+    return r;
+}
+
 QString inText(Money m)
 {
     return m.isNegative() || m.isZero() ? QString() : m.toTwoDecimals();
@@ -209,25 +222,18 @@ void Tfmyhdz::fillStatement()
         const bool matched = matchOfLine_.contains(s.id);
         if (matched && openOnly_->isChecked())
             continue;
-        const int r = statement_->rowCount();
-        statement_->insertRow(r);
         const StatementLine &l = s.line;
-        statement_->setItem(r, 0, cell(Dates::toText(l.date)));
-        statement_->setItem(r, 1, cell(inText(l.amount), true));
-        statement_->setItem(r, 2, cell(outText(l.amount), true));
-        statement_->setItem(r, 3, cell(l.balance ? l.balance->toTwoDecimals() : QString(), true));
-        statement_->setItem(r, 4, cell(l.counterparty));
-        statement_->setItem(r, 5, cell(l.reference));
-        statement_->setItem(r, 6, cell(l.summary));
         const QString state = matched ? QStringLiteral("已勾对")
             : offers_.contains(s.id)  ? QStringLiteral("待确认")
                                       : QStringLiteral("未达");
-        statement_->setItem(r, 7, cell(state));
-        statement_->item(r, 0)->setData(IdRole, s.id);
         const QColor bg = matched ? MatchedColor : offers_.contains(s.id) ? OfferColor : QColor();
-        if (bg.isValid())
-            for (int c = 0; c < statement_->columnCount(); ++c)
-                statement_->item(r, c)->setBackground(bg);
+        const int r = appendRow(statement_,
+                                {cell(Dates::toText(l.date)), cell(inText(l.amount), true),
+                                 cell(outText(l.amount), true),
+                                 cell(l.balance ? l.balance->toTwoDecimals() : QString(), true), cell(l.counterparty),
+                                 cell(l.reference), cell(l.summary), cell(state)},
+                                bg);
+        statement_->item(r, 0)->setData(IdRole, s.id);
     }
     statement_->resizeColumnsToContents();
     info_->setText(infoText());
@@ -240,20 +246,13 @@ void Tfmyhdz::fillJournal()
         const bool matched = lineOfJournal_.contains(e.key);
         if (matched && openOnly_->isChecked())
             continue;
-        const int r = journal_->rowCount();
-        journal_->insertRow(r);
-        journal_->setItem(r, 0, cell(Dates::toText(e.date)));
-        journal_->setItem(r, 1, cell(inText(e.amount), true));
-        journal_->setItem(r, 2, cell(outText(e.amount), true));
-        journal_->setItem(r, 3, cell(e.number));
-        journal_->setItem(r, 4, cell(e.counterparty));
-        journal_->setItem(r, 5, cell(e.summary));
-        journal_->setItem(r, 6, cell(matched ? QStringLiteral("已勾对") : QStringLiteral("未达")));
+        const int r = appendRow(journal_,
+                                {cell(Dates::toText(e.date)), cell(inText(e.amount), true),
+                                 cell(outText(e.amount), true), cell(e.number), cell(e.counterparty),
+                                 cell(e.summary), cell(matched ? QStringLiteral("已勾对") : QStringLiteral("未达"))},
+                                matched ? MatchedColor : QColor());
         journal_->item(r, 0)->setData(IdRole, e.key.id);
         journal_->item(r, 0)->setData(TableRole, e.key.table);
-        if (matched)
-            for (int c = 0; c < journal_->columnCount(); ++c)
-                journal_->item(r, c)->setBackground(MatchedColor);
     }
     journal_->resizeColumnsToContents();
 }

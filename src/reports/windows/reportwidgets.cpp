@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QDateEdit>
 #include <QLabel>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 namespace ReportWidgets {
 QDateEdit *dateField(QWidget *parent, const char *objectName)
@@ -49,5 +51,19 @@ protected:
 void keepReversedRedWhenSelected(QAbstractItemView *view)
 {
     view->setItemDelegate(new KeepColourDelegate(view));
+}
+
+void prepareList(QTableView *view, std::initializer_list<int> columnWidths)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(true);
+    int column = 0;
+    for (const int width : columnWidths)
+        view->setColumnWidth(column++, width);
+    keepReversedRedWhenSelected(view);
 }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
 class QAbstractItemView;
+class QTableView;
 class QDateEdit;
 class QLabel;
 class QWidget;
@@ -13,4 +16,7 @@ QDateEdit *dateField(QWidget *parent, const char *objectName);
 QLabel *title(QWidget *parent);
 // The skin's own selection colour would hide the red of reversed rows.
 void keepReversedRedWhenSelected(QAbstractItemView *view);
+// A report's list: whole rows, one at a time, read-only, columns the user
+// may widen (the last one fills the rest), reversed rows red.
+void prepareList(QTableView *view, std::initializer_list<int> columnWidths);
 }

@@ -48,16 +48,7 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     list_->setObjectName(QStringLiteral("lv_mx"));
     list_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
                                       QStringLiteral("摘要"), QStringLiteral("金额")});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->setColumnWidth(0, 90);
-    list_->setColumnWidth(1, 130);
-    list_->setColumnWidth(2, 300);
-    ReportWidgets::keepReversedRedWhenSelected(list_);
+    ReportWidgets::prepareList(list_, {90, 130, 300});
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

@@ -102,18 +102,10 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("lv_wlz"));
     view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setMinimumSectionSize(80);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setSectionsClickable(true);
-    view_->setColumnWidth(0, 300);
-    view_->setColumnWidth(1, 130);
-    ReportWidgets::keepReversedRedWhenSelected(view_);
+    ReportWidgets::prepareList(view_, {300, 130});
     connect(view_, &QTableView::doubleClicked, this, &Tfmstats_wlfx::openDetail);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section == 1)

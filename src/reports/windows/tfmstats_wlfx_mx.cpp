@@ -84,16 +84,7 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     list_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
                                       QStringLiteral("摘要"), QStringLiteral("增加"),
                                       QStringLiteral("减少"), QStringLiteral("应收余额")});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {90, 130, 220, 90, 90};
-    for (int i = 0; i < 5; ++i)
-        list_->setColumnWidth(i, widths[i]);
-    ReportWidgets::keepReversedRedWhenSelected(list_);
+    ReportWidgets::prepareList(list_, {90, 130, 220, 90, 90});
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
     count_ = new QLabel(this);

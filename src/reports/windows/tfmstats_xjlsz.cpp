@@ -70,18 +70,9 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("lv_xjlsz"));
     view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setMinimumSectionSize(40);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {120, 80, 200, 80, 110, 90, 90};
-    for (int i = 0; i < 7; ++i)
-        view_->setColumnWidth(i, widths[i]);
-    ReportWidgets::keepReversedRedWhenSelected(view_);
+    ReportWidgets::prepareList(view_, {120, 80, 200, 80, 110, 90, 90});
     connect(view_, &QTableView::doubleClicked, this, [this] { openVoucher(); });
 
     balance_ = new QLabel(this);

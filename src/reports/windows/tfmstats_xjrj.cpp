@@ -63,13 +63,7 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     grid_ = new QTableWidget(0, 2, this);
     grid_->setObjectName(QStringLiteral("sg_xjrj"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("收支科目"), QStringLiteral("金额")});
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setColumnWidth(0, 320);
-    ReportWidgets::keepReversedRedWhenSelected(grid_);
+    ReportWidgets::prepareList(grid_, {320});
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row) { openDetail(row); });
 
     auto *filters = new QHBoxLayout;
