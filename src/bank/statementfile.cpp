@@ -57,56 +57,15 @@ QChar StatementFile::guessDelimiter(const QString &text)
 QList<QStringList> StatementFile::parse(const QString &text, QChar delimiter)
 {
     QList<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    bool any = false;
-    auto endCell = [&] {
-        row << cell.trimmed();
-        cell.clear();
-    };
-    auto endRow = [&] {
-        endCell();
+    for (QStringList row : TextEncoding::parseCsv(text, delimiter)) {
         bool blank = true;
-        for (const QString &c : row)
-            if (!c.isEmpty())
-                blank = false;
+        for (QString &cell : row) {
+            cell = cell.trimmed();
+            blank = blank && cell.isEmpty();
+        }
         if (!blank)
             rows << row;
-        row.clear();
-        any = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    cell += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-            continue;
-        }
-        if (c == u'"' && cell.trimmed().isEmpty()) {
-            cell.clear();
-            quoted = true;
-            any = true;
-        } else if (c == delimiter) {
-            endCell();
-            any = true;
-        } else if (c == u'\n') {
-            endRow();
-        } else if (c != u'\r') {
-            cell += c;
-            any = true;
-        }
     }
-    if (any || !cell.isEmpty() || !row.isEmpty())
-        endRow();
     return rows;
 }
 

@@ -86,7 +86,7 @@ QByteArray TextEncoding::encodeGbk(const QString &text)
     return out;
 }
 
-QList<QStringList> TextEncoding::parseCsv(const QString &text)
+QList<QStringList> TextEncoding::parseCsv(const QString &text, QChar delimiter)
 {
     QList<QStringList> rows;
     QStringList row;
@@ -109,10 +109,11 @@ QList<QStringList> TextEncoding::parseCsv(const QString &text)
             }
             continue;
         }
-        if (c == u'"') {
+        if (c == u'"' && cell.trimmed().isEmpty()) {
+            cell.clear();
             quoted = true;
             any = true;
-        } else if (c == u',') {
+        } else if (c == delimiter) {
             row << cell;
             cell.clear();
             any = true;

@@ -19,7 +19,9 @@ Encoding detect(const QByteArray &bytes);
 bool decode(const QByteArray &bytes, Encoding e, QString &text);
 QByteArray encodeGbk(const QString &text);
 
-// CSV rows: cells split by commas, quoted with double quotes, quotes doubled
-// inside; line ends LF or CRLF, also inside quotes. Cells are not trimmed.
-QList<QStringList> parseCsv(const QString &text);
+// CSV rows: cells split by the delimiter, quoted with double quotes (a
+// quote opens a quoted cell only where nothing but blanks came before it in
+// the cell), quotes doubled inside; line ends LF, CRLF or CR, also inside
+// quotes. Cells are not trimmed.
+QList<QStringList> parseCsv(const QString &text, QChar delimiter = u',');
 }

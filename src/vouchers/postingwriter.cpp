@@ -9,14 +9,7 @@ namespace {
 
 QVariant num(Money m)
 {
-    return m.toDouble();
-}
-
-QVariant partnerKey(const QString &id)
-{
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(id);
+    return PostingWriter::stored(m);
 }
 
 const QString journalColumns = QStringLiteral(
@@ -42,6 +35,13 @@ PostingRefused missingBalance(const QString &key)
                           + QStringLiteral("），单据未过帐。请恢复备份或进行数据维护后再过帐。"));
 }
 } // namespace
+
+QVariant PostingWriter::partnerKey(const QString &id)
+{
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(id);
+}
 
 bool PostingWriter::bookIsOpen(Database &db)
 {

@@ -47,6 +47,10 @@ public:
     // Anything but "0" in `createion` counts as open: the running balances
     // are then the truth; before, the opening ones are.
     static bool bookIsOpen(Database &db);
+    // An amount as the journals store it, and a partner id as the partner
+    // table's key (a number when it reads as one).
+    static QVariant stored(Money m) { return m.toDouble(); }
+    static QVariant partnerKey(const QString &id);
     // The partner's running sums of j and d before this posting.
     static std::pair<Money, Money> partnerSums(Database &db, const QString &partnerId);
     // Null texts bound as empty text: the book holds "" where a text is empty.

@@ -8,14 +8,7 @@
 namespace {
 QVariant num(Money m)
 {
-    return m.toDouble();
-}
-
-QVariant partnerKey(const QString &id)
-{
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(id);
+    return PostingWriter::stored(m);
 }
 } // namespace
 
@@ -195,5 +188,6 @@ void ReversalWriter::reversePartner(const QString &partnerId, const QString &ori
              default: return num(j - d);
              }
          });
-    run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"), {num(j), num(d), partnerKey(partnerId)});
+    run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),
+        {num(j), num(d), PostingWriter::partnerKey(partnerId)});
 }
