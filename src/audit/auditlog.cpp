@@ -3,17 +3,10 @@
 #include "audit/audit.h"
 #include "store/database.h"
 
-namespace {
-bool hasLog(const Database &db)
-{
-    return !db.selectOne(QStringLiteral("select name from sqlite_master where name='customer_czrz'")).isNull();
-}
-} // namespace
-
 QList<AuditLog::Entry> AuditLog::list(const Database &db, const Filter &f)
 {
     QList<Entry> out;
-    if (!hasLog(db))
+    if (!db.hasTable(QStringLiteral("customer_czrz")))
         return out;
     QString sql = QStringLiteral("select 编号,itime,czy,kind,object,detail from customer_czrz where 1=1");
     QVariantList params;
@@ -49,7 +42,7 @@ QList<AuditLog::Entry> AuditLog::list(const Database &db, const Filter &f)
 QStringList AuditLog::users(const Database &db)
 {
     QStringList out;
-    if (!hasLog(db))
+    if (!db.hasTable(QStringLiteral("customer_czrz")))
         return out;
     for (const Row &r : db.select(QStringLiteral("select distinct czy from customer_czrz order by czy")))
         out << r.text(QStringLiteral("czy"));
