@@ -45,7 +45,8 @@ public:
 
     // Called once the user has confirmed, before anything is written.
     std::function<void()> onBegin;
-    // Called once per asset-statement row, to move a gauge.
+    // Called once per asset-statement row, inside the transaction: it must
+    // neither wait nor process events.
     std::function<void()> onStep;
     // Test hook: runs inside the transaction after every part of the close.
     std::function<void(const char *part)> afterPart;

@@ -112,10 +112,13 @@ YearClose::Result YearClose::run(const Input &input)
     QDate end;
     if (!check(input, end))
         return result;
+    if (onBegin)
+        onBegin();
     result.key = close(input.yearName.trimmed(), end, input.today);
     result.done = true;
     result.newPeriodStart = end.addDays(1);
-    step(7);
+    for (int n = 1; n <= 7; ++n)
+        step(n);
     // After the commit: a failed compaction leaves a whole, closed book.
     QElapsedTimer timer;
     timer.start();
@@ -189,21 +192,15 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
                 afterTable(table);
         };
 
-        step(1);
         archiveTable(QStringLiteral("customer_lc"));
-        step(2);
         db.execScript(QString::fromLatin1(ZeroBalances));
         archiveTable(Ledger, QStringLiteral("wldwid in (select wldwid from temp.year_zero)"));
         db.execScript(QStringLiteral("drop table temp.year_zero"));
-        step(3);
         for (const char *t : {"customer_lsz_bs", "customer_lsz_by", "customer_lsz_jh", "customer_lsz_jhth",
                               "customer_lsz_total", "customer_lsz_xs", "customer_lsz_xsth"})
             archiveTable(QLatin1String(t));
-        step(4);
         for (const char *t : {"customer_lsz_combo", "customer_lsz_xj", "customer_lsz_bank"})
             archiveTable(QLatin1String(t));
-        step(5);
-        step(6);
         for (const char *t : {"customer_yjbackup", "customer_yjlist"})
             archiveTable(QLatin1String(t));
 

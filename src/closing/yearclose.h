@@ -56,7 +56,12 @@ public:
     // How long the last compaction took.
     double compactionMs() const { return compactionMs_; }
 
-    // Called before each of the window's steps (1 to 7), to show it.
+    // Called once the checks have passed, before anything is written.
+    std::function<void()> onBegin;
+    // Reports the window's steps 1 to 6 once their writes are committed,
+    // then 7 before the compaction. Never called inside the transaction: a
+    // window may wait and process events here without holding the book's
+    // write lock, and what it writes meanwhile is no part of the close.
     std::function<void(int step)> onStep;
     // Test hook: runs inside the transaction after each archived table.
     std::function<void(const QString &table)> afterTable;

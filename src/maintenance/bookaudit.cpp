@@ -19,6 +19,7 @@
 #include "audit/auditlog.h"
 #include "store/files.h"
 #include "store/money.h"
+#include "vouchers/vouchergrid.h"
 
 namespace {
 const QString Main = Files::MainBook;
@@ -203,6 +204,117 @@ void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out)
     }
 }
 
+// A voucher's stored grid against the rows its posting wrote: the combined
+// journal holds one row per line with the line's amount, the cash journal
+// one per cash-bank move of a transfer; a reversing voucher keeps the grid
+// of the one it reverses and the amounts negated. Nothing is escaped in the
+// grid text, so a mark inside a cell shows as a line too many or a line of
+// too many fields.
+void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out)
+{
+    const QString transfer = QStringLiteral("提现转帐");
+    Query q(db, QStringLiteral(
+        "select 编号, 单据编号, 单据类型, d_data, coalesce(hrfix,0)=1,"
+        " case when 单据类型='提现转帐' then (select count(*) from customer_lsz_xj x where x.单据编号=c.单据编号)"
+        " else (select count(*) from customer_lsz_total t where t.单据编号=c.单据编号) end,"
+        " case when 单据类型='提现转帐' then (select coalesce(sum(cast(round(金额*100) as integer)),0)"
+        " from customer_lsz_xj x where x.单据编号=c.单据编号)"
+        " else (select coalesce(sum(cast(round(金额*100) as integer)),0)"
+        " from customer_lsz_total t where t.单据编号=c.单据编号) end"
+        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出','提现转帐')"
+        " order by 单据编号, 编号"));
+
+    // Numbers posted twice in an old book share their journal rows: the
+    // lines of all of them are counted together.
+    struct Group {
+        QString number, kind;
+        qint64 lines = 0, fen = 0, rows = 0, rowsFen = 0;
+        bool broken = false;
+    };
+    std::optional<Group> group;
+    auto finish = [&] {
+        if (!group || group->broken)
+            return;
+        const Group &g = *group;
+        const bool isTransfer = g.kind == transfer;
+        // A voucher without any combined-journal row is named by the voucher check.
+        if (!isTransfer && g.rows == 0)
+            return;
+        const QString journal = isTransfer ? QStringLiteral("现金日记帐") : QStringLiteral("流水帐");
+        const QString where = QStringLiteral("customer_lc 表 单据编号='%1' 的 d_data，以及 %2 表中 单据编号='%1' 的行")
+                                  .arg(g.number, isTransfer ? QStringLiteral("customer_lsz_xj")
+                                                            : QStringLiteral("customer_lsz_total"));
+        if (g.lines != g.rows)
+            out.append({Main,
+                        QStringLiteral("单据 %1（%2）的明细解析出 %3 行%4，但%5中有 %6 行记录")
+                            .arg(g.number, g.kind)
+                            .arg(g.lines)
+                            .arg(isTransfer ? QStringLiteral("现金与银行存款间的转帐") : QString(), journal)
+                            .arg(g.rows),
+                        where});
+        else if (g.fen != g.rowsFen)
+            out.append({Main,
+                        QStringLiteral("单据 %1（%2）的明细金额合计 %3 与%4中的合计 %5 不符")
+                            .arg(g.number, g.kind, Money::fromFen(g.fen).toTwoDecimals(), journal,
+                                 Money::fromFen(g.rowsFen).toTwoDecimals()),
+                        where});
+    };
+    while (q.next()) {
+        const QString number = q.text(1);
+        if (!group || group->number != number) {
+            finish();
+            group = Group{number, q.text(2), 0, 0, q.integer(5), q.integer(6)};
+        }
+        Group &g = *group;
+        if (g.broken)
+            continue;
+        const bool isTransfer = q.text(2) == transfer;
+        const int fields = isTransfer ? 4 : 3;
+        const qint64 sign = q.integer(4) ? -1 : 1;
+        const QString where = QStringLiteral("customer_lc 表 编号=%1 的 d_data").arg(q.integer(0));
+        const QList<QStringList> lines = VoucherGrid::split(q.text(3));
+        for (int i = 0; i < lines.size() && !g.broken; ++i) {
+            const QStringList &f = lines[i];
+            if (f.size() != fields) {
+                out.append({Main,
+                            QStringLiteral("单据 %1（%2）的明细第 %3 行有 %4 个栏目，应为 %5 个：内容中混入了分隔符“↑”或“↓”")
+                                .arg(number, q.text(2))
+                                .arg(i + 1)
+                                .arg(f.size())
+                                .arg(fields),
+                            where});
+                g.broken = true;
+                break;
+            }
+            const QString amountText = f[isTransfer ? 2 : 1];
+            const auto amount = Money::parse(amountText.trimmed());
+            if (!amount) {
+                out.append({Main,
+                            QStringLiteral("单据 %1（%2）的明细第 %3 行的金额“%4”不是数字")
+                                .arg(number, q.text(2))
+                                .arg(i + 1)
+                                .arg(amountText),
+                            where});
+                g.broken = true;
+                break;
+            }
+            if (!isTransfer) {
+                ++g.lines;
+                g.fen += sign * amount->fen();
+                continue;
+            }
+            // Only a move between cash and the bank leaves journal rows.
+            const QString &from = f[0], &to = f[1];
+            const QString cash = QStringLiteral("现金"), bank = QStringLiteral("银行存款");
+            if ((from == cash && to == bank) || (from == bank && to == cash)) {
+                ++g.lines;
+                g.fen += sign * (from == cash ? -amount->fen() : amount->fen());
+            }
+        }
+    }
+    finish();
+}
+
 // An entry edited or deleted outside the program breaks the log's chain.
 void checkLog(QSqlDatabase db, QList<BookAudit::Finding> &out)
 {
@@ -382,7 +494,8 @@ const struct {
              {checkVouchers, "单据与日记帐"},
              {checkBalances, "现金和银行余额"},
              {checkPartners, "往来单位"},
-             {checkLog, "操作日志"}};
+             {checkLog, "操作日志"},
+             {checkGrids, "单据明细"}};
 constexpr int StepCount = int(std::size(Steps));
 
 QList<BookAudit::Finding> runStep(QSqlDatabase db, int step)
@@ -459,7 +572,8 @@ QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
                       rows("customer_lsz_bank") + wlfx},
             {{3}, wlfx * 2 / 3 + rows("customer_wldw")},
             {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1},
-            {{4}, rows("customer_czrz") + 1}};
+            {{4}, rows("customer_czrz") + 1},
+            {{5}, 2 * rows("customer_lc") + rows("customer_lsz_total") + 1}};
 }
 
 BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)

@@ -2,6 +2,7 @@
 
 #include "shell/appcontext.h"
 #include "audit/audit.h"
+#include "closing/closedperiod.h"
 #include "common/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -67,6 +68,12 @@ OkResult PostingEngine::ok(const Voucher &voucher, std::optional<qint64> draftKe
 }
 
 namespace {
+bool isClosed(const Database &db, const QDate &date)
+{
+    const auto open = ClosedPeriod::firstOpenDay(db);
+    return open && date < *open;
+}
+
 bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
 {
     if (!v.date.isValid()) {
@@ -76,6 +83,14 @@ bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
     if (v.number.isEmpty()) {
         dialogs.message(QStringLiteral("单据编号不能为空"));
         return false;
+    }
+    // The windows keep these out of what is typed; text from a file or
+    // another caller is held to the same rules here.
+    for (const QString &problem : {VoucherNumbers::problem(v.number), VoucherGrid::markProblem(v)}) {
+        if (!problem.isEmpty()) {
+            dialogs.message(problem);
+            return false;
+        }
     }
     return true;
 }
@@ -235,14 +250,11 @@ bool PostingEngine::checkInputs(const Voucher &v)
 
 bool PostingEngine::checkDates(const QDate &v)
 {
-    const Row close =
-        db_.selectOne(QStringLiteral("select ienddate from customer_yjlist order by 编号 desc limit 1"));
-    if (!close.isNull()) {
-        const QDate end = Dates::readStored(close.text(QStringLiteral("ienddate")));
-        if (end.isValid() && v <= end) {
-            dialogs_.message(QStringLiteral("单据日期不能小于或等于最后一次结算的日期"));
-            return false;
-        }
+    // A year-end close leaves no listed month behind: the boundary is the
+    // first open day either close leaves.
+    if (isClosed(db_, v)) {
+        dialogs_.message(ClosedPeriod::DateClosed);
+        return false;
     }
     // A reversed voucher and its reversing entry are out of the book: a wrong
     // date reversed must not block the day's entry.
@@ -322,6 +334,9 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
         // program on the same book may have posted it since the check.
         if (!VoucherNumbers::isFree(db_, voucher.number))
             throw PostingRefused(NumberTaken);
+        // So is the period: another program may have closed it meanwhile.
+        if (isClosed(db_, voucher.date))
+            throw PostingRefused(ClosedPeriod::DateClosed);
         // Balances a transfer moves are those its checks saw, before the
         // first posting switches the book over to the running balances.
         const auto start = PostingWriter::startingBalances(db_);

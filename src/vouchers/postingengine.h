@@ -45,12 +45,15 @@ public:
     // mark, prints when asked and closes; on DraftSaved it sets its done mark
     // and closes.
     OkResult ok(const Voucher &voucher, std::optional<qint64> draftKey = std::nullopt);
-    // Posting without the prompt (steps after it: date, number, checks,
-    // number freedom, dates, first posting, mismatch, writes). fromDraft: the
+    // Posting without the prompt (steps after it: date, number and the
+    // stored text's rules, checks, number freedom, dates (none before the
+    // first open day of ClosedPeriod), first posting, mismatch, writes;
+    // number and date again under the write lock). fromDraft: the
     // voucher was opened from that draft; posting the same lines a second
     // time then asks first.
     OkResult post(const Voucher &voucher, std::optional<qint64> fromDraft = std::nullopt);
-    // Draft saving without the prompt (date and number checks, then save).
+    // Draft saving without the prompt (date, number and the stored text's
+    // rules, then save).
     OkResult saveDraft(const Voucher &voucher, std::optional<qint64> draftKey);
 
     // The single steps, for windows and tests.

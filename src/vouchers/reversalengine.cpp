@@ -1,7 +1,7 @@
 #include "vouchers/reversalengine.h"
 
 #include "audit/audit.h"
-#include "common/dates.h"
+#include "closing/closedperiod.h"
 #include "shell/appcontext.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -25,9 +25,9 @@ namespace {
 Row voucherRow(const Database &db, qint64 key)
 {
     // The latest close comes along: one look-up serves every check.
-    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,"
-                                       "(select ienddate from customer_yjlist order by 编号 desc limit 1) as lastclose"
-                                       " from customer_lc where 编号=?"),
+    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,")
+                            + ClosedPeriod::firstOpenDaySql()
+                            + QStringLiteral(" as firstopen, datevalue(日期) as day from customer_lc where 编号=?"),
                         {key});
 }
 } // namespace
@@ -45,10 +45,11 @@ QString ReversalEngine::refusalOf(const Row &v) const
         return IsReversing;
     if (v.integer(QStringLiteral("hr")) == 1)
         return AlreadyReversed;
-    const QDate end = Dates::readStored(v.text(QStringLiteral("lastclose")));
-    const QDate date = Dates::readStored(v.text(QStringLiteral("日期")));
-    // A date that cannot be read cannot be shown to lie after the close.
-    if (end.isValid() && (!date.isValid() || date <= end))
+    // Day numbers, as the check under the write lock compares them. A date
+    // that cannot be read cannot be shown to lie after the close.
+    const QVariant open = v.value(QStringLiteral("firstopen"));
+    const QVariant day = v.value(QStringLiteral("day"));
+    if (!open.isNull() && (day.isNull() || day.toLongLong() < open.toLongLong()))
         return InClosedPeriod;
     return {};
 }

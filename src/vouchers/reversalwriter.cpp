@@ -1,5 +1,6 @@
 #include "vouchers/reversalwriter.h"
 
+#include "closing/closedperiod.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "store/rowcopy.h"
@@ -29,12 +30,12 @@ int ReversalWriter::run(const QString &sql, const QVariantList &params)
 bool ReversalWriter::markOriginal(qint64 key)
 {
     // The same rules as the engine's refusal: not reversed, not a reversing
-    // entry, dated after the latest close (an unreadable date is not).
+    // entry, dated on or after the first open day (an unreadable date is not).
     return run(QStringLiteral("update customer_lc set hr=1 where 编号=? and coalesce(hr,0)=0"
-                              " and coalesce(hrfix,0)=0 and not exists(select 1 from"
-                              " (select datevalue(ienddate) as e from customer_yjlist order by 编号 desc limit 1)"
-                              " where e is not null and (datevalue(customer_lc.日期) is null"
-                              " or datevalue(customer_lc.日期) <= e))"),
+                              " and coalesce(hrfix,0)=0 and not exists(select 1 from (select ")
+                   + ClosedPeriod::firstOpenDaySql()
+                   + QStringLiteral(" as e) where e is not null and (datevalue(customer_lc.日期) is null"
+                                    " or datevalue(customer_lc.日期) < e))"),
                {key})
         == 1;
 }

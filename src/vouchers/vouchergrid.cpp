@@ -31,23 +31,53 @@ QString VoucherGrid::encodeTransfers(const TransferLines &lines)
     return out;
 }
 
-namespace {
-// The pieces of a stored line text; a trailing mark leaves no extra line.
-QStringList storedLines(const QString &data)
+// A trailing mark leaves no extra line.
+QList<QStringList> VoucherGrid::split(const QString &data)
 {
-    QStringList parts = data.split(VoucherGrid::LineMark);
+    QStringList parts = data.split(LineMark);
     while (!parts.isEmpty() && parts.last().isEmpty())
         parts.removeLast();
-    return parts;
+    QList<QStringList> lines;
+    lines.reserve(parts.size());
+    for (const QString &p : std::as_const(parts))
+        lines << p.split(FieldMark);
+    return lines;
 }
-} // namespace
+
+QString VoucherGrid::withoutMarks(QString cell)
+{
+    cell.remove(FieldMark);
+    cell.remove(LineMark);
+    return cell;
+}
+
+QString VoucherGrid::markProblem(const Voucher &v)
+{
+    auto marked = [](const QString &cell) { return cell.contains(FieldMark) || cell.contains(LineMark); };
+    for (int i = 0; i < VoucherRowCount; ++i) {
+        bool bad = false;
+        if (v.kind == VoucherKind::Transfer) {
+            const TransferLine &t = v.transfers[i];
+            bad = marked(t.from) || marked(t.to) || marked(t.amount) || marked(t.remark);
+        } else {
+            const VoucherLine &l = v.lines[i];
+            bad = marked(l.subject) || marked(l.subjectId) || marked(l.amount) || marked(l.remark);
+            // Ids come from the subject table, never typed.
+            if (!bad && l.subjectId.contains(IdMark))
+                return QStringLiteral("第%1行的科目编号不正确").arg(i + 1);
+        }
+        if (bad)
+            return QStringLiteral("第%1行含有特殊字符“↑”或“↓”，请删除后再保存").arg(i + 1);
+    }
+    return {};
+}
 
 VoucherLines VoucherGrid::decode(const QString &data, const QString &ids)
 {
     VoucherLines lines;
-    const QStringList rows = storedLines(data);
+    const QList<QStringList> rows = split(data);
     for (int i = 0; i < rows.size() && i < VoucherRowCount; ++i) {
-        const QStringList f = rows[i].split(FieldMark);
+        const QStringList &f = rows[i];
         lines[i].subject = f.value(0);
         lines[i].amount = f.value(1);
         lines[i].remark = f.value(2);
@@ -61,9 +91,9 @@ VoucherLines VoucherGrid::decode(const QString &data, const QString &ids)
 TransferLines VoucherGrid::decodeTransfers(const QString &data)
 {
     TransferLines lines;
-    const QStringList rows = storedLines(data);
+    const QList<QStringList> rows = split(data);
     for (int i = 0; i < rows.size() && i < VoucherRowCount; ++i) {
-        const QStringList f = rows[i].split(FieldMark);
+        const QStringList &f = rows[i];
         lines[i].from = f.value(0);
         lines[i].to = f.value(1);
         lines[i].amount = f.value(2);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "common/dialogs.h"
@@ -21,6 +23,16 @@ QString encodeTransfers(const TransferLines &lines);
 // Lines packed from row 0; ids by position. Surplus pieces are ignored.
 VoucherLines decode(const QString &data, const QString &ids);
 TransferLines decodeTransfers(const QString &data);
+// Every stored line split into its fields, however many of either.
+QList<QStringList> split(const QString &data);
+
+// Nothing is escaped in the stored text: a cell holding a mark would split
+// its line when read back. The windows drop the marks from what is typed
+// or pasted; posting and draft saving refuse them, whoever the caller.
+QString withoutMarks(QString cell);
+// Why the voucher's grid cannot be stored: "第n行…" for the first row with
+// a cell holding ↑ or ↓, or a subject id holding "|"; empty when it can.
+QString markProblem(const Voucher &voucher);
 
 // The grid total of the income, cash expense and partner payment windows.
 // A used row whose amount is not a number (empty included) gives its row

@@ -227,6 +227,18 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
 }
 } // namespace
 
+namespace {
+// Text from the file as a terminal may show it: no control characters (an
+// escape sequence would act on the terminal), nothing endless.
+QString shown(const QString &text, qsizetype most)
+{
+    QString out;
+    for (const QChar c : text.left(most))
+        out += c.category() == QChar::Other_Control ? QChar(QChar::ReplacementCharacter) : c;
+    return text.size() > most ? out + QStringLiteral("…") : out;
+}
+} // namespace
+
 QString VoucherImport::Refusal::text() const
 {
     QStringList ls;
@@ -234,8 +246,8 @@ QString VoucherImport::Refusal::text() const
         ls << QString::number(l);
     QString head = QStringLiteral("第%1行").arg(ls.join(u'、'));
     if (!number.isEmpty())
-        head += QStringLiteral("（单据 %1）").arg(number);
-    return head + QStringLiteral("：") + reason;
+        head += QStringLiteral("（单据 %1）").arg(shown(number, 20));
+    return head + QStringLiteral("：") + shown(reason, 500);
 }
 
 VoucherImport::Result VoucherImport::run(Database &db, const QByteArray &csv, const Options &o)

@@ -17,6 +17,69 @@ QString VoucherNumbers::runningText(int n)
 }
 
 namespace {
+// Invisible characters that break a line or a column, change the direction
+// of the text, or are half a character.
+bool isControl(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
+    }
+}
+
+QString withoutControl(const QString &text)
+{
+    QString kept;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (!isControl(QChar::surrogateToUcs4(c, text[i + 1])))
+                kept += text.mid(i, 2);
+            ++i;
+        } else if (!isControl(c.unicode())) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+// Two letters, the day and a four-digit running number.
+bool isLongGenerated(const QString &number)
+{
+    if (number.size() != VoucherNumbers::MaxTyped + 1)
+        return false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (i < 2 ? !(c >= u'A' && c <= u'Z') : !(c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString VoucherNumbers::problem(const QString &number)
+{
+    if (withoutControl(number).size() != number.size())
+        return HasControl;
+    if (number.size() > MaxTyped && !isLongGenerated(number))
+        return TooLong;
+    return {};
+}
+
+QString VoucherNumbers::asTyped(const QString &text)
+{
+    QString kept = withoutControl(text).left(MaxTyped);
+    // Never half a character.
+    if (!kept.isEmpty() && kept.back().isHighSurrogate())
+        kept.chop(1);
+    return kept.toUpper();
+}
+
+namespace {
 // Count and highest running number among the day's numbers of one width
 // (3: "001".."999", 4: "1000".."9999"), counted inside the engine.
 std::pair<int, int> countAndTop(const Database &db, const QString &stem, int width)

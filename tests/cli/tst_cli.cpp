@@ -169,6 +169,9 @@ private slots:
             << "号及以后的最新记录已被删除";
         QTest::newRow("switch setting") << "update setting set restr='2' where setname='createion'"
                                         << "设置 createion 的值“2”不是 0 或 1";
+        QTest::newRow("voucher lines split by a mark in a remark")
+            << "update customer_lc set d_data='销售收入↑300↑发票↓第二张↓服务收入↑200.50↑↓' where 单据编号='QT20240301001'"
+            << "单据 QT20240301001（收入单）的明细解析出 3 行，但流水帐中有 2 行记录";
     }
 
     void checkCatchesEachViolation()
@@ -259,6 +262,34 @@ private slots:
         QCOMPARE(value("select 金额 from customer_lsz_xj where 单据编号='YF20240305001'"), QStringLiteral("-42.5"));
         QCOMPARE(value("select group_concat(zy, '|') from customer_lsz_wlfx where djno='YF20240305001'"),
                  QStringLiteral("往来支出：采购支出|往来支出：房租|付款：现金"));
+    }
+
+    // Text from a file is held to the rules of typed text and a closed
+    // period stays closed; each refusal names its lines, in Chinese.
+    void importRefusesWhatTheWindowsRefuse()
+    {
+        // Closed up to 2024-3-4, as a year-end close leaves a book.
+        sql(QStringLiteral("update setting set restr='2024-3-5' where setname='lastjc'"));
+        const QString before = fingerprint();
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                           csvFile("refused.csv",
+                                   "2024-3-4,现金支出,,,qorvu,,,房租,10,,,,\n"
+                                   "2024-3-6,现金支出,XF1,,qorvu,,,房租,10,发票↓第二张,,,\n"
+                                   "2024-3-6,现金支出,XF1,,qorvu,,,水电费,5,,,,\n"
+                                   "2024-3-6,现金支出,\"XF\t2\",,qorvu,,,房租,10,,,,\n"
+                                   "2024-3-6,现金支出,ABCDEFGHIJKLMNOPQRSTUVWXYZ,,qorvu,,,房租,10,,,,\n"
+                                   "2024-3-6,现金支出,\"XF\x1b[2J\",,qorvu,,,房租,10,,,,\n")});
+        QCOMPARE(r.code, 1);
+        for (const QString &line :
+             {QStringLiteral("第2行（单据 XF20240304001）：单据日期不能小于或等于最后一次结算的日期"),
+              QStringLiteral("第3、4行（单据 XF1）：第3行含有特殊字符“↑”或“↓”，请删除后再保存"),
+              QStringLiteral("第5行（单据 XF\uFFFD2）：单据编号不能含有换行、制表符等控制字符"),
+              QStringLiteral("第6行（单据 ABCDEFGHIJKLMNOPQRST…）：单据编号不能超过13个字符"),
+              QStringLiteral("第7行（单据 XF\uFFFD[2J）：单据编号不能含有换行、制表符等控制字符")})
+            QVERIFY2(r.err.contains(line), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QChar(0x1b)), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("没有过帐任何单据：5 张单据被拒绝")));
+        QCOMPARE(fingerprint(), before);
     }
 
     void importAsksForYesOnTheEngineQuestions()

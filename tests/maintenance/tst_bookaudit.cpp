@@ -11,6 +11,7 @@
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
 #include "vouchers/voucherfixture.h"
 #include "vouchers/vouchernumbers.h"
 
@@ -107,6 +108,73 @@ private slots:
     }
 
     void cleanup() { book.reset(); }
+
+    // Every kind, the longest grid, transfers that move no journal and
+    // reversals: each voucher's lines match its journal rows.
+    void soundGridsOfEveryKindPass()
+    {
+        QVERIFY(book->dm().connect());
+        Database &db = book->db();
+        addAccount(db, QStringLiteral("门店现金"), 24);
+        addAccount(db, QStringLiteral("分店现金"), 24);
+        const QDate day(2026, 3, 2);
+        FakeDialogs dialogs;
+        PostingEngine engine(db, dialogs, day);
+        Voucher many = lines(VoucherKind::CashExpense, day, QStringLiteral("XF1"), {});
+        for (int i = 0; i < VoucherRowCount; ++i)
+            many.lines[i] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QString::number(i + 1), QStringLiteral("第%1笔").arg(i + 1)};
+        const QString partner = addPartner(db, QStringLiteral("西城物业"));
+        const Voucher vouchers[] = {
+            many,
+            withPartner(VoucherKind::PartnerPayment, day, QStringLiteral("YF1"), QStringLiteral("西城物业"), partner,
+                        QStringLiteral("银行存款"), QStringLiteral("30"), {{"房租", 50, "20"}, {"水电费", 51, "10.5"}}),
+            transfer(day, QStringLiteral("TX1"), {{"现金", "银行存款", "100"}, {"银行存款", "现金", "40.5"}, {"门店现金", "分店现金", "7"}}),
+            transfer(day, QStringLiteral("TX2"), {{"门店现金", "分店现金", "7"}}),
+        };
+        QList<qint64> keys;
+        for (const Voucher &v : vouchers) {
+            const OkResult r = engine.post(v);
+            QVERIFY2(r.outcome == OkOutcome::Posted, qPrintable(dialogs.lastMessage()));
+            keys << r.postedKey;
+        }
+        for (qint64 key : {keys[0], keys[2], qint64(1)})
+            QVERIFY2(ReversalEngine(db, dialogs, day).reverse(key) > 0, qPrintable(dialogs.lastMessage()));
+        book->dm().disconnect();
+        const BookAudit::Report r = BookAudit::run(book->folder());
+        QVERIFY2(r.ok(), qPrintable(r.findings.isEmpty() ? r.error : r.findings.first().line()));
+    }
+
+    // A grid broken by hand, as a mark inside a cell once broke it.
+    void brokenGridIsReported_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("a remark split by the line mark")
+            << "销售收入↑100↑发票↓第二张↓" << "单据 QT20260302001（收入单）的明细解析出 2 行，但流水帐中有 1 行记录";
+        QTest::newRow("a remark cut by the field mark")
+            << "销售收入↑100↑发票↑第二张↓" << "单据 QT20260302001（收入单）的明细第 1 行有 4 个栏目，应为 3 个";
+        QTest::newRow("an amount that is no number")
+            << "销售收入↑一百↑↓" << "单据 QT20260302001（收入单）的明细第 1 行的金额“一百”不是数字";
+        QTest::newRow("an amount changed")
+            << "销售收入↑90↑↓" << "单据 QT20260302001（收入单）的明细金额合计 90.00 与流水帐中的合计 100.00 不符";
+        QTest::newRow("a line lost") << "" << "单据 QT20260302001（收入单）的明细解析出 0 行，但流水帐中有 1 行记录";
+    }
+    void brokenGridIsReported()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, finding);
+        {
+            Database w(QStringLiteral("by-hand"));
+            QVERIFY(w.open(path));
+            w.exec(QStringLiteral("update customer_lc set d_data=? where 单据编号='QT20260302001'"), {grid});
+            w.close();
+        }
+        const BookAudit::Report r = BookAudit::run(book->folder());
+        QVERIFY(r.opened);
+        QCOMPARE(r.findings.size(), 1);
+        QVERIFY2(r.findings.first().what.startsWith(finding), qPrintable(r.findings.first().line()));
+        QVERIFY(r.findings.first().where.contains(QStringLiteral("customer_lc 表")));
+    }
 
     void aSoundBookPasses()
     {

@@ -102,13 +102,13 @@ bool Tfmnj::startClose()
     if (!start.isValid())
         guarded(*ctx_.dialogs, [&] { start = MonthClose::periodStart(ctx_.db(), ctx_.today()); });
     YearClose close(*ctx_.dm, *ctx_.dialogs);
-    close.onStep = [this](int step) {
-        if (step == 1) {
-            setEnabled(false);
-            progress_->show();
-        }
-        showStep(step);
+    close.onBegin = [this] {
+        setEnabled(false);
+        progress_->show();
+        QApplication::processEvents();
     };
+    // The steps come after the commit: the pauses hold no lock.
+    close.onStep = [this](int step) { showStep(step); };
     YearClose::Result result;
     bool failed = false;
     try {

@@ -21,7 +21,7 @@ public:
 
     // "开始年结算".
     bool startClose();
-    // How long each step line stays lit (ms).
+    // How long each step line stays lit (ms), once the close is written.
     void setPause(int ms) { pauseMs_ = ms; }
 
 private:

@@ -188,11 +188,8 @@ bool Tfmyuejie::startClose()
         progress_->show();
         QApplication::processEvents();
     };
-    int rows = 0;
-    close.onStep = [&] {
-        if (++rows % 8 == 0)
-            QApplication::processEvents();
-    };
+    // Nothing is painted while the close writes: an event handled inside its
+    // transaction would hold the book's write lock and join the close.
     MonthClose::Input input{month_->currentText(), date_->text(), start_,
                             ctx_.state ? ctx_.state->keptApartExpenseId : QStringLiteral("9527")};
     MonthClose::Result result;

@@ -42,15 +42,6 @@ protected:
     }
 };
 
-// The stored grid is one text split at these two characters, with nothing
-// escaped; a cell holding one would split its line when read back.
-QString withoutSeparators(QString text)
-{
-    text.remove(u'↑');
-    text.remove(u'↓');
-    return text;
-}
-
 } // namespace
 
 EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths,
@@ -115,7 +106,7 @@ void EntryGrid::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= RowCount || column < 1 || column >= columnCount())
         return;
-    item(row, column)->setText(withoutSeparators(text));
+    item(row, column)->setText(VoucherGrid::withoutMarks(text));
 }
 
 void EntryGrid::clearData()

@@ -33,7 +33,6 @@
 #include "vouchers/windows/voucherwindowtexts.h"
 
 namespace {
-constexpr int NumberMaxTyped = 13;
 constexpr int AccountNameRole = Qt::UserRole;
 constexpr int AccountIdRole = Qt::UserRole + 1;
 }
@@ -98,9 +97,9 @@ void VoucherWindow::build()
     header->addWidget(new QLabel(VoucherTexts::NumberLabel, this), 0, 2);
     header->addLayout(noRow, 0, 3);
     connect(btnNo_, &QToolButton::clicked, this, &VoucherWindow::fetchNextNumber);
-    // Typed numbers show in upper case and keep at most 13 characters.
+    // Typed numbers show as posting will keep them.
     connect(editNo_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString shown = text.left(NumberMaxTyped).toUpper();
+        const QString shown = VoucherNumbers::asTyped(text);
         if (shown != text) {
             const int pos = editNo_->cursorPosition();
             editNo_->setText(shown);

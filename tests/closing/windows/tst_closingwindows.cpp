@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -62,6 +63,8 @@ private slots:
     void statementsExport();
     void maintenanceWindow();
     void rebuildWindow();
+    void noEventIsHandledInsideTheClose_data();
+    void noEventIsHandledInsideTheClose();
 };
 
 void TestClosingWindows::monthEndWindow()
@@ -278,6 +281,51 @@ void TestClosingWindows::rebuildWindow()
     QCOMPARE(dump(b.book.db(), QStringLiteral("select 单位名称 from customer_wldw where pro='det'")),
              (QStringList{PartnerA, PartnerB, PartnerC}));
     QCOMPARE(setting(b.book.db(), QStringLiteral("createion")), QStringLiteral("0"));
+}
+
+void TestClosingWindows::noEventIsHandledInsideTheClose_data()
+{
+    QTest::addColumn<bool>("year");
+    QTest::newRow("month-end") << false;
+    QTest::newRow("year-end") << true;
+}
+
+// The windows keep painting while they close, but never while the close's
+// transaction is open: a handler would hold the book's write lock for as
+// long as it runs, and what it wrote would join the close.
+void TestClosingWindows::noEventIsHandledInsideTheClose()
+{
+    QFETCH(bool, year);
+    ClosingBook b;
+    if (year) {
+        closeJanuary(b);
+        b.state.periodStart = QDate(2007, 2, 1);
+    }
+    int handled = 0;
+    int inside = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        ++handled;
+        inside += b.book.db().inTransaction() ? 1 : 0;
+    });
+    std::unique_ptr<QDialog> w;
+    if (year) {
+        auto *nj = new Tfmnj(b.ctx);
+        nj->setPause(0);
+        w.reset(nj);
+        child<QLineEdit>(nj, "edit_date")->setText(QStringLiteral("2007-12-31"));
+    } else {
+        w = std::make_unique<Tfmyuejie>(b.ctx);
+        child<QComboBox>(w.get(), "cb_month")->setEditText(QStringLiteral("一月"));
+        child<QLineEdit>(w.get(), "edit_date")->setText(QStringLiteral("2007-1-31"));
+    }
+    tick.start();
+    child<QPushButton>(w.get(), "btn_start")->click();
+    tick.stop();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(handled > 0);
+    QCOMPARE(inside, 0);
 }
 
 QTEST_MAIN(TestClosingWindows)
