@@ -225,26 +225,26 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out)
         " order by 单据编号, 编号"));
 
     // Numbers posted twice in an old book share their journal rows: the
-    // lines of all of them are counted together.
+    // lines of all of them are counted together. A line too many tells most
+    // about a mark in a cell; then a line of the wrong shape, then amounts.
     struct Group {
         QString number, kind;
         qint64 lines = 0, fen = 0, rows = 0, rowsFen = 0;
-        bool broken = false;
+        std::optional<BookAudit::Finding> badLine;
     };
     std::optional<Group> group;
     auto finish = [&] {
-        if (!group || group->broken)
+        if (!group)
             return;
         const Group &g = *group;
         const bool isTransfer = g.kind == transfer;
-        // A voucher without any combined-journal row is named by the voucher check.
-        if (!isTransfer && g.rows == 0)
-            return;
         const QString journal = isTransfer ? QStringLiteral("现金日记帐") : QStringLiteral("流水帐");
         const QString where = QStringLiteral("customer_lc 表 单据编号='%1' 的 d_data，以及 %2 表中 单据编号='%1' 的行")
                                   .arg(g.number, isTransfer ? QStringLiteral("customer_lsz_xj")
                                                             : QStringLiteral("customer_lsz_total"));
-        if (g.lines != g.rows)
+        // A voucher without any combined-journal row is named by the voucher check.
+        const bool counted = isTransfer || g.rows > 0;
+        if (counted && g.lines != g.rows)
             out.append({Main,
                         QStringLiteral("单据 %1（%2）的明细解析出 %3 行%4，但%5中有 %6 行记录")
                             .arg(g.number, g.kind)
@@ -252,7 +252,9 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out)
                             .arg(isTransfer ? QStringLiteral("现金与银行存款间的转帐") : QString(), journal)
                             .arg(g.rows),
                         where});
-        else if (g.fen != g.rowsFen)
+        else if (g.badLine)
+            out.append(*g.badLine);
+        else if (counted && g.fen != g.rowsFen)
             out.append({Main,
                         QStringLiteral("单据 %1（%2）的明细金额合计 %3 与%4中的合计 %5 不符")
                             .arg(g.number, g.kind, Money::fromFen(g.fen).toTwoDecimals(), journal,
@@ -263,44 +265,43 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out)
         const QString number = q.text(1);
         if (!group || group->number != number) {
             finish();
-            group = Group{number, q.text(2), 0, 0, q.integer(5), q.integer(6)};
+            group = Group{number, q.text(2), 0, 0, q.integer(5), q.integer(6), std::nullopt};
         }
         Group &g = *group;
-        if (g.broken)
-            continue;
         const bool isTransfer = q.text(2) == transfer;
         const int fields = isTransfer ? 4 : 3;
         const qint64 sign = q.integer(4) ? -1 : 1;
         const QString where = QStringLiteral("customer_lc 表 编号=%1 的 d_data").arg(q.integer(0));
         const QList<QStringList> lines = VoucherGrid::split(q.text(3));
-        for (int i = 0; i < lines.size() && !g.broken; ++i) {
+        for (int i = 0; i < lines.size(); ++i) {
             const QStringList &f = lines[i];
             if (f.size() != fields) {
-                out.append({Main,
-                            QStringLiteral("单据 %1（%2）的明细第 %3 行有 %4 个栏目，应为 %5 个：内容中混入了分隔符“↑”或“↓”")
-                                .arg(number, q.text(2))
-                                .arg(i + 1)
-                                .arg(f.size())
-                                .arg(fields),
-                            where});
-                g.broken = true;
-                break;
+                if (!g.badLine)
+                    g.badLine = BookAudit::Finding{
+                        Main,
+                        QStringLiteral("单据 %1（%2）的明细第 %3 行有 %4 个栏目，应为 %5 个：内容中混入了分隔符“↑”或“↓”")
+                            .arg(number, q.text(2))
+                            .arg(i + 1)
+                            .arg(f.size())
+                            .arg(fields),
+                        where};
+                if (!isTransfer)
+                    ++g.lines;
+                continue;
             }
             const QString amountText = f[isTransfer ? 2 : 1];
             const auto amount = Money::parse(amountText.trimmed());
-            if (!amount) {
-                out.append({Main,
-                            QStringLiteral("单据 %1（%2）的明细第 %3 行的金额“%4”不是数字")
-                                .arg(number, q.text(2))
-                                .arg(i + 1)
-                                .arg(amountText),
-                            where});
-                g.broken = true;
-                break;
-            }
+            if (!amount && !g.badLine)
+                g.badLine = BookAudit::Finding{Main,
+                                               QStringLiteral("单据 %1（%2）的明细第 %3 行的金额“%4”不是数字")
+                                                   .arg(number, q.text(2))
+                                                   .arg(i + 1)
+                                                   .arg(amountText),
+                                               where};
+            const qint64 fen = amount ? amount->fen() : 0;
             if (!isTransfer) {
                 ++g.lines;
-                g.fen += sign * amount->fen();
+                g.fen += sign * fen;
                 continue;
             }
             // Only a move between cash and the bank leaves journal rows.
@@ -308,7 +309,7 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out)
             const QString cash = QStringLiteral("现金"), bank = QStringLiteral("银行存款");
             if ((from == cash && to == bank) || (from == bank && to == cash)) {
                 ++g.lines;
-                g.fen += sign * (from == cash ? -amount->fen() : amount->fen());
+                g.fen += sign * (from == cash ? -fen : fen);
             }
         }
     }
