@@ -10,7 +10,8 @@
 // The book's own health check: SQLite's integrity check on both books, then
 // the rules posting keeps (vouchers and their journal rows, each voucher's
 // stored lines against those rows, balances and the journals, partner
-// totals and their ledger, settings that must read as amounts or dates). Opens the books read-only and changes nothing.
+// totals and their ledger, settings that must read as amounts or dates).
+// Opens the books read-only and changes nothing.
 namespace BookAudit {
 
 struct Finding {
