@@ -119,6 +119,7 @@ private slots:
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
     void undoRefusedWithoutClose();
+    void undoFailingMidwayKeepsTheClose();
     void viewerTables();
 };
 
@@ -387,6 +388,22 @@ void TestMonthClose::undoRefusedWithoutClose()
     dialogs.confirmAnswers = {false};
     QVERIFY(!MonthUndo::run(db, dialogs).done);
     QVERIFY(MonthUndo::latest(db).has_value());
+}
+
+void TestMonthClose::undoFailingMidwayKeepsTheClose()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
+    // The list row goes first, the statements after it.
+    db.execScript(QStringLiteral("create trigger fail before delete on customer_yjbackup "
+                                 "begin select raise(abort,'injected'); end"));
+    const QStringList before = dumpBook(db);
+    QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(dumpBook(db), before);
 }
 
 void TestMonthClose::viewerTables()
