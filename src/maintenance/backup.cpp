@@ -155,6 +155,8 @@ Backup::Result Backup::make(const Options &options)
     QString why;
     if (!ZipArchive::write(partName, entries, zo, &why))
         return failed(why);
+    if (options.beforeReadBack)
+        options.beforeReadBack(partName);
     // What is not read back is not a backup.
     if (ZipArchive::extract(partName, Password, {}, &why,
                             [&](int p) { progress(90 + p * 9 / 100); })

@@ -36,6 +36,8 @@ struct Options {
     int kept = DefaultKept;    // dated generations kept besides backup.bak
     QDateTime now = QDateTime::currentDateTime();
     std::function<void(int percent)> progress;
+    // Test hook: runs on the written archive before it is read back.
+    std::function<void(const QString &archive)> beforeReadBack;
 };
 
 struct Result {

@@ -248,6 +248,8 @@ private slots:
         QTest::addColumn<qint64>("broken");
         QTest::newRow("edited detail") << "update customer_czrz set detail='金额5.00' where 编号=2" << qint64(2);
         QTest::newRow("edited user") << "update customer_czrz set czy='别人' where 编号=3" << qint64(3);
+        QTest::newRow("text moved across fields")
+            << "update customer_czrz set object='QT2金', detail='额2.00' where 编号=2" << qint64(2);
         QTest::newRow("deleted") << "delete from customer_czrz where 编号=2" << qint64(3);
         QTest::newRow("first deleted") << "delete from customer_czrz where 编号=1" << qint64(2);
         QTest::newRow("newest deleted") << "delete from customer_czrz where 编号=4" << qint64(4);
@@ -278,12 +280,16 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("from");
+        QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("objects");
-        QTest::newRow("all") << "" << "" << "" << 0 << QStringList{"A", "B", "C"};
-        QTest::newRow("user") << "甲" << "" << "" << 0 << QStringList{"A", "C"};
-        QTest::newRow("kind") << "" << Audit::Kind::Reversal << "" << 0 << QStringList{"B"};
-        QTest::newRow("text") << "" << "" << "甲公司" << 0 << QStringList{"C"};
-        QTest::newRow("date") << "" << "" << "" << 1 << QStringList{"B", "C"};
+        QTest::newRow("all") << "" << "" << "" << 0 << QDate() << QStringList{"A", "B", "C"};
+        QTest::newRow("user") << "甲" << "" << "" << 0 << QDate() << QStringList{"A", "C"};
+        QTest::newRow("kind") << "" << Audit::Kind::Reversal << "" << 0 << QDate() << QStringList{"B"};
+        QTest::newRow("text") << "" << "" << "甲公司" << 0 << QDate() << QStringList{"C"};
+        QTest::newRow("date") << "" << "" << "" << 1 << QDate() << QStringList{"B", "C"};
+        // The end day is whole, up to its last second.
+        QTest::newRow("up to the day before") << "" << "" << "" << 0 << Today.addDays(-1) << QStringList{"A"};
+        QTest::newRow("one day") << "" << "" << "" << 1 << Today << QStringList{"B", "C"};
     }
     void filters()
     {
@@ -291,6 +297,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(int, from);
+        QFETCH(QDate, to);
         QFETCH(QStringList, objects);
         TestBook book;
         Database &db = book.db();
@@ -306,6 +313,7 @@ private slots:
         f.text = text;
         if (from)
             f.from = Today;
+        f.to = to;
         QStringList got;
         for (const AuditLog::Entry &e : AuditLog::list(db, f))
             got << e.object;

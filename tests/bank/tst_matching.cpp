@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("two equal amounts on one day: offered")
             << Items{{10, 50000}, {10, 50000}} << Items{{10, 50000}, {10, 50000}} << 3 << ""
             << "0:0,1;1:0,1";
+        // A match is unique on both sides: one voucher, two statement rows.
+        QTest::newRow("two statement rows, one voucher: offered")
+            << Items{{10, 50000}, {10, 50000}} << Items{{10, 50000}} << 3 << "" << "0:0;1:0";
         QTest::newRow("same day first, then the nearer")
             << Items{{10, 10000}, {12, 10000}} << Items{{10, 10000}, {12, 10000}} << 3 << "0:0;1:1" << "";
         QTest::newRow("one row, two candidates a day either side")

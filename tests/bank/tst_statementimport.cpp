@@ -46,6 +46,15 @@ private slots:
         QTest::newRow("A: UTF-8 mark, signed amount") << shapeA() << "UTF-8" << ",";
         QTest::newRow("B: GBK, debit and credit, newest first") << shapeB() << "GBK" << ",";
         QTest::newRow("C: UTF-8, semicolons, in and out") << shapeC() << "UTF-8" << ";";
+        // Some banks write money out with a minus sign in its own column.
+        QTest::newRow("C, money out written negative")
+            << QStringLiteral("日期;用途;收入;支出;余额;对方;流水号\n"
+                              "2026/11/2;货款;5000;;15000;甲公司;T001\n"
+                              "2026/11/6;采购付款;;-1200;13800;甲公司;T002\n"
+                              "2026/11/20;结息;12.34;;13812.34;;T003\n"
+                              "2026/11/25;手续费;;-25.00;13787.34;;T004\n")
+                   .toUtf8()
+            << "UTF-8" << ";";
     }
     void threeShapesReadAlike()
     {

@@ -5,6 +5,7 @@
 #include "closing/monthundo.h"
 #include "closing/salesstats.h"
 #include "closingfixture.h"
+#include "vouchers/reversalengine.h"
 #include "support/testbook.h"
 
 using namespace ClosingFixture;
@@ -118,6 +119,7 @@ private slots:
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
     void undoRefusedWithoutClose();
+    void undoFailingMidwayKeepsTheClose();
     void viewerTables();
 };
 
@@ -128,6 +130,12 @@ void TestMonthClose::goldenTwoMonths()
     const Golden g = makeBook(db);
     FakeDialogs dialogs;
     MonthClose close(db, dialogs);
+    // Rent paid and reversed within January: neither counts.
+    post(db, lines(VoucherKind::CashExpense, QDate(2007, 1, 20), QStringLiteral("XF20070120001"),
+                   {{"房租", 50, "80"}}));
+    FakeDialogs reversalDialogs;
+    QVERIFY(ReversalEngine(db, reversalDialogs, QDate(2007, 1, 25))
+                .reverse(db.selectOne(QStringLiteral("select max(编号) as k from customer_lc")).integer("k")));
 
     const QDate jan1(2007, 1, 1);
     QCOMPARE(MonthClose::periodStart(db, QDate(2007, 3, 1)), jan1);
@@ -153,6 +161,11 @@ void TestMonthClose::goldenTwoMonths()
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("1"));
 
     secondMonth(db, g);
+    // February is closed late, after a bank charge of March was posted.
+    Voucher march = lines(VoucherKind::CashExpense, QDate(2007, 3, 5), QStringLiteral("XF20070305001"),
+                          {{"银行手续费", 57, "7"}});
+    march.account = QStringLiteral("银行存款");
+    post(db, march);
     const QString feb = QStringLiteral("二月\"'");
     const auto second = close.run(input(feb, QStringLiteral("2007-2-28"), first.newPeriodStart));
     QVERIFY2(second.done, qPrintable(dialogs.lastMessage()));
@@ -174,7 +187,7 @@ void TestMonthClose::goldenTwoMonths()
     QCOMPARE(setting(db, QStringLiteral("lastjc")), QStringLiteral("2007-3-1"));
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("2"));
     // No journal row was touched.
-    QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")), 6);
+    QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")), 9);
 }
 
 void TestMonthClose::periodStartOfTheFirstClose()
@@ -375,6 +388,22 @@ void TestMonthClose::undoRefusedWithoutClose()
     dialogs.confirmAnswers = {false};
     QVERIFY(!MonthUndo::run(db, dialogs).done);
     QVERIFY(MonthUndo::latest(db).has_value());
+}
+
+void TestMonthClose::undoFailingMidwayKeepsTheClose()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
+    // The list row goes first, the statements after it.
+    db.execScript(QStringLiteral("create trigger fail before delete on customer_yjbackup "
+                                 "begin select raise(abort,'injected'); end"));
+    const QStringList before = dumpBook(db);
+    QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(dumpBook(db), before);
 }
 
 void TestMonthClose::viewerTables()

@@ -2,6 +2,7 @@
 
 #include "closing/closeviewer.h"
 #include "closing/monthclose.h"
+#include "closing/monthundo.h"
 #include "closing/yearclose.h"
 #include "closingfixture.h"
 #include "support/testbook.h"
@@ -51,6 +52,11 @@ void TestYearClose::goldenYear()
     TestBook book;
     Database &db = book.db();
     const Golden g = twoClosedMonths(db);
+    // C buys on credit after February: the year ends with C owing and B owed.
+    post(db, withPartner(VoucherKind::Income, QDate(2007, 3, 2), QStringLiteral("QT20070302001"), PartnerC, g.c,
+                         QStringLiteral("现金"), QStringLiteral("0"), {{"租金收入", 42, "30"}}));
+    const QStringList kept = dump(db, QStringLiteral("select * from customer_lsz_wlfx where wldwid in (?,?) "
+                                                     "order by 编号"), {g.b, g.c});
     // An archive of an earlier year, and leftovers of an old failed close.
     db.exec(QStringLiteral("insert into customer_backupyearlist(yearname,yearstart,yearend,tableahead) "
                            "values('2006年','2007-01-01','2007-12-31','2222222222')"));
@@ -85,13 +91,14 @@ void TestYearClose::goldenYear()
     // Every table archived whole; the archive holds exactly the rows before.
     for (const QString &t : YearClose::archivedTables())
         QCOMPARE(dump(db, QStringLiteral("select * from backup_%1_%2").arg(r.key, t)), before[t]);
-    // Emptied, except the ledger rows of the partner who still owes.
+    // Emptied, except the ledger rows of the partners still owing or owed.
     for (const QString &t : YearClose::archivedTables()) {
         if (t != u"customer_lsz_wlfx")
             QCOMPARE(count(db, t), 0);
     }
-    QCOMPARE(dump(db, QStringLiteral("select distinct wldwid from customer_lsz_wlfx")), QStringList{g.b});
-    QCOMPARE(count(db, QStringLiteral("customer_lsz_wlfx")), 2);
+    QCOMPARE(dump(db, QStringLiteral("select * from customer_lsz_wlfx order by 编号")), kept);
+    QCOMPARE(dump(db, QStringLiteral("select distinct wldwid from customer_lsz_wlfx order by 0+wldwid")),
+             (QStringList{g.b, g.c}));
     QCOMPARE(dump(db, QStringLiteral("select * from customer_cg")), drafts);
     QCOMPARE(dump(db, QStringLiteral("select * from customer_wldw")), partners);
 
@@ -114,7 +121,7 @@ void TestYearClose::goldenYear()
                                                   PartnerB, g.b, QStringLiteral("现金"), QStringLiteral("10"),
                                                   {{"服务收入", 41, "10"}}));
     QCOMPARE(posted.outcome, OkOutcome::Posted);
-    QCOMPARE(posted.postedKey, 7);
+    QCOMPARE(posted.postedKey, 8);
 
     // The archived year in the viewer.
     const auto years = CloseViewer::years(db);
@@ -130,6 +137,10 @@ void TestYearClose::goldenYear()
     MonthClose month(db, dialogs);
     QVERIFY(month.run({QStringLiteral("一月"), QStringLiteral("2008-1-31"), QDate(2008, 1, 1)}).done);
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("1"));
+    // Undone, the new year still starts where the year-end close put it.
+    QVERIFY(MonthUndo::run(db, dialogs).done);
+    QCOMPARE(setting(db, QStringLiteral("lastjc")), QStringLiteral("2008-1-1"));
+    QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("0"));
 }
 
 void TestYearClose::checksInOrder_data()

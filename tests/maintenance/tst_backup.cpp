@@ -232,6 +232,11 @@ private slots:
         QCOMPARE(bytes(target.filePath(made.first())), bytes(target.filePath(QStringLiteral("backup.bak"))));
         QCOMPARE(archivedVouchers(target.filePath(made.at(2))), 3);
         QCOMPARE(archivedVouchers(target.filePath(QStringLiteral("backup.bak"))), 5);
+        // The time in the name orders them, not the file's: one copied back
+        // today is still the oldest.
+        const QString older = Backup::datedName(Now.addDays(-1));
+        writeFile(target.filePath(older), "copied back");
+        QCOMPARE(Backup::generations(target.path()), made.mid(0, 3) + QStringList{older});
     }
 
     void noGenerationsWhenNoneKept()
@@ -252,6 +257,39 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(Settings(book.db()).text(QStringLiteral("backuppath")), QStringLiteral("/old/"));
+    }
+
+    // An archive damaged between writing and reading back is no backup.
+    void damagedReadBackKeepsThePreviousArchive()
+    {
+        TestBook book;
+        QTemporaryDir target;
+        const Backup::Result first = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QByteArray before = bytes(first.archive);
+        const QStringList filesBefore = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+        addVoucher(book.db(), QStringLiteral("2026-3-11"), QStringLiteral("QTnew"), 5);
+
+        Backup::Options o;
+        o.dataFolder = book.folder();
+        o.folder = target.path();
+        o.now = Now.addDays(1);
+        o.beforeReadBack = [](const QString &archive) {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 at = f.size() / 3;
+            f.seek(at);
+            QByteArray b = f.read(64);
+            for (char &c : b)
+                c = char(~c);
+            f.seek(at);
+            f.write(b);
+        };
+        const Backup::Result r = Backup::make(o);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(QStringLiteral("备份文件校验失败")), qPrintable(r.error));
+        QCOMPARE(bytes(first.archive), before);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
     // A disk that fills up while the archive is written (a file size limit in

@@ -122,7 +122,9 @@ private slots:
         QTest::newRow("not a zip") << "text";
         QTest::newRow("outside data/") << "outside";
         QTest::newRow("climbing out") << "climb";
+        QTest::newRow("absolute below data/") << "absolute";
         QTest::newRow("no sdata.dat") << "nosdata";
+        QTest::newRow("sdata.dat only in a subfolder") << "deepsdata";
         QTest::newRow("data.dat not a book") << "notbook";
         QTest::newRow("another program's book") << "foreignbook";
         QTest::newRow("damaged book") << "damagedbook";
@@ -173,8 +175,14 @@ private slots:
         } else if (kind == u"climb") {
             archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
                                       {"data/../../evil.sh", text}});
+        } else if (kind == u"absolute") {
+            // Would land beside the data folder.
+            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
+                                      {"data/" + in.program.filePath("evil.sh"), text}});
         } else if (kind == u"nosdata") {
             archive = zipOf(archive, {{"data/data.dat", book}});
+        } else if (kind == u"deepsdata") {
+            archive = zipOf(archive, {{"data/data.dat", book}, {"data/old/sdata.dat", server}});
         } else if (kind == u"notbook") {
             archive = zipOf(archive, {{"data/data.dat", text}, {"data/sdata.dat", server}});
         } else if (kind == u"foreignbook") {

@@ -4,6 +4,7 @@
 #include "masterdata/partners.h"
 #include "store/database.h"
 #include "support/testbook.h"
+#include "../maintenance/maintenancefixture.h"
 
 namespace {
 int group(PartnerStore &s, const QString &parent, const QString &name)
@@ -189,12 +190,47 @@ private slots:
 
         ledger(book.db(), owing, 0, 0.01);
         QVERIFY(s.deletable(g, true));
+        // A partner directly in the group blocks it as well.
+        ledger(book.db(), fine, 0, 0.02);
+        QVERIFY(!s.deletable(g, true));
+        ledger(book.db(), fine, 0.02, 0);
+        QVERIFY(s.deletable(g, true));
         QCOMPARE(s.idsToDelete(g, true), (QList<int>{g, fine, g1, g2, owing}));
         s.deleteIds(s.idsToDelete(g, true), true);
         for (int id : {g, g1, g2, fine, owing})
             QVERIFY(!s.exists(id));
         QVERIFY(book.db().select("select * from Temployee").isEmpty());
         QVERIFY(s.exists(22));
+    }
+
+    // A write refused halfway, at the mirror row, takes the partner row and
+    // the log entry with it.
+    void failedMirrorWriteChangesNothing_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("add") << "insert";
+        QTest::newRow("edit") << "update";
+        QTest::newRow("delete") << "delete";
+    }
+    void failedMirrorWriteChangesNothing()
+    {
+        QFETCH(QString, event);
+        TestBook book;
+        Database &db = book.db();
+        PartnerStore s(db);
+        const int id = partner(s, "22", "甲", "A1");
+        db.execScript(QStringLiteral("create trigger boom before %1 on Temployee "
+                                     "begin select raise(abort,'boom'); end").arg(event));
+        const QStringList before = MaintenanceFixture::dumpAll(db);
+        PartnerDetails d = s.details(id);
+        d.name = "乙";
+        if (event == u"insert")
+            QVERIFY_THROWS_EXCEPTION(DbError, s.addPartner("22", d, QDate(2024, 3, 5)));
+        else if (event == u"update")
+            QVERIFY_THROWS_EXCEPTION(DbError, s.updatePartner(id, d));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, s.deleteIds({id}, true));
+        QCOMPARE(MaintenanceFixture::dumpAll(db), before);
     }
 
     void treeDeleteLeavesMirrorRows()

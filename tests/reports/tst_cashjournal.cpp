@@ -15,11 +15,11 @@ struct Book {
     QSet<QString> expense = CashJournal::subjectsBelow(db, 4);
 
     void cash(const QString &date, const QString &number, const QString &kind, double amount,
-              const QString &handler = Boss, int hr = 0)
+              const QString &handler = Boss, int hr = 0, int hrfix = 0)
     {
         db.exec(QStringLiteral("insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                               "单据编号,摘要,hr) values(?,'-',?,?,0,'现金',?,?,?,?)"),
-                {date, kind, amount, handler, number, QStringLiteral("摘要") + number, hr});
+                               "单据编号,摘要,hr,hrfix) values(?,'-',?,?,0,'现金',?,?,?,?,?)"),
+                {date, kind, amount, handler, number, QStringLiteral("摘要") + number, hr, hrfix});
     }
     void line(const QString &number, int kmid, const QString &subject, double amount)
     {
@@ -47,6 +47,8 @@ struct Book {
         line("YF1", 48, "采购支出", 40);
         cash("2026-3-10", "XF9", "现金支出", -1000, Boss, 1); // reversed
         line("XF9", 48, "采购支出", 1000);
+        cash("2026-3-10", "XF10", "现金支出", 1000, Boss, 0, 1); // reversing XF9
+        line("XF10", 48, "采购支出", -1000);
         cash("2026-3-9", "QT0", "其它收入", 7);
         line("QT0", 40, "销售收入", 7);
     }

@@ -84,6 +84,29 @@ private slots:
         QVERIFY(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 
+    // Entries naming a place outside the resource folder are written nowhere.
+    void interfaceEntriesStayInTheirFolder()
+    {
+        QTemporaryDir skin, data, temp;
+        const QString qss = skin.filePath(QStringLiteral("skin.qss"));
+        {
+            QFile f(qss);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("QWidget { color: red; }");
+        }
+        ZipArchive::WriteOptions o;
+        o.password = Files::InterfacePassword;
+        QVERIFY(ZipArchive::write(data.filePath(Files::InterfaceArchive),
+                                  {{QStringLiteral("skin.qss"), qss},
+                                   {QStringLiteral("../climbed.qss"), qss},
+                                   {temp.filePath(QStringLiteral("absolute.qss")), qss}},
+                                  o));
+        const auto resources = Startup::loadInterface(data.path(), temp.path());
+        QVERIFY2(resources.ok, qPrintable(resources.error));
+        QCOMPARE(resources.styleSheet, QStringLiteral("QWidget { color: red; }"));
+        QVERIFY(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
     void programFolderIsRecorded()
     {
         QTemporaryDir temp;

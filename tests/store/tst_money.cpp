@@ -59,6 +59,24 @@ private slots:
         QVERIFY((Money::fromDouble(100.0 - 99.99) - Money::fromFen(1)).isZero());
     }
 
+    // Stored values are rounded to the fen, half a fen away from zero (these
+    // halves are exact in binary, so no noise decides).
+    void storedHalfFenRoundsAwayFromZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("12.5 fen") << 0.125 << qint64(13);
+        QTest::newRow("-12.5 fen") << -0.125 << qint64(-13);
+        QTest::newRow("62.5 fen") << 0.625 << qint64(63);
+        QTest::newRow("-62.5 fen") << -0.625 << qint64(-63);
+        QTest::newRow("below half") << 0.12 << qint64(12);
+    }
+    void storedHalfFenRoundsAwayFromZero()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, fen);
+        QCOMPARE(Money::fromDouble(value).fen(), fen);
+    }
 
     // A REAL column gives back 15 significant digits exactly: 13 whole digits.
     void onlyExactAmountsAreTyped_data()

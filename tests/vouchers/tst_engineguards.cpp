@@ -159,6 +159,8 @@ private slots:
                                            << "第1行的金额不合法。";
         QTest::newRow("lower-case duplicate") << int(VoucherKind::CashExpense) << "qt1" << "5" << true << ""
                                               << "单据编号已存在";
+        QTest::newRow("upper-case duplicate of a lower-case number")
+            << int(VoucherKind::CashExpense) << "XF1" << "5" << true << "" << "单据编号已存在";
         QTest::newRow("income passes") << int(VoucherKind::Income) << "QT9" << "5" << true << "5" << "";
         QTest::newRow("income without partner id") << int(VoucherKind::Income) << "QT9" << "5" << false << "5"
                                                     << "付款单位不能为空";
@@ -178,7 +180,8 @@ private slots:
         TestBook book;
         Database &db = book.db();
         setBalances(db, QStringLiteral("300"), QStringLiteral("300"));
-        db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) values('2026-3-9','QT1','收入单','zs')"));
+        db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) values('2026-3-9','QT1','收入单','zs'),"
+                               "('2026-3-9','xf1','现金支出','zs')"));
         const QString p = addPartner(db, QStringLiteral("甲"));
         Voucher v;
         if (VoucherKind(kind) == VoucherKind::Transfer) {
@@ -197,7 +200,7 @@ private slots:
         const OkResult r = engine.post(v);
         QCOMPARE(dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(r.outcome, message.isEmpty() ? OkOutcome::Posted : OkOutcome::Stopped);
-        QCOMPARE(countOf(db, QStringLiteral("customer_lc")), message.isEmpty() ? 2 : 1);
+        QCOMPARE(countOf(db, QStringLiteral("customer_lc")), message.isEmpty() ? 3 : 2);
         if (message.isEmpty())
             QCOMPARE(dump(db, QStringLiteral("select 单据编号 from customer_lc order by 编号 desc limit 1")),
                      QStringList{number.toUpper()});

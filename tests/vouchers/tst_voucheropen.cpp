@@ -30,6 +30,8 @@ private slots:
                                           << "QT20260310001";
         QTest::newRow("fills a gap") << QStringList{"QT20260310001", "QT20260310002", "QT20260310004"}
                                      << QStringList{} << "QT20260310003";
+        QTest::newRow("fills a gap at the start") << QStringList{"QT20260310002", "QT20260310003"}
+                                                  << QStringList{} << "QT20260310001";
         QTest::newRow("drafts do not hold numbers") << QStringList{"QT20260310001"}
                                                     << QStringList{"QT20260310002"} << "QT20260310002";
         QTest::newRow("other texts of the day do not count")

@@ -18,8 +18,11 @@
 namespace {
 const QDate Today(2026, 12, 12);
 
+const QStringList SomeRights{QStringLiteral("qtsr"), QStringLiteral("cgcz"), QStringLiteral("sjbf"),
+                             QStringLiteral("xtsz")};
+
 // A member with only some rights.
-void addMember(Database &db)
+void addMember(Database &db, const QStringList &held = SomeRights)
 {
     db.exec(QStringLiteral("insert into customer_members(职员编号, 职员姓名, pro, pw) "
                            "values('007', '张三', 'member', '')"));
@@ -31,7 +34,7 @@ void addMember(Database &db)
         sql += u',' + c;
     sql += QStringLiteral(") values('007'");
     for (const QString &c : cols) {
-        const bool on = c == u"qtsr" || c == u"cgcz" || c == u"sjbf" || c == u"xtsz";
+        const bool on = held.contains(c);
         sql += on ? QStringLiteral(",1") : QStringLiteral(",0");
     }
     db.exec(sql + u')');
@@ -85,6 +88,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QStringList>("held");
         // The member holds qtsr, cgcz, sjbf and xtsz only.
         const std::pair<const char *, bool> rows[] = {
             {"tile_income", true},          {"mi_drafts", true},
@@ -104,13 +108,22 @@ private slots:
             {"btn_backup", true},           {"mi_password", true},
         };
         for (const auto &[name, on] : rows)
-            QTest::newRow(name) << QString::fromLatin1(name) << on;
+            QTest::newRow(name) << QString::fromLatin1(name) << on << SomeRights;
+        // Each tile opens for its own right alone, so no two are swapped.
+        const std::pair<const char *, const char *> tiles[] = {
+            {"tile_income", "qtsr"},  {"tile_drafts", "cgcz"},       {"tile_staff", "fkd"},
+            {"tile_partners", "skd"}, {"tile_cashexpense", "xjfy"}, {"tile_partnerpayment", "ybfy"},
+        };
+        for (const auto &[name, flag] : tiles)
+            QTest::addRow("%s by %s alone", name, flag)
+                << QString::fromLatin1(name) << true << QStringList{QString::fromLatin1(flag)};
     }
     void rightsGateTheListedControls()
     {
         QFETCH(QString, name);
         QFETCH(bool, enabled);
-        addMember(book->db());
+        QFETCH(QStringList, held);
+        addMember(book->db(), held);
         auto form = makeForm({QStringLiteral("007"), QStringLiteral("张三"), false});
         form->runShowStep();
         QObject *o = control(*form, name);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <unistd.h>
 
 #include "maintenance/windows/tfmsetdate.h"
@@ -75,7 +76,7 @@ private:
 
 enum Bad {
     Empty, RandomBytes, Truncated, Foreign, NoStaffTable, StaffColumnGone, SettingColumnGone,
-    ReadOnlyBook, BadArchive, StaleLock, LockHeld, FullDisk, Good
+    ReadOnlyBook, BadArchive, StaleLock, LockHeld, FullDisk, UnusedPage, Good
 };
 
 QByteArray digest(const QString &path)
@@ -116,6 +117,8 @@ private slots:
         QTest::newRow("random bytes") << int(RandomBytes) << 0 << damaged << true << true << true;
         QTest::newRow("truncated") << int(Truncated) << 0 << damaged << true << true << true;
         QTest::newRow("foreign database") << int(Foreign) << 0 << notOurs << true << true << true;
+        // SQLite reads it without an error; only the check finds the page.
+        QTest::newRow("page never used") << int(UnusedPage) << 0 << damaged << true << true << true;
         QTest::newRow("staff table dropped") << int(NoStaffTable) << 0 << damaged << true << true << true;
         QTest::newRow("staff column gone")
             << int(StaffColumnGone) << 1
@@ -199,6 +202,22 @@ private slots:
                                      "insert into photos(name) values('holiday');"
                                      "pragma journal_mode=delete;"));
             break;
+        case UnusedPage: {
+            // The page count in the header raised by one, an empty page appended.
+            QFile f(book);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray header = f.read(100);
+            const qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+            const quint32 pages = qFromBigEndian<quint32>(header.constData() + 28);
+            QCOMPARE(f.size(), qint64(pages) * pageSize);
+            uchar raised[4];
+            qToBigEndian<quint32>(pages + 1, raised);
+            QVERIFY(f.seek(28));
+            f.write(reinterpret_cast<const char *>(raised), 4);
+            QVERIFY(f.seek(f.size()));
+            f.write(QByteArray(int(pageSize), '\0'));
+            break;
+        }
         case NoStaffTable:
             sql(book, QStringLiteral("drop table customer_members;"));
             break;
