@@ -11,7 +11,7 @@
 #include "bank/bankschema.h"
 #include "bank/matchengine.h"
 #include "bank/matchstore.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/datevalue.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "benchsupport.h"
-#include "common/dates.h"
-#include "shell/homeoverview.h"
+#include "store/dates.h"
+#include "home/homeoverview.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/settings.h"

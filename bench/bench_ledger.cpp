@@ -15,7 +15,7 @@
 #include "reports/moneyledger.h"
 #include "reports/windows/ledgermodel.h"
 #include "reports/windows/tfmstats_xjlsz.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/datevalue.h"

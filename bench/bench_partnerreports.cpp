@@ -16,7 +16,7 @@
 #include "reports/windows/tfmstats_wlfx.h"
 #include "reports/windows/tfmstats_wlfx_mx.h"
 #include "reports/windows/tfmstats_xjrj.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/datevalue.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "benchsupport.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "shell/reminder.h"
+#include "home/reminder.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 

@@ -17,7 +17,7 @@
 
 #include "benchsupport.h"
 #include "audit/audit.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
 #include "store/database.h"

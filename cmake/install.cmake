@@ -89,4 +89,4 @@ endforeach()
 
 # Takes the manual's pictures from the program itself (scripts/manual-pictures.sh).
 add_executable(manualshots tools/manualshots.cpp)
-target_link_libraries(manualshots PRIVATE dunvell_ui)
+target_link_libraries(manualshots PRIVATE dunvell_app)

@@ -1,17 +1,17 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "audit/windows/auditwiring.h"
-#include "bank/windows/bankwiring.h"
-#include "closing/windows/closingwiring.h"
+#include "app/auditwiring.h"
+#include "app/bankwiring.h"
+#include "app/closingwiring.h"
 #include "help/windows/helpdesk.h"
-#include "maintenance/windows/maintenancewiring.h"
-#include "masterdata/windows/masterdatawiring.h"
-#include "online/windows/onlinewiring.h"
-#include "reports/windows/reportwiring.h"
-#include "shell/windows/hubwiring.h"
-#include "shell/windows/program.h"
-#include "vouchers/windows/voucherwiring.h"
+#include "app/maintenancewiring.h"
+#include "app/masterdatawiring.h"
+#include "app/onlinewiring.h"
+#include "app/reportwiring.h"
+#include "app/hubwiring.h"
+#include "app/program.h"
+#include "app/voucherwiring.h"
 
 int main(int argc, char **argv)
 {

@@ -8,7 +8,7 @@
 
 #include "audit/audit.h"
 #include "cli/cli.h"
-#include "shell/startup.h"
+#include "home/startup.h"
 
 namespace {
 struct Command {

@@ -19,18 +19,18 @@
 #include <deque>
 
 #include "common/clock.h"
-#include "bank/windows/bankwiring.h"
-#include "closing/windows/closingwiring.h"
+#include "app/bankwiring.h"
+#include "app/closingwiring.h"
 #include "help/windows/helpdesk.h"
-#include "maintenance/windows/maintenancewiring.h"
-#include "reports/windows/reportwiring.h"
+#include "app/maintenancewiring.h"
+#include "app/reportwiring.h"
 #include "maintenance/windows/tfmsetdate.h"
-#include "masterdata/windows/masterdatawiring.h"
-#include "shell/datalocation.h"
-#include "shell/windows/hubwiring.h"
-#include "shell/windows/mainform.h"
-#include "shell/windows/msgwindows.h"
-#include "shell/windows/program.h"
+#include "app/masterdatawiring.h"
+#include "home/datalocation.h"
+#include "app/hubwiring.h"
+#include "app/mainform.h"
+#include "uikit/msgwindows.h"
+#include "app/program.h"
 #include "store/database.h"
 #include "store/files.h"
 #include "store/money.h"
@@ -38,7 +38,7 @@
 #include "store/settings.h"
 #include "users/windows/tfmlogin.h"
 #include "vouchers/windows/voucherwindows.h"
-#include "vouchers/windows/voucherwiring.h"
+#include "app/voucherwiring.h"
 
 namespace {
 // The clock is never set from here.

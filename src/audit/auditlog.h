@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "audit/audit.h"
-#include "reports/tableexport.h"
+#include "reportengine/tableexport.h"
 
 class Database;
 

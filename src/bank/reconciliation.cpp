@@ -10,7 +10,7 @@
 #include "bank/bankjournal.h"
 #include "bank/matchstore.h"
 #include "audit/audit.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "store/settings.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/tableexport.h"
+#include "reportengine/tableexport.h"
 
 // A printable table in its plainest shape: what a report engine, a preview
 // or an export needs from a statement.

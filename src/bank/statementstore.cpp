@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "audit/audit.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "vouchers/moneyaccounts.h"

@@ -8,7 +8,7 @@
 
 #include "audit/audit.h"
 #include "cli/cli.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 #include "store/booklock.h"

@@ -8,14 +8,14 @@
 #include <optional>
 
 #include "cli/cli.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "reports/cashjournal.h"
 #include "reports/listreports.h"
 #include "reports/moneyledger.h"
 #include "reports/partnerledger.h"
 #include "reports/reconciliation.h"
-#include "reports/reportpaint.h"
-#include "reports/tableexport.h"
+#include "reportengine/reportpaint.h"
+#include "reportengine/tableexport.h"
 #include "reports/voucherlist.h"
 #include "store/database.h"
 #include "store/files.h"

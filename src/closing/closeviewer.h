@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/tableexport.h"
+#include "reportengine/tableexport.h"
 
 class Database;
 

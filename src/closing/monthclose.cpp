@@ -3,9 +3,9 @@
 #include "audit/audit.h"
 
 #include "closing/salesstats.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
-#include "shell/mainsettings.h"
+#include "home/mainsettings.h"
 #include "store/database.h"
 #include "store/settings.h"
 

@@ -3,7 +3,7 @@
 #include "audit/audit.h"
 
 #include "closing/salesstats.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "store/database.h"
 #include "store/settings.h"

@@ -7,7 +7,7 @@
 
 #include "closing/monthclose.h"
 #include "closing/salesstats.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "common/randomdigits.h"
 #include "maintenance/compaction.h"

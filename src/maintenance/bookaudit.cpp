@@ -12,7 +12,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "maintenance/integritypieces.h"
 #include "maintenance/paralleljobs.h"
 #include "audit/audit.h"

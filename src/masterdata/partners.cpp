@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 
 namespace {

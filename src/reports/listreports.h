@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "reports/moneyledger.h"
-#include "reports/reportlayout.h"
-#include "reports/tableexport.h"
+#include "reportengine/reportlayout.h"
+#include "reportengine/tableexport.h"
 
 // The printed and exported forms of the report lists.
 namespace ListReports {

@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "reports/reportlayout.h"
-#include "reports/tableexport.h"
+#include "reportengine/reportlayout.h"
+#include "reportengine/tableexport.h"
 
 // Statements that are plain tables (the closes' statements, the bank
 // reconciliation) print by the same rules they export by: the title and

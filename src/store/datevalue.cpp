@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "common/dates.h"
+#include "store/dates.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "store/settings.h"
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 
 QString Settings::text(const QString &key) const

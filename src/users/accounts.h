@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "users/session.h"
+#include "context/session.h"
 
 class Database;
 

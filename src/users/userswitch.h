@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "users/session.h"
+#include "context/session.h"
 
 class Dialogs;
 

@@ -3,7 +3,7 @@
 #include "audit/audit.h"
 #include "vouchers/vouchergrid.h"
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "vouchers/postingwriter.h"
 #include "vouchers/vouchergrid.h"

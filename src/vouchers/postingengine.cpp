@@ -1,9 +1,9 @@
 #include "vouchers/postingengine.h"
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "audit/audit.h"
 #include "closing/closedperiod.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/draftstore.h"

@@ -1,6 +1,6 @@
 #include "vouchers/postingwriter.h"
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/vouchergrid.h"

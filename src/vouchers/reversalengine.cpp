@@ -2,7 +2,7 @@
 
 #include "audit/audit.h"
 #include "closing/closedperiod.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "vouchers/postingwriter.h"

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <optional>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "store/database.h"
 #include "vouchers/moneyaccounts.h"

@@ -1,6 +1,6 @@
 #include "vouchers/voucherloader.h"
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/database.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/vouchernumbers.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/reportlayout.h"
+#include "reportengine/reportlayout.h"
 #include "store/money.h"
 #include "vouchers/voucher.h"
 

@@ -11,7 +11,7 @@
 #include "reports/listreports.h"
 #include "reports/moneyledger.h"
 #include "reports/reconciliation.h"
-#include "reports/tableexport.h"
+#include "reportengine/tableexport.h"
 #include "store/bookfactory.h"
 #include "store/booklock.h"
 #include "store/database.h"

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "common/amounts.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "support/fakedialogs.h"
 

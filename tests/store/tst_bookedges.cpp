@@ -14,7 +14,7 @@
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
 #include "../vouchers/voucherfixture.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 
 using namespace VoucherFixture;
 

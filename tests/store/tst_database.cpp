@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "store/database.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "store/datevalue.h"
 #include "support/testbook.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 

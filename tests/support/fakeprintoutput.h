@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "reports/windows/reportoutput.h"
-#include "reports/windows/tfmprintview.h"
+#include "uikit/reportoutput.h"
+#include "uikit/tfmprintview.h"
 
 // Stands in for the printer and the file choosers while installed: no
 // printer unless told, a scripted file name, previews recorded not shown.

@@ -3,7 +3,7 @@
 // windows alone made, one number for one voucher even with a second writer.
 #include <QTest>
 
-#include "shell/reminder.h"
+#include "home/reminder.h"
 #include "store/database.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"

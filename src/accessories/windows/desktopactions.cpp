@@ -5,7 +5,7 @@
 
 #include "accessories/accessories.h"
 #include "accessories/windows/tfmabout.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 namespace DesktopActions {
 

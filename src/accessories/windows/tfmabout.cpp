@@ -11,7 +11,7 @@
 
 #include "accessories/accessories.h"
 #include "accessories/windows/memorypie.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/datamodule.h"
 
 Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)

@@ -17,7 +17,7 @@
 #include "accessories/lunar.h"
 #include "accessories/monthpage.h"
 #include "common/dialogs.h"
-#include "shell/windows/staysusable.h"
+#include "uikit/staysusable.h"
 
 namespace {
 QPushButton *navButton(QWidget *parent, const char *name, const QString &text,

@@ -11,10 +11,10 @@
 
 #include "audit/audit.h"
 #include "common/dialogs.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/database.h"
 
 Tfmczrz::Tfmczrz(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)

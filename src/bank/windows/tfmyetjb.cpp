@@ -11,13 +11,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "reports/plainreports.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 const QString NoStatement = QStringLiteral("请先计算调节表。");

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "bank/reconciliation.h"
-#include "reports/reportlayout.h"
+#include "reportengine/reportlayout.h"
 
 struct AppContext;
 class QCheckBox;

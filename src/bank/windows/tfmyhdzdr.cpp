@@ -15,11 +15,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 enum Field { Date, Amount, In, Out, Balance, Counterparty, Reference, Summary, FieldCount };

@@ -14,9 +14,9 @@
 
 #include "common/dialogs.h"
 #include "reports/plainreports.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 QTableWidget *statementGrid(QWidget *parent, const char *name)

@@ -4,8 +4,8 @@
 #include <QList>
 
 #include "closing/closeviewer.h"
-#include "reports/reportlayout.h"
-#include "shell/appcontext.h"
+#include "reportengine/reportlayout.h"
+#include "context/appcontext.h"
 
 class QComboBox;
 class QLabel;

@@ -16,10 +16,10 @@
 
 #include "closing/monthclose.h"
 #include "closing/yearclose.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/datamodule.h"
 
 Tfmnj::Tfmnj(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 class QComboBox;
 class QFrame;

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "closing/monthclose.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/settings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QDialog>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 class QCalendarWidget;
 class QComboBox;

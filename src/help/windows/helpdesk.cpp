@@ -9,8 +9,8 @@
 #include "common/dialogs.h"
 #include "help/manual.h"
 #include "help/windows/tfmhelp.h"
-#include "shell/windows/mainform.h"
-#include "shell/windows/program.h"
+#include "app/mainform.h"
+#include "app/program.h"
 
 HelpDesk::HelpDesk(Dialogs &dialogs, QString programFolder, QWidget *owner)
     : QObject(owner), dialogs_(dialogs), programFolder_(std::move(programFolder)), owner_(owner)

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "help/manual.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/staysusable.h"
+#include "uikit/buttons.h"
+#include "uikit/staysusable.h"
 
 Tfmhelp::Tfmhelp(QString manualFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), folder_(std::move(manualFolder)),

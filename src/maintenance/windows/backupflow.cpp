@@ -1,7 +1,7 @@
 #include "maintenance/windows/backupflow.h"
 
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/database.h"
 #include "store/datamodule.h"
 

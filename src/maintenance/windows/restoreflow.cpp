@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
-#include "shell/appcontext.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/guard.h"
 #include "store/datamodule.h"
 #include "users/windows/tfmlogin.h"
 #include "users/windows/tfmpwver.h"

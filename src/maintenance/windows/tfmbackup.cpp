@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
 
 namespace {
 constexpr int BaseHeight = 150;

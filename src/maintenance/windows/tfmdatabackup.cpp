@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 Tfmdatabackup::Tfmdatabackup(AppContext &ctx, FolderChooser chooser, QWidget *parent)
     : QDialog(parent), ctx_(ctx), flow_(ctx, std::move(chooser))

@@ -8,7 +8,7 @@
 
 #include "common/dialogs.h"
 #include "maintenance/compaction.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmdataopt::Tfmdataopt(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {

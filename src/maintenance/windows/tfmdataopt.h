@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 // Data maintenance "数据的保养与维护": compacts the main book.
 // btn_start "开始维护", btn_close "关闭" (the default: Enter closes).

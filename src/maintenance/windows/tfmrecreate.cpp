@@ -9,8 +9,8 @@
 
 #include "common/dialogs.h"
 #include "maintenance/rebuild.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 Tfmrecreate::Tfmrecreate(AppContext &ctx, std::function<bool()> verify, std::function<void()> endProgram,
                          QWidget *parent)

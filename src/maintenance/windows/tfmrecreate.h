@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 class QCheckBox;
 

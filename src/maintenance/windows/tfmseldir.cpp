@@ -10,7 +10,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmseldir::Tfmseldir(const QString &start, QWidget *parent) : QDialog(parent)
 {

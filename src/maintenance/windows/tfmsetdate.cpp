@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/clock.h"
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 
 namespace {

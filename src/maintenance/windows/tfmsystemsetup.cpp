@@ -20,9 +20,9 @@
 #include "common/dialogs.h"
 #include "maintenance/backup.h"
 #include "masterdata/windows/amountedit.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 QLabel *note(const QString &text, QWidget *parent)

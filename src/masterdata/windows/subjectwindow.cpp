@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "masterdata/windows/treeitems.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 
 SubjectWindow::SubjectWindow(AppContext &ctx, const SubjectKind &kind, QWidget *parent)
     : QDialog(parent), ctx_(ctx), kind_(kind)

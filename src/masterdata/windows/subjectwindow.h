@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "masterdata/subjects.h"
-#include "shell/pickers.h"
+#include "context/pickers.h"
 
 struct AppContext;
 class QPlainTextEdit;

@@ -10,11 +10,11 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/windows/enterkeys.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 namespace {
 const QString AddCaption = QStringLiteral("往来单位信息");

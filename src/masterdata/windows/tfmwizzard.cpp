@@ -9,9 +9,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 
 OpeningAmountEdit::OpeningAmountEdit(QWidget *parent) : QLineEdit(parent)
 {

@@ -20,9 +20,9 @@
 
 #include "masterdata/windows/tfminputwldw.h"
 #include "masterdata/windows/treeitems.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/windows/tfmbm.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "masterdata/partners.h"
-#include "shell/pickers.h"
+#include "context/pickers.h"
 #include "users/windows/modalrunner.h"
 
 struct AppContext;

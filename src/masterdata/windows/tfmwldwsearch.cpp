@@ -16,9 +16,9 @@
 #include "common/dialogs.h"
 #include "masterdata/windows/tfminputwldw.h"
 #include "masterdata/windows/tfmwldw.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 QLineEdit *field(QWidget *parent, const char *name)

@@ -13,8 +13,8 @@
 #include "masterdata/subjects.h"
 #include "masterdata/windows/amountedit.h"
 #include "masterdata/windows/treeitems.h"
-#include "shell/appcontext.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/guard.h"
 #include "users/windows/enterkeys.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/pickers.h"
+#include "context/pickers.h"
 
 struct AppContext;
 class AmountEdit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/pickers.h"
+#include "context/pickers.h"
 #include "users/windows/modalrunner.h"
 
 struct AppContext;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmadv_xjlsz::Tfmadv_xjlsz(QWidget *parent) : QDialog(parent)
 {

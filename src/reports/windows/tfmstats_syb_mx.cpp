@@ -1,5 +1,5 @@
 #include "reports/windows/tfmstats_syb_mx.h"
-#include "reports/windows/reportwidgets.h"
+#include "uikit/reportwidgets.h"
 
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -12,10 +12,10 @@
 
 #include "common/dialogs.h"
 #include "reports/moneyledger.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/database.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherwindows.h"

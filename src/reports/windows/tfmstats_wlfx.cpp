@@ -1,5 +1,5 @@
 #include "reports/windows/tfmstats_wlfx.h"
-#include "reports/windows/reportwidgets.h"
+#include "uikit/reportwidgets.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -15,12 +15,12 @@
 
 #include "common/dialogs.h"
 #include "reports/moneyledger.h"
-#include "reports/windows/reportoutput.h"
+#include "uikit/reportoutput.h"
 #include "reports/windows/tfmstats_wlfx_mx.h"
 #include "reports/windows/tfmstatsing.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 void BalanceModel::setRows(QList<BalanceRow> rows, Money receivableLimit, Money payableLimit)
 {

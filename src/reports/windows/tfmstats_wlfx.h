@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "reports/reconciliation.h"
-#include "reports/reportlayout.h"
+#include "reportengine/reportlayout.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -1,5 +1,5 @@
 #include "reports/windows/tfmstats_wlfx_mx.h"
-#include "reports/windows/reportwidgets.h"
+#include "uikit/reportwidgets.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -12,13 +12,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/dates.h"
+#include "store/dates.h"
 #include "common/dialogs.h"
 #include "reports/moneyledger.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/database.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherwindows.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "reports/partnerledger.h"
-#include "reports/reportlayout.h"
+#include "reportengine/reportlayout.h"
 
 class QComboBox;
 class QDateEdit;

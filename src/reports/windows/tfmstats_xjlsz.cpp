@@ -1,5 +1,5 @@
 #include "reports/windows/tfmstats_xjlsz.h"
-#include "reports/windows/reportwidgets.h"
+#include "uikit/reportwidgets.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -17,12 +17,12 @@
 #include "common/dialogs.h"
 #include "reports/listreports.h"
 #include "reports/windows/ledgermodel.h"
-#include "reports/windows/reportoutput.h"
+#include "uikit/reportoutput.h"
 #include "reports/windows/tfmadv_xjlsz.h"
 #include "reports/windows/tfmstats_xjrj.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "store/settings.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherbrowse.h"

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "reports/moneyledger.h"
-#include "reports/reportlayout.h"
-#include "reports/tableexport.h"
+#include "reportengine/reportlayout.h"
+#include "reportengine/tableexport.h"
 
 class LedgerModel;
 class QComboBox;

@@ -1,5 +1,5 @@
 #include "reports/windows/tfmstats_xjrj.h"
-#include "reports/windows/reportwidgets.h"
+#include "uikit/reportwidgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "reports/windows/reportoutput.h"
+#include "uikit/reportoutput.h"
 #include "reports/windows/tfmstats_syb_mx.h"
 #include "reports/windows/tfmstatsing.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 
 namespace {
 Tfmstats_xjrj::DetailRunner &detailRunner()

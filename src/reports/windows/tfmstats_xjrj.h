@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "reports/cashjournal.h"
-#include "reports/reportlayout.h"
+#include "reportengine/reportlayout.h"
 
 class QComboBox;
 class QDateEdit;

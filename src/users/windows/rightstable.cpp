@@ -3,8 +3,8 @@
 #include <QHeaderView>
 
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/guard.h"
 #include "store/database.h"
 #include "users/rights.h"
 

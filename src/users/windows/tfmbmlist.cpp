@@ -8,12 +8,12 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/staff.h"
 #include "users/windows/tfmbm.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmbmlist::Tfmbmlist(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     : QDialog(parent), ctx_(ctx), nameDialog_(nameDialog ? nameDialog : new Tfmbm(this))

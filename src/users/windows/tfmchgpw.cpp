@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/password.h"
 #include "users/passwordflows.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
                    std::function<void()> endProgram, QWidget *parent)

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/passwordflows.h"
 
 Tfmlock::Tfmlock(const Database &db, Dialogs &dialogs, const QString &staffNo,

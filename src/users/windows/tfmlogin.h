@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "users/loginflow.h"
-#include "users/session.h"
+#include "context/session.h"
 
 class Database;
 class Dialogs;

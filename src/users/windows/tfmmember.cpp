@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/windows/enterkeys.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmmember::Tfmmember(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {

@@ -9,14 +9,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/staff.h"
 #include "users/windows/tfmbmlist.h"
 #include "users/windows/rightstable.h"
 #include "users/windows/tfmmember.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     : QDialog(parent), ctx_(ctx), departments_(departments ? departments : new Tfmbmlist(ctx, nullptr, this))

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "users/password.h"
-#include "shell/windows/buttons.h"
+#include "uikit/buttons.h"
 
 Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user,
                    QWidget *parent)

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "users/passwordflows.h"
-#include "users/session.h"
+#include "context/session.h"
 
 class Database;
 class Dialogs;

@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/pickers.h"
+#include "context/pickers.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/voucherwindowtexts.h"

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "common/dialogs.h"
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "vouchers/voucherprint.h"
 
 Tfmeditprtsm::Tfmeditprtsm(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)

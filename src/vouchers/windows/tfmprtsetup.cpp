@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
-#include "shell/windows/buttons.h"
-#include "shell/windows/guard.h"
+#include "context/appcontext.h"
+#include "uikit/buttons.h"
+#include "uikit/guard.h"
 #include "vouchers/windows/tfmeditprtsm.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "vouchers/windows/voucherprinting.h"
 
 #include "common/dialogs.h"
-#include "reports/windows/reportoutput.h"
-#include "shell/appcontext.h"
-#include "shell/windows/guard.h"
+#include "uikit/reportoutput.h"
+#include "context/appcontext.h"
+#include "uikit/guard.h"
 #include "vouchers/voucherprint.h"
 
 VoucherPrinting::Choice VoucherPrinting::ask(AppContext &ctx)

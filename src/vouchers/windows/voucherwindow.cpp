@@ -16,10 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/pickers.h"
-#include "shell/windows/guard.h"
+#include "context/pickers.h"
+#include "uikit/guard.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/postingengine.h"

@@ -1,8 +1,8 @@
 #include "vouchers/windows/voucherwindows.h"
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "common/dialogs.h"
-#include "shell/windows/guard.h"
+#include "uikit/guard.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/voucherloader.h"
 #include "vouchers/windows/subjectvoucherwindow.h"

@@ -5,7 +5,7 @@
 #include "accessories/accessories.h"
 #include "accessories/windows/memorypie.h"
 #include "accessories/windows/tfmabout.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/datamodule.h"
 #include "support/fakedialogs.h"
 

@@ -10,7 +10,7 @@
 #include "support/fakedialogs.h"
 #include "support/fakeprintoutput.h"
 #include "support/testbook.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 
 class TestCzrzWindow : public QObject {
     Q_OBJECT

@@ -8,10 +8,10 @@
 
 #include "maintenance/backup.h"
 #include "maintenance/windows/tfmbackup.h"
-#include "maintenance/windows/maintenancewiring.h"
+#include "app/maintenancewiring.h"
 #include "maintenance/windows/tfmdatabackup.h"
 #include "maintenance/windows/tfmseldir.h"
-#include "shell/windows/mainform.h"
+#include "app/mainform.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 

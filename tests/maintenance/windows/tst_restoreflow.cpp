@@ -6,7 +6,7 @@
 #include "audit/audit.h"
 #include "maintenance/backup.h"
 #include "maintenance/windows/restoreflow.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
 #include "store/settings.h"

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "maintenance/windows/maintenancewiring.h"
+#include "app/maintenancewiring.h"
 #include "maintenance/windows/tfmsystemsetup.h"
-#include "shell/windows/mainform.h"
+#include "app/mainform.h"
 #include "store/dberror.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"

@@ -7,7 +7,7 @@
 #include "masterdata/windows/tfmwldw.h"
 #include "masterdata/windows/tfmzh.h"
 #include "masterdata/windows/windowpickers.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/database.h"
 #include "support/bookcontext.h"
 #include "support/fakedialogs.h"

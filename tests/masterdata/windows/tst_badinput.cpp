@@ -8,7 +8,7 @@
 #include "masterdata/windows/tfmwizzard.h"
 #include "masterdata/windows/tfmwldw.h"
 #include "masterdata/windows/tfmzh.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"

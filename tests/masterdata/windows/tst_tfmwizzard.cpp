@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "masterdata/windows/tfmwizzard.h"
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 #include "support/fakedialogs.h"

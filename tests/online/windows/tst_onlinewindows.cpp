@@ -11,10 +11,10 @@
 
 #include "../updatefixture.h"
 #include "online/onlineservice.h"
-#include "online/windows/onlinewiring.h"
+#include "app/onlinewiring.h"
 #include "online/windows/tfmgg.h"
 #include "online/windows/tfmupdate.h"
-#include "shell/windows/mainform.h"
+#include "app/mainform.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "reports/windows/ledgermodel.h"
-#include "reports/windows/tfmprintview.h"
+#include "uikit/tfmprintview.h"
 #include "reports/windows/tfmstats_syb_mx.h"
 #include "reports/windows/tfmstats_xjlsz.h"
 #include "store/settings.h"

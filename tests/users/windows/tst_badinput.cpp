@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-#include "shell/appcontext.h"
+#include "context/appcontext.h"
 #include "store/database.h"
 #include "support/bookcontext.h"
 #include "support/fakedialogs.h"

@@ -12,14 +12,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "shell/windows/mainform.h"
+#include "app/mainform.h"
 #include "store/settings.h"
 #include "vouchers/draftstore.h"
 #include "vouchers/windows/entrygrid.h"
 #include "vouchers/windows/subjectvoucherwindow.h"
 #include "vouchers/windows/tfmtxzz.h"
 #include "vouchers/windows/voucherwindows.h"
-#include "vouchers/windows/voucherwiring.h"
+#include "app/voucherwiring.h"
 #include "vouchers_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QDate>
 #include <deque>
 
-#include "shell/appcontext.h"
-#include "shell/pickers.h"
+#include "context/appcontext.h"
+#include "context/pickers.h"
 #include "store/database.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"

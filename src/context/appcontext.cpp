@@ -1,0 +1,8 @@
+#include "context/appcontext.h"
+
+#include "store/datamodule.h"
+
+Database &AppContext::db() const
+{
+    return dm->db();
+}

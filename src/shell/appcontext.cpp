@@ -1,8 +1,0 @@
-#include "shell/appcontext.h"
-
-#include "store/datamodule.h"
-
-Database &AppContext::db() const
-{
-    return dm->db();
-}

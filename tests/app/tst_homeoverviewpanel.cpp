@@ -1,0 +1,114 @@
+// The home overview below the main window's tiles: shown with the right,
+// refreshed by every posting, its recent vouchers open on a double click.
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/homeoverviewpanel.h"
+#include "app/mainform.h"
+#include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
+#include "vouchers/windows/voucherwindow.h"
+#include "vouchers/windows/voucherwindows.h"
+#include "app/voucherwiring.h"
+#include "../vouchers/windows/vouchers_fixture.h"
+
+class TestHomeOverviewPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { VoucherWindows::setModalRunner({}); }
+
+    void shownOnlyWithTheReportsRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with zmgztjbb") << true;
+        QTest::newRow("without zmgztjbb") << false;
+    }
+    void shownOnlyWithTheReportsRight()
+    {
+        QFETCH(bool, right);
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update customer_qx set zmgztjbb=? where xh='qorvu'"), {right ? 1 : 0});
+        f.state.user.superUser = false;
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        form.applyRights();
+        QVERIFY(form.findChild<HomeOverviewPanel *>());
+        QCOMPARE(form.homeArea()->isVisibleTo(&form), right);
+    }
+
+    void followsPostingsAndOpensRecentVouchers()
+    {
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
+        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+
+        Voucher v;
+        v.kind = VoucherKind::CashExpense;
+        v.date = f.today;
+        v.number = QStringLiteral("XF20260310001");
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
+        QCOMPARE(PostingEngine(f.ctx).post(v).outcome, OkOutcome::Posted);
+        QCOMPARE(cash->text(), QStringLiteral("420.00 元"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbl_home_expense"))->text(), QStringLiteral("80.00 元"));
+
+        auto *recent = form.findChild<QTableWidget *>(QStringLiteral("lv_home_recent"));
+        QCOMPARE(recent->rowCount(), 1);
+        QCOMPARE(recent->item(0, 1)->text(), QStringLiteral("XF20260310001"));
+        QString opened;
+        VoucherMode mode = VoucherMode::New;
+        qint64 key = 0;
+        VoucherWindows::setModalRunner([&](VoucherWindow &w) {
+            opened = w.objectName();
+            mode = w.mode();
+            key = w.key();
+        });
+        emit recent->cellDoubleClicked(0, 2);
+        QCOMPARE(opened, QStringLiteral("Tfmxjfyd"));
+        QCOMPARE(mode, VoucherMode::Posted);
+        QCOMPARE(key, panel->figures().recent[0].key);
+
+        // Reversed, both the voucher and its reversing entry are listed red.
+        QVERIFY(ReversalEngine(f.ctx).reverse(key) > 0);
+        QCOMPARE(recent->rowCount(), 2);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(recent->item(row, 1)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+    }
+
+    // The transfer button follows the right of the user who logs in, also
+    // when the overview was drawn before the log-in.
+    void transferButtonFollowsTheLoggedInUsersRight_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::newRow("with txzz") << true;
+        QTest::newRow("without txzz") << false;
+    }
+    void transferButtonFollowsTheLoggedInUsersRight()
+    {
+        QFETCH(bool, right);
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update customer_qx set txzz=?, zmgztjbb=1 where xh='qorvu'"), {right ? 1 : 0});
+        f.state.user.superUser = false;
+        f.state.rights = {};
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        auto *transfer = form.findChild<QPushButton *>(QStringLiteral("btn_home_transfer"));
+        QVERIFY(!transfer->isEnabled());
+        form.applyRights();
+        QCOMPARE(transfer->isEnabled(), right);
+    }
+};
+
+QTEST_MAIN(TestHomeOverviewPanel)
+#include "tst_homeoverviewpanel.moc"

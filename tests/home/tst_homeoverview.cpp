@@ -1,0 +1,96 @@
+// The home overview's figures against the journals of a small book.
+#include <QTest>
+
+#include "home/homeoverview.h"
+#include "store/database.h"
+#include "support/fakedialogs.h"
+#include "support/testbook.h"
+#include "vouchers/postingengine.h"
+#include "../vouchers/voucherfixture.h"
+
+using namespace VoucherFixture;
+
+namespace {
+const QDate Today(2026, 3, 10);
+
+void post(Database &db, const Voucher &v)
+{
+    FakeDialogs dialogs;
+    QCOMPARE(PostingEngine(db, dialogs, Today).post(v).outcome, OkOutcome::Posted);
+}
+} // namespace
+
+class TestHomeOverview : public QObject {
+    Q_OBJECT
+private slots:
+    void figuresOfASmallBook()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, QStringLiteral("1000"), QStringLiteral("500"));
+        const QString a = addPartner(db, QStringLiteral("甲"));
+        const QString b = addPartner(db, QStringLiteral("乙"));
+        post(db, withPartner(VoucherKind::Income, QDate(2026, 2, 20), "QT20260220001", "甲", a, "现金", "50",
+                             {{"货款", 40, "50"}}));
+        post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 1), "QT20260301001", "甲", a, "现金", "60",
+                             {{"货款", 40, "70"}, {"服务", 41, "30"}}));
+        post(db, lines(VoucherKind::CashExpense, QDate(2026, 3, 5), "XF20260305001", {{"房租", 50, "30"}}));
+        post(db, withPartner(VoucherKind::PartnerPayment, QDate(2026, 3, 8), "YF20260308001", "乙", b, "银行存款",
+                             "150", {{"材料", 52, "200"}}));
+        post(db, transfer(QDate(2026, 3, 9), "TX20260309001", {{"现金", "银行存款", "100"}}));
+
+        const HomeOverview::Figures f = HomeOverview::load(db, Today);
+        QCOMPARE(f.cash, Money::fromFen(98000));
+        QCOMPARE(f.bank, Money::fromFen(45000));
+        QCOMPARE(f.monthIncome, Money::fromFen(10000));
+        QCOMPARE(f.monthExpense, Money::fromFen(23000));
+        QCOMPARE(f.receivables, Money::fromFen(4000));
+        QCOMPARE(f.payables, Money::fromFen(5000));
+        // The same from the journals themselves.
+        QCOMPARE(QStringList{f.cash.toShortText()},
+                 dump(db, "select 余额 from customer_lsz_xj order by 帐款编号 desc limit 1"));
+        QCOMPARE(QStringList{f.bank.toShortText()},
+                 dump(db, "select 余额 from customer_lsz_bank order by 帐款编号 desc limit 1"));
+        QCOMPARE(dump(db, "select sum(j)-sum(d) from customer_lsz_wlfx group by wldwid order by wldwid"),
+                 (QStringList{f.receivables.toShortText(), (-f.payables).toShortText()}));
+
+        QCOMPARE(f.recent.size(), 5);
+        QCOMPARE(f.recent[0].number, QStringLiteral("TX20260309001"));
+        QCOMPARE(f.recent[0].type, QStringLiteral("提现转帐"));
+        QCOMPARE(f.recent[4].number, QStringLiteral("QT20260220001"));
+
+        QCOMPARE(f.days.size(), 30);
+        QCOMPARE(f.days.first().day, QDate(2026, 2, 9));
+        QCOMPARE(f.days.last().day, Today);
+        auto at = [&](const QDate &d) { return f.days[int(QDate(2026, 2, 9).daysTo(d))]; };
+        const struct {
+            QDate day;
+            qint64 cash;
+            qint64 bank;
+        } expected[] = {{{2026, 2, 9}, 100000, 50000},  {{2026, 2, 19}, 100000, 50000},
+                        {{2026, 2, 20}, 105000, 50000}, {{2026, 3, 1}, 111000, 50000},
+                        {{2026, 3, 4}, 111000, 50000},  {{2026, 3, 5}, 108000, 50000},
+                        {{2026, 3, 8}, 108000, 35000},  {{2026, 3, 9}, 98000, 45000},
+                        {{2026, 3, 10}, 98000, 45000}};
+        for (const auto &e : expected) {
+            QCOMPARE(at(e.day).cash, Money::fromFen(e.cash));
+            QCOMPARE(at(e.day).bank, Money::fromFen(e.bank));
+        }
+    }
+
+    void emptyBookShowsTheOpeningAmounts()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, QStringLiteral("200"), QStringLiteral("0"), false);
+        const HomeOverview::Figures f = HomeOverview::load(db, Today);
+        QCOMPARE(f.cash, Money::fromFen(20000));
+        QVERIFY(f.recent.isEmpty());
+        QCOMPARE(f.days.size(), 30);
+        QCOMPARE(f.days.first().cash, Money::fromFen(20000));
+        QCOMPARE(f.monthIncome, Money());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeOverview)
+#include "tst_homeoverview.moc"
