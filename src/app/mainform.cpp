@@ -26,6 +26,7 @@
 #include "app/titlebar.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
+#include "users/rightsstore.h"
 
 namespace {
 const QString NotProvided = QStringLiteral("该功能暂未提供。");
@@ -552,7 +553,7 @@ void Tmainform::setEnabledByRight(const QString &objectName, const QString &flag
 void Tmainform::applyRights()
 {
     AppState &state = *ctx_.state;
-    guarded(*ctx_.dialogs, [&] { state.rights = Rights::load(ctx_.db(), state.user.staffNo); });
+    guarded(*ctx_.dialogs, [&] { state.rights = RightsStore::load(ctx_.db(), state.user.staffNo); });
     if (state.user.superUser) {
         state.rights.grant(QStringLiteral("mjsr"));
         state.rights.grant(QStringLiteral("hczx"));

@@ -1,7 +1,8 @@
 #include "bank/bankschema.h"
 
 #include "store/database.h"
-#include "users/rights.h"
+#include "context/rights.h"
+#include "users/rightsstore.h"
 
 namespace {
 const char *const Tables =
@@ -37,6 +38,6 @@ void BankSchema::ensure(Database &db)
 {
     db.transaction([&] {
         db.execScript(QString::fromUtf8(Tables));
-        Rights::ensureAddedColumns(db);
+        RightsStore::ensureAddedColumns(db);
     });
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "store/money.h"
-#include "users/rights.h"
+#include "context/rights.h"
 #include "context/session.h"
 
 class ClockSetter;

@@ -1,7 +1,7 @@
 #include "maintenance/rebuild.h"
 
 #include "audit/audit.h"
-#include "users/rights.h"
+#include "context/rights.h"
 
 #include <QStringList>
 

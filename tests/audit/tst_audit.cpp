@@ -7,7 +7,7 @@
 #include "closing/monthclose.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/systemsettings.h"
-#include "users/rights.h"
+#include "context/rights.h"
 #include "masterdata/partners.h"
 #include "masterdata/subjects.h"
 #include "support/fakedialogs.h"
@@ -24,6 +24,7 @@
 #include "vouchers/reversalengine.h"
 #include "vouchers/voucherprint.h"
 #include "../vouchers/voucherfixture.h"
+#include "users/rightsstore.h"
 
 using namespace VoucherFixture;
 
@@ -126,7 +127,7 @@ private slots:
             ? PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today)
             : 0;
         if (change == "right")
-            Rights::setAdded(db, "qorvu", "czrz", true);
+            RightsStore::setAdded(db, "qorvu", "czrz", true);
         const QStringList before = dump(db, "select count(*) from customer_czrz");
 
         if (change == "posting")
@@ -167,7 +168,7 @@ private slots:
             LoginFlow flow;
             QCOMPARE(flow.submit(db, "qorvu", "qorvu").result, LoginFlow::Result::LoggedIn);
         } else if (change == "right") {
-            Rights::setAdded(db, "qorvu", "czrz", false);
+            RightsStore::setAdded(db, "qorvu", "czrz", false);
         } else if (change == "monthclose") {
             MonthClose(db, dialogs).close("二月", QDate(2026, 2, 1), QDate(2026, 2, 28), QString());
         } else if (change == "rebuild") {

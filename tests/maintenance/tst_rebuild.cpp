@@ -7,7 +7,7 @@
 #include "closing/yearclose.h"
 #include "maintenance/compaction.h"
 #include "maintenance/rebuild.h"
-#include "users/rights.h"
+#include "context/rights.h"
 #include "support/testbook.h"
 #include "users/password.h"
 

@@ -4,7 +4,8 @@
 #include "store/settings.h"
 #include "support/testbook.h"
 #include "users/accounts.h"
-#include "users/rights.h"
+#include "context/rights.h"
+#include "users/rightsstore.h"
 
 class TestDeliveredBook : public QObject {
     Q_OBJECT
@@ -94,10 +95,10 @@ private slots:
         QVERIFY(user->superUser);
         QCOMPARE(user->staffName, QString("超级管理员"));
         QVERIFY(!Accounts::authenticate(book.db(), "qorvu", "QORVU"));
-        const Rights r = Rights::load(book.db(), "qorvu");
+        const Rights r = RightsStore::load(book.db(), "qorvu");
         for (const QString &f : Rights::allFlags())
             QVERIFY2(r.has(f), qPrintable(f));
-        QVERIFY(!Rights::load(book.db(), "nobody").has("qtsr"));
+        QVERIFY(!RightsStore::load(book.db(), "nobody").has("qtsr"));
     }
 
     void newIdsContinueAfterDeliveredRows()

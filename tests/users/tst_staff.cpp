@@ -5,8 +5,9 @@
 #include "support/testbook.h"
 #include "users/accounts.h"
 #include "users/password.h"
-#include "users/rights.h"
+#include "context/rights.h"
 #include "users/staff.h"
+#include "users/rightsstore.h"
 
 namespace {
 StaffMember member(const QString &name, const QString &number, const QString &dept = {})
@@ -35,7 +36,7 @@ private slots:
         QCOMPARE(r.text("备注"), QString("两行\n备注"));
         QVERIFY(Accounts::authenticate(book.db(), "00001", Password::DefaultStaffPassword));
         QCOMPARE(Password::DefaultStaffPassword.size(), 3);
-        const Rights rights = Rights::load(book.db(), "00001");
+        const Rights rights = RightsStore::load(book.db(), "00001");
         QVERIFY(rights.has("qtsr"));
         QVERIFY(!rights.has("xtsz"));
         QCOMPARE(s.departments(), QStringList{"销售部"});
@@ -137,11 +138,11 @@ private slots:
         s.add(member("甲", "00001"));
         book.db().exec("update customer_qx set xtsz=1 where xh='00001'");
         s.update("00001", member("甲", "00005"));
-        QVERIFY(Rights::load(book.db(), "00005").has("xtsz"));
+        QVERIFY(RightsStore::load(book.db(), "00005").has("xtsz"));
         s.remove("00005");
         QVERIFY(!Accounts::exists(book.db(), "00005"));
         s.add(member("新人", "00005"));
-        QVERIFY(!Rights::load(book.db(), "00005").has("xtsz"));
+        QVERIFY(!RightsStore::load(book.db(), "00005").has("xtsz"));
         s.remove("qorvu");
         QVERIFY(Accounts::exists(book.db(), "qorvu"));
     }

@@ -6,7 +6,8 @@
 #include "context/appcontext.h"
 #include "uikit/guard.h"
 #include "store/database.h"
-#include "users/rights.h"
+#include "context/rights.h"
+#include "users/rightsstore.h"
 
 RightsTable::RightsTable(AppContext &ctx, QWidget *parent) : QTableWidget(0, 2, parent), ctx_(ctx)
 {
@@ -34,7 +35,7 @@ RightsTable::RightsTable(AppContext &ctx, QWidget *parent) : QTableWidget(0, 2, 
             return;
         const QString flag = this->item(item->row(), 0)->data(Qt::UserRole).toString();
         const bool on = item->checkState() == Qt::Checked;
-        if (!guarded(*ctx_.dialogs, [&] { Rights::setAdded(ctx_.db(), staffNo_, flag, on); })) {
+        if (!guarded(*ctx_.dialogs, [&] { RightsStore::setAdded(ctx_.db(), staffNo_, flag, on); })) {
             filling_ = true;
             item->setCheckState(on ? Qt::Unchecked : Qt::Checked);
             filling_ = false;
@@ -48,7 +49,7 @@ void RightsTable::showMember(const QString &staffNo)
     bool superUser = false;
     if (!staffNo.isEmpty())
         guarded(*ctx_.dialogs, [&] {
-            rights = Rights::load(ctx_.db(), staffNo);
+            rights = RightsStore::load(ctx_.db(), staffNo);
             superUser = ctx_.db().selectOne(QStringLiteral("select pro from customer_members where 职员编号=?"),
                                             {staffNo}).text(QStringLiteral("pro")) == u"sys";
         });

@@ -3,9 +3,10 @@
 #include <QTreeWidget>
 
 #include "support/bookcontext.h"
-#include "users/rights.h"
+#include "context/rights.h"
 #include "users/windows/rightstable.h"
 #include "users/windows/tfmnbzy.h"
+#include "users/rightsstore.h"
 
 namespace {
 QTreeWidgetItem *lineOf(QTreeWidget *list, const QString &number)
@@ -36,11 +37,11 @@ private slots:
         QVERIFY(table->isEnabled());
         QCOMPARE(table->item(0, 1)->checkState(), Qt::Unchecked);
         table->item(0, 1)->setCheckState(Qt::Checked);
-        QVERIFY(Rights::load(b.book.db(), "007").has("yhdz"));
+        QVERIFY(RightsStore::load(b.book.db(), "007").has("yhdz"));
         table->item(0, 1)->setCheckState(Qt::Unchecked);
-        QVERIFY(!Rights::load(b.book.db(), "007").has("yhdz"));
+        QVERIFY(!RightsStore::load(b.book.db(), "007").has("yhdz"));
         // The old flags are untouched.
-        QVERIFY(Rights::load(b.book.db(), "007").has("qtsr"));
+        QVERIFY(RightsStore::load(b.book.db(), "007").has("qtsr"));
 
         // The super user holds every right; the table does not change that.
         table->showMember("qorvu");
@@ -55,12 +56,12 @@ private slots:
         db.execScript("create table qx_new as select xh, qtsr from customer_qx;"
                       "drop table customer_qx; alter table qx_new rename to customer_qx;");
         db.exec("insert into customer_members(职员编号,职员姓名,pro,pw) values('008','李四','member','')");
-        QVERIFY(!Rights::load(db, "qorvu").has("yhdz"));
-        Rights::setAdded(db, "008", "yhdz", true); // no rights row yet either
-        QVERIFY(Rights::load(db, "008").has("yhdz"));
-        QVERIFY(Rights::load(db, "qorvu").has("yhdz"));
-        Rights::setAdded(db, "008", "qtsr", false); // not an added flag: ignored
-        QVERIFY(Rights::load(db, "qorvu").has("qtsr"));
+        QVERIFY(!RightsStore::load(db, "qorvu").has("yhdz"));
+        RightsStore::setAdded(db, "008", "yhdz", true); // no rights row yet either
+        QVERIFY(RightsStore::load(db, "008").has("yhdz"));
+        QVERIFY(RightsStore::load(db, "qorvu").has("yhdz"));
+        RightsStore::setAdded(db, "008", "qtsr", false); // not an added flag: ignored
+        QVERIFY(RightsStore::load(db, "qorvu").has("qtsr"));
     }
 };
 

@@ -4,10 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-class Database;
-
-// The rights flags of one user, from `customer_qx`. A user without a row has
-// every right off.
+// The rights flags of one user (stored in `customer_qx`, see RightsStore). A
+// user without a row has every right off.
 class Rights {
 public:
     // The 33 flags of the delivered rights table, in column order.
@@ -16,12 +14,6 @@ public:
     static const QStringList &addedFlags();
     // What the staff window's rights table calls an added flag.
     static QString labelOf(const QString &flag);
-    // Gives a book made before an added flag its column: off for everybody
-    // but the super user.
-    static void ensureAddedColumns(Database &db);
-    // Sets one added flag of a user, making the user's rights row when missing.
-    static void setAdded(Database &db, const QString &staffNo, const QString &flag, bool on);
-    static Rights load(const Database &db, const QString &staffNo);
     static Rights all();
 
     bool has(const QString &flag) const { return set_.contains(flag); }
