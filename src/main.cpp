@@ -4,6 +4,7 @@
 #include "app/auditwiring.h"
 #include "app/bankwiring.h"
 #include "app/closingwiring.h"
+#include "app/helpwiring.h"
 #include "help/windows/helpdesk.h"
 #include "app/maintenancewiring.h"
 #include "app/masterdatawiring.h"

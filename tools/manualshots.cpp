@@ -21,6 +21,7 @@
 #include "common/clock.h"
 #include "app/bankwiring.h"
 #include "app/closingwiring.h"
+#include "app/helpwiring.h"
 #include "help/windows/helpdesk.h"
 #include "app/maintenancewiring.h"
 #include "app/reportwiring.h"

@@ -9,8 +9,6 @@
 #include "common/dialogs.h"
 #include "help/manual.h"
 #include "help/windows/tfmhelp.h"
-#include "app/mainform.h"
-#include "app/program.h"
 
 HelpDesk::HelpDesk(Dialogs &dialogs, QString programFolder, QWidget *owner)
     : QObject(owner), dialogs_(dialogs), programFolder_(std::move(programFolder)), owner_(owner)
@@ -71,17 +69,8 @@ bool HelpDesk::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
         return false;
     QWidget *front = static_cast<QWidget *>(watched)->window();
-    if (qobject_cast<Tfmhelp *>(front) || qobject_cast<Tmainform *>(front))
+    if (qobject_cast<Tfmhelp *>(front) || front == owner_)
         return false;
     openForWindow(front);
     return true;
-}
-
-void wireHelpEntries(Program &program)
-{
-    Tmainform &form = program.mainWindow();
-    auto *desk = new HelpDesk(*program.context().dialogs, QCoreApplication::applicationDirPath(),
-                              &form);
-    desk->watchF1();
-    form.setEntryAction(QStringLiteral("menu.help"), [desk] { desk->openIndex(); });
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 class Dialogs;
-class Program;
 class QWidget;
 #include "help/windows/tfmhelp.h"
 
@@ -25,7 +24,7 @@ public:
     // The page for a window: its objectName, then its class and base classes.
     static QString pageFor(const QWidget *window);
 
-    // F1 in any window but the main window (whose own F1 is "帮助文档")
+    // F1 in any window but the owner, the main window (whose own F1 is "帮助文档")
     // opens that window's page.
     void watchF1();
     Tfmhelp *window() const { return window_; }
@@ -39,5 +38,3 @@ private:
     QWidget *owner_;
     QPointer<Tfmhelp> window_;
 };
-
-void wireHelpEntries(Program &program);
