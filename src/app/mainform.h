@@ -159,6 +159,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // "menu.x" -> "mi_x", "tile.x" -> "tile_x", ...
+    static QString objectNameOf(const QString &key);
     void buildTitleBar();
     void buildMenus();
     QWidget *buildBoard();
