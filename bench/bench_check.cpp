@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +18,7 @@
 
 #include "benchsupport.h"
 #include "maintenance/bookaudit.h"
+#include "maintenance/bookrules.h"
 #include "maintenance/integritypieces.h"
 #include "maintenance/paralleljobs.h"
 #include "store/bookfactory.h"
@@ -64,13 +66,29 @@ COMMIT;
     db.close();
 }
 
-// The same statements through SQLite's own interface, each result stepped through.
-void stepAll(sqlite3 *db, const char *sql, const QByteArray &bind = {})
+// A statement through SQLite's own interface, each result stepped through.
+struct Statement {
+    QByteArray sql;
+    QVariantList params;
+};
+
+void stepAll(sqlite3 *db, const char *sql, const QVariantList &params = {})
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (!bind.isNull())
-        sqlite3_bind_text(st, 1, bind.constData(), int(bind.size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        if (v.isNull()) {
+            sqlite3_bind_null(st, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
     while (sqlite3_step(st) == SQLITE_ROW) {
     }
     sqlite3_finalize(st);
@@ -83,45 +101,30 @@ sqlite3 *openBook(const QString &folder, const QString &book)
     return db;
 }
 
-// The rules' statements, step by step as the check groups them.
-const std::vector<std::vector<const char *>> RuleSteps = {
-    {"select setname, restr from setting",
-     "select 编号, monthname, istartdate, ienddate from customer_yjlist order by 编号"},
-    {"select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
-     " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' as partner,"
-     " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
-     " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
-     " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
-     " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
-     " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
-     " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and not has_xj)"
-     " or (partner and zh='银行存款' and not has_bank) order by 编号",
-     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_total group by 单据编号)"
-     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
-     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_xj group by 单据编号)"
-     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
-     "select 单据编号, n from (select 单据编号, count(*) as n from customer_lsz_bank group by 单据编号)"
-     " where 单据编号 not in (select 单据编号 from customer_lc) or 单据编号 is null order by 单据编号",
-     "select djno, n from (select djno, count(*) as n from customer_lsz_wlfx group by djno)"
-     " where djno not in (select 单据编号 from customer_lc) or djno is null order by djno"},
-    {"select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_xj",
-     "select coalesce(sum(cast(round(金额*100) as integer)),0) from customer_lsz_bank"},
-    {"select s.wldwid, s.sj, s.sd, s.n, s.last,"
-     " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
-     "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-     "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
-     "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid",
-     "select id, 单位名称, jsum, dsum from customer_wldw where coalesce(pro,'')<>'class' order by id"},
-};
-
+// The rules' own statements, step by step, as the check sends them: recorded
+// from one run of each step, so that SQLite alone does exactly the check's
+// reading and none of its judging.
+std::vector<std::vector<Statement>> ruleStatements(const QString &folder)
+{
+    std::vector<std::vector<Statement>> steps(BookRules::count());
+    const QString name = QStringLiteral("bench_rules");
+    BookAudit::openReadOnly(name, QDir(folder).filePath(Files::MainBook), nullptr);
+    for (int i = 0; i < BookRules::count(); ++i)
+        BookRules::run(QSqlDatabase::database(name, false), i, [&](const QString &sql, const QVariantList &params) {
+            steps[i].push_back({sql.toUtf8(), params});
+        });
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    return steps;
+}
 // One after the other: the integrity check of both books and the rules.
-void sqliteSerial(const QString &folder)
+void sqliteSerial(const QString &folder, const std::vector<std::vector<Statement>> &ruleSteps)
 {
     sqlite3 *db = openBook(folder, Files::MainBook);
     stepAll(db, "pragma integrity_check");
-    for (const auto &step : RuleSteps)
-        for (const char *sql : step)
-            stepAll(db, sql);
+    for (const auto &step : ruleSteps)
+        for (const Statement &st : step)
+            stepAll(db, st.sql.constData(), st.params);
     sqlite3_close(db);
     db = openBook(folder, Files::ServerBook);
     stepAll(db, "pragma integrity_check");
@@ -131,7 +134,7 @@ void sqliteSerial(const QString &folder)
 // The check's own split of the same work: the quick check, each heavy table's
 // integrity check, the small tables together, the rule groups and the server
 // book, spread the same way over the same threads.
-void sqliteSplit(const QString &folder)
+void sqliteSplit(const QString &folder, const std::vector<std::vector<Statement>> &ruleSteps)
 {
     IntegrityPieces::Plan plan;
     {
@@ -149,7 +152,7 @@ void sqliteSplit(const QString &folder)
                 if (p.kind == IntegrityPieces::Piece::Quick)
                     stepAll(db, "pragma quick_check");
                 else
-                    stepAll(db, "select * from pragma_integrity_check(?)", p.table.toUtf8());
+                    stepAll(db, "select * from pragma_integrity_check(?)", {p.table});
             }
             sqlite3_close(db);
         };
@@ -165,8 +168,8 @@ void sqliteSplit(const QString &folder)
         return [&, steps] {
             sqlite3 *db = openBook(folder, Files::MainBook);
             for (int s : steps)
-                for (const char *sql : RuleSteps[s])
-                    stepAll(db, sql);
+                for (const Statement &st : ruleSteps[s])
+                    stepAll(db, st.sql.constData(), st.params);
             sqlite3_close(db);
         };
     };
@@ -212,8 +215,9 @@ int main(int argc, char **argv)
                 QFileInfo(QDir(folder).filePath(Files::MainBook)).size() / 1e6, t.nsecsElapsed() / 1e9,
                 ParallelJobs::defaultThreads());
 
+    const std::vector<std::vector<Statement>> rules = ruleStatements(folder);
     // Warm the page cache once, as a second run would find it.
-    sqliteSerial(folder);
+    sqliteSerial(folder, rules);
     // The machine may be shared: processor time says what the work costs.
     Timing check, serial, split;
     for (int round = 0; round < 5; ++round) {
@@ -224,8 +228,8 @@ int main(int argc, char **argv)
                         r.findings.isEmpty() ? qPrintable(r.error) : qPrintable(r.findings.first().line()));
             return 1;
         }
-        serial.measure([&] { sqliteSerial(folder); });
-        split.measure([&] { sqliteSplit(folder); });
+        serial.measure([&] { sqliteSerial(folder, rules); });
+        split.measure([&] { sqliteSplit(folder, rules); });
     }
     const double c = median(check.wall), s = median(serial.wall), p = median(split.wall);
     std::printf("medians of 5 runs          wall      processor\n");
