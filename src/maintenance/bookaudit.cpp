@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QSet>
+#include <QSqlError>
 #include <atomic>
 #include <QDir>
 #include <QFileInfo>
