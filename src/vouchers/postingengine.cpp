@@ -2,7 +2,7 @@
 
 #include "context/appcontext.h"
 #include "audit/audit.h"
-#include "closing/closedperiod.h"
+#include "vouchers/closedperiod.h"
 #include "store/dates.h"
 #include "store/database.h"
 #include "store/settings.h"

@@ -1,7 +1,7 @@
 #include "vouchers/reversalengine.h"
 
 #include "audit/audit.h"
-#include "closing/closedperiod.h"
+#include "vouchers/closedperiod.h"
 #include "context/appcontext.h"
 #include "store/database.h"
 #include "store/money.h"

@@ -1,6 +1,6 @@
 #include "vouchers/reversalwriter.h"
 
-#include "closing/closedperiod.h"
+#include "vouchers/closedperiod.h"
 #include "store/database.h"
 #include "store/money.h"
 #include "store/rowcopy.h"

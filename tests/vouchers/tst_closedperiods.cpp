@@ -3,7 +3,7 @@
 // imported file) or reversed, also when the close came about meanwhile.
 #include <QTest>
 
-#include "closing/closedperiod.h"
+#include "vouchers/closedperiod.h"
 #include "closing/monthclose.h"
 #include "closing/yearclose.h"
 #include "support/fakedialogs.h"

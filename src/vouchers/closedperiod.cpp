@@ -1,4 +1,4 @@
-#include "closing/closedperiod.h"
+#include "vouchers/closedperiod.h"
 
 #include "store/database.h"
 
