@@ -229,10 +229,11 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
         d += paid;
     else
         j += paid;
-    run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid) "
-                       "values(?,?,?,?,?,?,?)"),
+    // A settlement's receipt is its first ledger row and shows its date.
+    run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid,showdate) "
+                       "values(?,?,?,?,?,?,?,?)"),
         {date, v.number, QString(income ? QStringLiteral("收款：") : QStringLiteral("付款：")) + v.account, num(income ? Money() : paid),
-         num(income ? paid : Money()), num(j - d), partnerId});
+         num(income ? paid : Money()), num(j - d), partnerId, first ? QVariant(date) : QVariant()});
 
     // 6. The partner's totals.
     run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),

@@ -88,7 +88,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.website"), QStringLiteral("menu.onlinehelp"),
         QStringLiteral("menu.about"), QStringLiteral("menu.partners"),
         QStringLiteral("menu.staff"), QStringLiteral("menu.incomesubjects"),
-        QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.income"),
+        QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.bankaccounts"), QStringLiteral("menu.income"),
         QStringLiteral("menu.cashexpense"), QStringLiteral("menu.partnerpayment"),
         QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
@@ -371,6 +371,7 @@ QWidget *Tmainform::buildBoard()
     addEntry(basic, QStringLiteral("menu.staff"), QStringLiteral("内部职员"));
     addEntry(basic, QStringLiteral("menu.incomesubjects"), QStringLiteral("收入科目"));
     addEntry(basic, QStringLiteral("menu.expensesubjects"), QStringLiteral("支出科目"));
+    addEntry(basic, QStringLiteral("menu.bankaccounts"), QStringLiteral("银行帐户"));
     QMenu *business = bar->addMenu(QStringLiteral("业务处理"));
     business->setObjectName(QStringLiteral("menu_business"));
     addEntry(business, QStringLiteral("menu.income"), QStringLiteral("收入单"));
@@ -582,6 +583,7 @@ void Tmainform::applyRights()
         {"mi_auditlog", "czrz"},
         {"mi_closings", "zmgztjbb"},
         {"mi_bankrecon", "yhdz"},
+        {"mi_bankaccounts", "kjkm"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));
