@@ -240,7 +240,11 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
         {num(j), num(d), partnerKey(v.partnerId)});
 
     // 7. and 8. The cash or bank journal and its balance.
-    const QString kindText = income ? QStringLiteral("其它收入") : QStringLiteral("往来支出");
+    // A settlement's money row says so: the cash journal report lists it
+    // apart from income and expenses.
+    const QString kindText = v.isSettlement() ? Settlement::kindText(v.kind)
+                             : income        ? QStringLiteral("其它收入")
+                                             : QStringLiteral("往来支出");
     const Money realje = v.isSettlement() ? paid : total;
     const QVariantList values{date, v.partnerName, kindText, num(income ? paid : -paid), QVariant(), v.account,
                               v.handler, v.remark, v.number, num(income ? realje : -realje),

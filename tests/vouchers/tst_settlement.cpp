@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(dump(db, "select 说明,d_data,d_id,d_je from customer_lc where 单据编号='QT20260310003'"),
                  QStringList{"收回欠款共1456.78元|||1456.78"});
         QCOMPARE(dump(db, "select 收支种类,金额,余额 from customer_lsz_xj where 单据编号='QT20260310002'"),
-                 QStringList{"其它收入|2000|2500"});
+                 QStringList{"收回欠款|2000|2500"});
     }
 
     void payableSettled()
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("200.00"));
         QCOMPARE(HomeOverview::load(db, Day).monthExpense, expense);
         QCOMPARE(dump(db, "select 收支种类,金额,realje,摘要 from customer_lsz_bank where 单据编号='YF20260310002'"),
-                 QStringList{"往来支出|-800|-800|支付欠款共800.00元"});
+                 QStringList{"支付欠款|-800|-800|支付欠款共800.00元"});
         QCOMPARE(dump(db, "select zy,j,d from customer_lsz_wlfx where djno='YF20260310002'"),
                  QStringList{"付款：银行存款|800|0"});
     }
