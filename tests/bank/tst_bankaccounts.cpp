@@ -2,6 +2,7 @@
 
 #include "bank/bankaccounts.h"
 #include "bank/bankjournal.h"
+#include "reports/moneyledger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
@@ -142,6 +143,29 @@ private slots:
         QCOMPARE(PostingEngine(db, dialogs, Day).post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, "select 类别,金额,余额,zhid,zhye from customer_lsz_bank"),
                  QStringList{QStringLiteral("工行基本户|120.5|3120.5|%1|2120.5").arg(basic)});
+    }
+
+    // The money-flow ledger narrowed to one account shows its rows and balance.
+    void ledgerOfOneAccount()
+    {
+        TestBook book;
+        Database &db = book.db();
+        const auto [basic, general] = openBook(db);
+        Q_UNUSED(general);
+        const QString partner = addPartner(db, "甲公司");
+        FakeDialogs dialogs;
+        for (Voucher v : {income("工行基本户", "120.5", "QT20260310001"), income("银行存款", "300", "QT20260310002")}) {
+            v.partnerId = partner;
+            QCOMPARE(PostingEngine(db, dialogs, Day).post(v).outcome, OkOutcome::Posted);
+        }
+        QCOMPARE(MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day).size(), 2);
+        const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day, basic);
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10, true).first().balance, QStringLiteral("2120.50"));
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10).first().balance, QStringLiteral("3120.50"));
+        QCOMPARE(MoneyLedger::searchKeys(db, LedgerAccount::Bank, "QT", 25).size(), 1);
+        QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank, basic).toTwoDecimals(), QStringLiteral("2120.50"));
+        QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), QStringLiteral("3420.50"));
     }
 
     void transferRefusesMoreThanTheAccountHolds()
