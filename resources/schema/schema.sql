@@ -94,9 +94,14 @@ CREATE TABLE customer_lsz_bank (
   帐款编号 INTEGER PRIMARY KEY AUTOINCREMENT, 录入时间 TEXT, 客户名称 TEXT,
   收支种类 TEXT, 金额 REAL, 余额 REAL, 类别 TEXT, 操作员 TEXT, 备注 TEXT,
   单据编号 TEXT, realje REAL, yfys TEXT, 摘要 TEXT, softcraft TEXT,
-  hr INTEGER DEFAULT 0, hrfix INTEGER DEFAULT 0);
+  hr INTEGER DEFAULT 0, hrfix INTEGER DEFAULT 0, zhid INTEGER, zhye REAL);
 CREATE INDEX ix_bank_no ON customer_lsz_bank(单据编号);
 CREATE INDEX ix_bank_date ON customer_lsz_bank(录入时间);
+CREATE INDEX ix_bank_zh ON customer_lsz_bank(zhid, 帐款编号);
+-- The accounts below 银行存款: opening amount and balance in fen. 银行存款
+-- itself holds what `initbankmoney` and `bankmoney` leave over.
+CREATE TABLE customer_yhzh (zhid INTEGER PRIMARY KEY, qcfen INTEGER NOT NULL DEFAULT 0,
+  yefen INTEGER NOT NULL DEFAULT 0);
 
 CREATE TABLE customer_lsz_wlfx (
   编号 INTEGER PRIMARY KEY AUTOINCREMENT, idate TEXT, djno TEXT, zy TEXT,

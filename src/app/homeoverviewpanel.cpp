@@ -120,10 +120,16 @@ HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent)
     grid->setHorizontalSpacing(14);
     cash_ = figure(QStringLiteral("lbl_home_cash"), QStringLiteral("现金余额"), grid, 0, 0);
     bank_ = figure(QStringLiteral("lbl_home_bank"), QStringLiteral("银行存款余额"), grid, 1, 0);
-    income_ = figure(QStringLiteral("lbl_home_income"), QStringLiteral("本月收入"), grid, 2, 0);
-    expense_ = figure(QStringLiteral("lbl_home_expense"), QStringLiteral("本月支出"), grid, 3, 0);
-    receivable_ = figure(QStringLiteral("lbl_home_receivable"), QStringLiteral("应收款合计"), grid, 4, 0);
-    payable_ = figure(QStringLiteral("lbl_home_payable"), QStringLiteral("应付款合计"), grid, 5, 0);
+    // Each bank account's balance below the total, when there is more than one.
+    accounts_ = new QLabel(this);
+    accounts_->setObjectName(QStringLiteral("lbl_home_accounts"));
+    accounts_->setTextFormat(Qt::RichText);
+    accounts_->hide();
+    grid->addWidget(accounts_, 2, 0, 1, 2);
+    income_ = figure(QStringLiteral("lbl_home_income"), QStringLiteral("本月收入"), grid, 3, 0);
+    expense_ = figure(QStringLiteral("lbl_home_expense"), QStringLiteral("本月支出"), grid, 4, 0);
+    receivable_ = figure(QStringLiteral("lbl_home_receivable"), QStringLiteral("应收款合计"), grid, 5, 0);
+    payable_ = figure(QStringLiteral("lbl_home_payable"), QStringLiteral("应付款合计"), grid, 6, 0);
     left->addLayout(grid);
     transfer_ = new QPushButton(QStringLiteral("提现转帐"), this);
     transfer_->setObjectName(QStringLiteral("btn_home_transfer"));
@@ -204,6 +210,14 @@ void HomeOverviewPanel::display(const HomeOverview::Figures &f)
     figures_ = f;
     cash_->setText(yuan(f.cash));
     bank_->setText(yuan(f.bank));
+    QString rows;
+    for (const HomeOverview::AccountBalance &a : f.accounts)
+        rows += QStringLiteral("<tr><td style='padding-left:%1px'>%2</td><td align='right'>%3</td></tr>")
+                    .arg(12 + 12 * a.depth)
+                    .arg(a.name.toHtmlEscaped(), yuan(a.balance).toHtmlEscaped());
+    accounts_->setText(QStringLiteral("<table cellspacing='0' cellpadding='1' width='100%'>") + rows
+                       + QStringLiteral("</table>"));
+    accounts_->setVisible(f.accounts.size() > 1);
     income_->setText(yuan(f.monthIncome));
     expense_->setText(yuan(f.monthExpense));
     receivable_->setText(yuan(f.receivables));

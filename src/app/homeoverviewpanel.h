@@ -52,6 +52,7 @@ private:
     HomeOverview::Figures figures_;
     QLabel *cash_ = nullptr;
     QLabel *bank_ = nullptr;
+    QLabel *accounts_ = nullptr; // one line per bank account
     QLabel *income_ = nullptr;
     QLabel *expense_ = nullptr;
     QLabel *receivable_ = nullptr;

@@ -87,7 +87,7 @@ const QStringList &Tmainform::entryKeys()
         QStringLiteral("menu.website"), QStringLiteral("menu.onlinehelp"),
         QStringLiteral("menu.about"), QStringLiteral("menu.partners"),
         QStringLiteral("menu.staff"), QStringLiteral("menu.incomesubjects"),
-        QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.income"),
+        QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.bankaccounts"), QStringLiteral("menu.income"),
         QStringLiteral("menu.cashexpense"), QStringLiteral("menu.partnerpayment"),
         QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
         QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),

@@ -96,6 +96,7 @@ QWidget *Tmainform::buildBoard()
     addEntry(basic, QStringLiteral("menu.staff"), QStringLiteral("内部职员"));
     addEntry(basic, QStringLiteral("menu.incomesubjects"), QStringLiteral("收入科目"));
     addEntry(basic, QStringLiteral("menu.expensesubjects"), QStringLiteral("支出科目"));
+    addEntry(basic, QStringLiteral("menu.bankaccounts"), QStringLiteral("银行帐户"));
     QMenu *business = bar->addMenu(QStringLiteral("业务处理"));
     business->setObjectName(QStringLiteral("menu_business"));
     addEntry(business, QStringLiteral("menu.income"), QStringLiteral("收入单"));

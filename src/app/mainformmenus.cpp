@@ -114,6 +114,7 @@ void Tmainform::applyRights()
         {"mi_auditlog", "czrz"},
         {"mi_closings", "zmgztjbb"},
         {"mi_bankrecon", "yhdz"},
+        {"mi_bankaccounts", "kjkm"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));

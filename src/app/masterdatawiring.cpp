@@ -58,6 +58,7 @@ void wireMasterDataEntries(Program &program)
         Tfmnbzy window(ctx, departments, &form);
         window.exec();
     });
+    form.setEntryAction(QStringLiteral("menu.bankaccounts"), [accounts] { accounts->exec(); });
     form.setEntryAction(QStringLiteral("menu.incomesubjects"), [&ctx, &form] {
         Tfmjbqtsr window(ctx, &form);
         window.exec();

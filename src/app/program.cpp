@@ -25,6 +25,7 @@
 #include "users/windows/tfmchgpw.h"
 #include "users/windows/tfmlock.h"
 #include "users/windows/tfmlogin.h"
+#include "vouchers/bankaccounts.h"
 
 Program::Program(QString dataFolder, QString tempFolder)
     : dataFolder_(dataFolder.isEmpty() ? DataLocation::dataFolderForThisProgram() : dataFolder),
@@ -214,6 +215,7 @@ int Program::run()
         applySkin(resources.styleSheet);
 
     dm_ = std::make_unique<DataModule>(dataFolder_);
+    dm_->setUpgrade([](Database &db) { BankAccounts::ensureSchema(db); });
     ctx_.dm = dm_.get();
     ctx_.dialogs = dialogs_.get();
     ctx_.state = &state_;

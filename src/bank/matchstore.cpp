@@ -117,23 +117,28 @@ void unmatchedStatement(Database &db, const BankAccount &account, QList<qint64> 
 void unmatchedJournal(Database &db, const BankAccount &account, QList<JournalKey> &keys,
                       QList<MatchEngine::Item> &items)
 {
-    const bool bank = account.id == MoneyAccountNames::BankId;
-    const QString table = bank ? QStringLiteral("bank") : QStringLiteral("lc");
-    const QString sql = bank
-        ? QStringLiteral("select b.帐款编号,datevalue(b.录入时间),cast(round(b.金额*100) as integer) "
-                         "from customer_lsz_bank b where coalesce(b.hr,0)=0 and coalesce(b.hrfix,0)=0 "
-                         "and datevalue(b.录入时间) is not null and not exists "
-                         "(select 1 from customer_yhdz_pp p where p.jb='bank' and p.jid=b.帐款编号)")
-        : QStringLiteral("select c.编号,datevalue(c.日期),case when c.单据类型='收入单' then 1 else -1 end"
-                         "*cast(round(coalesce(c.d_je,0)*100) as integer) from customer_lc c "
-                         "where c.d_zh=? and c.单据类型 in ('收入单','往来支出','现金支出') "
-                         "and coalesce(c.hr,0)=0 and coalesce(c.hrfix,0)=0 "
-                         "and datevalue(c.日期) is not null and not exists "
-                         "(select 1 from customer_yhdz_pp p where p.jb='lc' and p.jid=c.编号)");
-    db.forEach(sql, bank ? QVariantList{} : QVariantList{account.name}, [&](const QSqlQuery &q) {
-        keys << JournalKey{table, q.value(0).toLongLong()};
-        items << MatchEngine::Item{q.value(1).toLongLong(), q.value(2).toLongLong()};
-    });
+    // A statement belongs to one account and matches only that account's
+    // bank rows (and, below 银行存款, vouchers from before those had any).
+    auto add = [&](const QString &table) {
+        return [&keys, &items, table](const QSqlQuery &q) {
+            keys << JournalKey{table, q.value(0).toLongLong()};
+            items << MatchEngine::Item{q.value(1).toLongLong(), q.value(2).toLongLong()};
+        };
+    };
+    if (account.id != MoneyAccountNames::BankId)
+        db.forEach(QStringLiteral("select c.编号,datevalue(c.日期),case when c.单据类型='收入单' then 1 else -1 end"
+                                  "*cast(round(coalesce(c.d_je,0)*100) as integer) from customer_lc c "
+                                  "where c.d_zh=? and c.单据类型 in ('收入单','往来支出','现金支出') "
+                                  "and coalesce(c.hr,0)=0 and coalesce(c.hrfix,0)=0 "
+                                  "and datevalue(c.日期) is not null and not exists "
+                                  "(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) and not exists "
+                                  "(select 1 from customer_yhdz_pp p where p.jb='lc' and p.jid=c.编号)"),
+                   {account.name}, add(QStringLiteral("lc")));
+    db.forEach(QStringLiteral("select b.帐款编号,datevalue(b.录入时间),cast(round(b.金额*100) as integer) "
+                              "from customer_lsz_bank b where coalesce(b.zhid,25)=? and coalesce(b.hr,0)=0 "
+                              "and coalesce(b.hrfix,0)=0 and datevalue(b.录入时间) is not null and not exists "
+                              "(select 1 from customer_yhdz_pp p where p.jb='bank' and p.jid=b.帐款编号)"),
+               {account.id}, add(QStringLiteral("bank")));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "bank/reconciliation.h"
 
+#include "vouchers/bankaccounts.h"
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -135,9 +136,7 @@ Money Reconciliation::statementBalanceAt(Database &db, const BankAccount &accoun
                                                  "and yefen is not null order by rq desc,id desc limit 1"),
                                   {account.key(), day});
     if (last.isNull()) {
-        const Money opening = account.id == MoneyAccountNames::BankId
-            ? Settings(db).money(QStringLiteral("initbankmoney"))
-            : Money();
+        const Money opening = BankAccounts::opening(db, account.id);
         const Row s = db.selectOne(QStringLiteral("select coalesce(sum(jefen),0) as s from customer_yhdzd "
                                                   "where zhid=? and rq<=?"),
                                    {account.key(), day});

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "vouchers/bankaccounts.h"
 #include "cli/cli.h"
 #include "store/booklock.h"
 #include "store/database.h"
@@ -65,6 +66,12 @@ int Cli::importVouchers(const QStringList &args)
     QString why;
     if (!db.open(mainBook, &why)) {
         err(QStringLiteral("无法打开帐本 %1：%2").arg(QDir::toNativeSeparators(mainBook), why));
+        return CannotOpen;
+    }
+    try {
+        BankAccounts::ensureSchema(db);
+    } catch (const DbError &e) {
+        err(QStringLiteral("无法打开帐本 %1：%2").arg(QDir::toNativeSeparators(mainBook), e.message()));
         return CannotOpen;
     }
     VoucherImport::Options o;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "vouchers/bankaccounts.h"
 #include "store/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -81,19 +82,23 @@ Figures load(const Database &db, const QDate &today, int days, int recentCount)
     const bool open = settings.text(QStringLiteral("createion")).trimmed() != u"0";
     f.cash = settings.money(open ? QStringLiteral("yecash") : QStringLiteral("initcash"));
     f.bank = settings.money(open ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
+    for (const BankAccounts::Account &a : BankAccounts::list(db))
+        f.accounts << AccountBalance{a.id, a.name, a.depth, a.balance};
 
     // This month's lines: income lines carry the grid total in `realje`,
     // expense lines its negative.
     const QDate monthStart(today.year(), today.month(), 1);
     DateReader dateOf;
     newestFirst(db,
-                QStringLiteral("select 录入时间, 金额, realje, coalesce(hr,0)+coalesce(hrfix,0)"
+                QStringLiteral("select 录入时间, 金额, realje, coalesce(hr,0)+coalesce(hrfix,0),"
+                               " coalesce(kmid,'')='' and 收支种类 in ('收回欠款','支付欠款')"
                                " from customer_lsz_total order by rowid desc"),
                 [&](const QSqlQuery &q) {
                     const QDate d = dateOf(q.value(0).toString());
                     if (d.isValid() && d < monthStart)
                         return false;
-                    if (!d.isValid() || d > today || q.value(3).toInt() != 0)
+                    // A settlement moves money owed before, not this month's income.
+                    if (!d.isValid() || d > today || q.value(3).toInt() != 0 || q.value(4).toBool())
                         return true;
                     const Money amount = Money::fromDouble(q.value(1).toDouble());
                     if (q.value(2).toDouble() < 0)

@@ -28,9 +28,18 @@ struct DayBalance {
     Money bank;
 };
 
+// One bank account's balance: 银行存款 itself first, then those below it.
+struct AccountBalance {
+    int id = 0;
+    QString name;
+    int depth = 0;
+    Money balance;
+};
+
 struct Figures {
     Money cash;         // current balances (`yecash`, `bankmoney`)
     Money bank;
+    QList<AccountBalance> accounts; // they add up to bank
     Money monthIncome;  // lines of income vouchers dated this month
     Money monthExpense; // lines of cash expense and partner payment vouchers
     Money receivables;  // sum of the positive partner balances

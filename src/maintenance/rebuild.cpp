@@ -99,6 +99,9 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
             {"initcash", "0"}, {"yecash", "0"}, {"initbankmoney", "0"}, {"bankmoney", "0"}};
         for (const auto &[key, value] : values)
             s.set(QLatin1String(key), QLatin1String(value));
+        // The bank accounts' shares of the balances just set to 0.
+        if (db.hasTable(QStringLiteral("customer_yhzh")))
+            db.exec(QStringLiteral("delete from customer_yhzh"));
         done(11);
         for (const QString &table : db.tables()) {
             if (table.startsWith(QStringLiteral("backup"))

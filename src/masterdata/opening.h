@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include "store/money.h"
@@ -12,7 +14,14 @@ struct OpeningData {
     QString address;
     QString phone;
     Money cash; // initcash
-    Money bank; // initbankmoney
+    Money bank; // 银行存款 itself: initbankmoney less the accounts below it
+    // The accounts below 银行存款 with their opening amounts.
+    struct Account {
+        int id = 0;
+        QString name;
+        Money opening;
+    };
+    QList<Account> accounts;
 };
 
 class OpeningBalances {
@@ -24,7 +33,10 @@ public:
 
     // "完成": the opening amounts become the current balances too, and the
     // company details are stored, all in one transaction.
-    void finish(const OpeningData &company, const QString &cashText, const QString &bankText);
+    // bankText is 银行存款's own amount; accountTexts the amounts of the
+    // accounts below it by id. `initbankmoney` is their sum.
+    void finish(const OpeningData &company, const QString &cashText, const QString &bankText,
+                const QMap<int, QString> &accountTexts = {});
     // Every close stores the company details.
     void storeCompany(const OpeningData &company);
 

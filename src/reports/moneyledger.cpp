@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include "vouchers/bankaccounts.h"
 #include "reports/daterangesql.h"
 #include "store/database.h"
 #include "store/datevalue.h"
@@ -80,23 +81,37 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
 }
 
 QList<qint64> MoneyLedger::rangeKeys(const Database &db, LedgerAccount a, const QDate &start,
-                                     const QDate &end)
+                                     const QDate &end, std::optional<int> bankAccount)
 {
     const SqlCondition c = dateRangeRowids(journal(a), QStringLiteral("录入时间"), start, end);
+    if (a == LedgerAccount::Bank && bankAccount) {
+        QVariantList params = c.params;
+        params << *bankAccount;
+        return keysOf(db,
+                      QStringLiteral("select r.k from (%1) r join customer_lsz_bank b on b.帐款编号=r.k"
+                                     " where coalesce(b.zhid,25)=? order by r.k")
+                          .arg(c.sql),
+                      params);
+    }
     return keysOf(db, QStringLiteral("select k from (%1) order by k").arg(c.sql), c.params);
 }
 
-QList<qint64> MoneyLedger::searchKeys(const Database &db, LedgerAccount a, const QString &text)
+QList<qint64> MoneyLedger::searchKeys(const Database &db, LedgerAccount a, const QString &text,
+                                      std::optional<int> bankAccount)
 {
     QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\"))
         .replace(u'%', QStringLiteral("\\%"))
         .replace(u'_', QStringLiteral("\\_"));
+    const bool one = a == LedgerAccount::Bank && bankAccount;
+    QVariantList params{QStringLiteral("%") + escaped + QStringLiteral("%")};
+    if (one)
+        params << *bankAccount;
     return keysOf(db,
-                  QStringLiteral("select 帐款编号 from %1 where 单据编号 like ? escape '\\' "
+                  QStringLiteral("select 帐款编号 from %1 where 单据编号 like ? escape '\\' %2"
                                  "order by 帐款编号")
-                      .arg(journal(a)),
-                  {QStringLiteral("%") + escaped + QStringLiteral("%")});
+                      .arg(journal(a), one ? QStringLiteral("and coalesce(zhid,25)=? ") : QString()),
+                  params);
 }
 
 namespace {
@@ -107,7 +122,7 @@ QString twoDecimals(const QVariant &v)
 }
 
 QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys,
-                                    int from, int count)
+                                    int from, int count, bool accountBalance)
 {
     QList<LedgerRow> out;
     from = std::max(0, from);
@@ -131,9 +146,10 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
         where = QStringLiteral("帐款编号 in (%1)")
                     .arg(QStringList(params.size(), QStringLiteral("?")).join(u','));
     }
-    db.forEach(QStringLiteral("select 帐款编号,单据编号,录入时间,摘要,收支种类,操作员,金额,余额,备注,"
+    const bool own = accountBalance && a == LedgerAccount::Bank;
+    db.forEach(QStringLiteral("select 帐款编号,单据编号,录入时间,摘要,收支种类,操作员,金额,%3,备注,"
                               "hr,hrfix from %1 where %2")
-                   .arg(journal(a), where),
+                   .arg(journal(a), where, own ? QStringLiteral("coalesce(zhye,余额)") : QStringLiteral("余额")),
                params, [&](const QSqlQuery &q) {
                    LedgerRow r;
                    r.key = q.value(0).toLongLong();
@@ -153,8 +169,10 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
     return out;
 }
 
-Money MoneyLedger::balance(const Database &db, LedgerAccount a)
+Money MoneyLedger::balance(const Database &db, LedgerAccount a, std::optional<int> bankAccount)
 {
+    if (a == LedgerAccount::Bank && bankAccount)
+        return BankAccounts::balance(db, *bankAccount);
     Settings s(const_cast<Database &>(db));
     const bool opened = s.text(QStringLiteral("createion")).trimmed() == u"1";
     if (a == LedgerAccount::Cash)

@@ -39,17 +39,21 @@ std::optional<LedgerAccount> accountFromText(const QString &text);
 void ensureIndexes(Database &db);
 
 // Journal keys of the rows dated start..end, in entry order.
-QList<qint64> rangeKeys(const Database &db, LedgerAccount a, const QDate &start, const QDate &end);
+// bankAccount: only the bank rows of that account (银行存款 itself: 25).
+QList<qint64> rangeKeys(const Database &db, LedgerAccount a, const QDate &start, const QDate &end,
+                        std::optional<int> bankAccount = std::nullopt);
 // Keys of the rows whose voucher number contains text literally ("%" and
 // "_" are characters, not wildcards), over the whole journal, in entry order.
-QList<qint64> searchKeys(const Database &db, LedgerAccount a, const QString &text);
+QList<qint64> searchKeys(const Database &db, LedgerAccount a, const QString &text,
+                         std::optional<int> bankAccount = std::nullopt);
 // The rows of keys[from .. from+count), in that order.
+// accountBalance: 余额 is the row's account's own balance, not the total.
 QList<LedgerRow> fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys, int from,
-                       int count);
+                       int count, bool accountBalance = false);
 
 // The balance the window shows: the current one once the book is opened,
 // the opening amount before.
-Money balance(const Database &db, LedgerAccount a);
+Money balance(const Database &db, LedgerAccount a, std::optional<int> bankAccount = std::nullopt);
 
 // "按日期范围", every closed month's name, "本月".
 QStringList periodChoices(const Database &db);

@@ -1,5 +1,6 @@
 #include "store/datamodule.h"
 #include "store/bookcheck.h"
+#include "store/dberror.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -43,7 +44,15 @@ bool DataModule::connect(QString *error)
     // Both or neither: a half-connected module would pass isConnected().
     if (main_.open(mainPath(), error) && server_.open(serverPath(), error)) {
         markBook();
-        return true;
+        try {
+            if (upgrade_)
+                upgrade_(main_);
+            return true;
+        } catch (const DbError &e) {
+            // A book without its account columns would post bank rows nowhere.
+            if (error)
+                *error = e.message();
+        }
     }
     disconnect();
     return false;

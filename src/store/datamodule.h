@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "store/database.h"
 
@@ -16,7 +17,13 @@ public:
     QString mainPath() const;   // data.dat
     QString serverPath() const; // sdata.dat
 
-    // Connects both databases; false with error filled when one cannot open.
+    // Brings a book made by an older program up to date at every connect;
+    // the storeys above the store know what that takes.
+    using Upgrade = std::function<void(Database &)>;
+    void setUpgrade(Upgrade upgrade) { upgrade_ = std::move(upgrade); }
+
+    // Connects both databases; false with error filled when one cannot open
+    // or cannot be brought up to date.
     bool connect(QString *error = nullptr);
     // Checkpoints and closes both, so that the files can be copied or replaced.
     void disconnect();
@@ -32,4 +39,5 @@ private:
     QString folder_;
     Database main_;
     Database server_;
+    Upgrade upgrade_;
 };

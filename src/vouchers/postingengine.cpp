@@ -7,7 +7,9 @@
 #include "store/database.h"
 #include "store/settings.h"
 #include "vouchers/draftstore.h"
+#include "vouchers/bankaccounts.h"
 #include "vouchers/postingwriter.h"
+#include "vouchers/settlement.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/voucherflags.h"
 #include "vouchers/vouchernumbers.h"
@@ -183,7 +185,7 @@ bool PostingEngine::checkInputs(const Voucher &v)
                 continue;
             any = true;
             if (t.from == t.to
-                && (t.from == MoneyAccountNames::Cash || t.from == MoneyAccountNames::Bank))
+                && (t.from == MoneyAccountNames::Cash || BankAccounts::idOf(db_, t.from)))
                 return fail(QStringLiteral("付款和收款帐户不能相同"));
             if (t.amount.isEmpty())
                 return fail(rowText(i, "行的金额不能为空"));
@@ -191,6 +193,7 @@ bool PostingEngine::checkInputs(const Voucher &v)
         if (!any)
             return fail(QStringLiteral("至少需要一条金额记录"));
         auto [cash, bank] = PostingWriter::startingBalances(db_);
+        (void)bank;
         for (int i = 0; i < VoucherRowCount; ++i) {
             const auto &t = v.transfers[i];
             if (!t.isComplete())
@@ -201,22 +204,29 @@ bool PostingEngine::checkInputs(const Voucher &v)
             if (a->isZero())
                 return fail(rowText(i, "行的金额不能为零。"));
         }
+        QMap<int, Money> banks;
         for (int i = 0; i < VoucherRowCount; ++i) {
             const auto &t = v.transfers[i];
             if (!t.isComplete())
                 continue;
             const Money a = *Money::parse(t.amount);
-            if (t.from == MoneyAccountNames::Cash && t.to == MoneyAccountNames::Bank) {
-                if (a > cash)
-                    return fail(rowText(i, "行付款帐户余额不足"));
-                cash -= a;
-                bank += a;
-            } else if (t.from == MoneyAccountNames::Bank && t.to == MoneyAccountNames::Cash) {
-                if (a > bank)
-                    return fail(rowText(i, "行付款帐户余额不足"));
-                bank -= a;
-                cash += a;
-            }
+            // Each account pays only from its own balance.
+            const bool fromCash = t.from == MoneyAccountNames::Cash;
+            const bool toCash = t.to == MoneyAccountNames::Cash;
+            const std::optional<int> fromBank = fromCash ? std::nullopt : BankAccounts::idOf(db_, t.from);
+            const std::optional<int> toBank = toCash ? std::nullopt : BankAccounts::idOf(db_, t.to);
+            if (!(fromCash || fromBank) || !(toCash || toBank))
+                continue;
+            auto balanceOf = [&](int id) -> Money & {
+                if (!banks.contains(id))
+                    banks.insert(id, BankAccounts::balance(db_, id));
+                return banks[id];
+            };
+            Money &from = fromCash ? cash : balanceOf(*fromBank);
+            if (a > from)
+                return fail(rowText(i, "行付款帐户余额不足"));
+            from -= a;
+            (toCash ? cash : balanceOf(*toBank)) += a;
         }
         return true;
     }
@@ -230,6 +240,15 @@ bool PostingEngine::checkInputs(const Voucher &v)
         return fail(QStringLiteral("收费单位不能为空"));
     if (v.handler.isEmpty())
         return fail(QStringLiteral("经手人不能为空"));
+    if (v.isSettlement()) {
+        // Only the amount received or paid: settling an old balance.
+        const auto paid = Money::parse(v.paidAmount);
+        if (!paid || !(*paid > Money()))
+            return fail(QStringLiteral("至少需要一条金额记录"));
+        if (v.account != MoneyAccountNames::Cash && !BankAccounts::idOf(db_, v.account))
+            return fail(QStringLiteral("收付欠款只能使用现金或银行帐户"));
+        return true;
+    }
     if (!v.lines[0].isUsed())
         return fail(QStringLiteral("至少需要一条金额记录"));
     const char *notNumber =
@@ -300,6 +319,10 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
     if (!paid || paid->isNegative()) {
         dialogs_.message(label + QStringLiteral("格式不正确"));
         return false;
+    }
+    if (v.isSettlement()) {
+        const QStringList question = Settlement::overpaymentQuestion(v, Settlement::openBalance(db_, v.partnerId));
+        return question.isEmpty() || dialogs_.confirm(question);
     }
     if (*paid == v.gridTotal())
         return true;

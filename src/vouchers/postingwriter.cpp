@@ -1,8 +1,10 @@
 #include "vouchers/postingwriter.h"
 
+#include "vouchers/bankaccounts.h"
 #include "store/dates.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "vouchers/settlement.h"
 #include "vouchers/vouchergrid.h"
 
 namespace {
@@ -211,35 +213,67 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
              v.number, num(income ? total : -total), summary, l.subjectId});
     }
 
+    // A settlement has no lines: one combined row carries the money, with
+    // no subject, so no income or expense moves.
+    if (v.isSettlement()) {
+        running = income ? running + paid : running - paid;
+        run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,"
+                           "操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid) "
+                           "values(?,?,?,?,?,?,?,?,?,?,'ys',?,'no','')"),
+            {date, v.partnerName, Settlement::kindText(v.kind), num(paid), num(running), v.account, v.handler,
+             v.remark, v.number, num(income ? paid : -paid), summary});
+    }
+
     // 5. The receipt or the payment.
     if (income)
         d += paid;
     else
         j += paid;
-    run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid) "
-                       "values(?,?,?,?,?,?,?)"),
+    // A settlement's receipt is its first ledger row and shows its date.
+    run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid,showdate) "
+                       "values(?,?,?,?,?,?,?,?)"),
         {date, v.number, QString(income ? QStringLiteral("收款：") : QStringLiteral("付款：")) + v.account, num(income ? Money() : paid),
-         num(income ? paid : Money()), num(j - d), partnerId});
+         num(income ? paid : Money()), num(j - d), partnerId, first ? QVariant(date) : QVariant()});
 
     // 6. The partner's totals.
     run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),
         {num(j), num(d), partnerKey(v.partnerId)});
 
     // 7. and 8. The cash or bank journal and its balance.
-    const bool toCash = v.account == MoneyAccountNames::Cash;
-    const bool toBank = v.account == MoneyAccountNames::Bank;
-    if (!toCash && !toBank)
+    // A settlement's money row says so: the cash journal report lists it
+    // apart from income and expenses.
+    const QString kindText = v.isSettlement() ? Settlement::kindText(v.kind)
+                             : income        ? QStringLiteral("其它收入")
+                                             : QStringLiteral("往来支出");
+    const Money realje = v.isSettlement() ? paid : total;
+    const QVariantList values{date, v.partnerName, kindText, num(income ? paid : -paid), QVariant(), v.account,
+                              v.handler, v.remark, v.number, num(income ? realje : -realje),
+                              income ? QStringLiteral("yf") : QStringLiteral("ys"), summary,
+                              QStringLiteral("no")};
+    if (v.account == MoneyAccountNames::Cash) {
+        const Money after = income ? cash + paid : cash - paid;
+        QVariantList row = values;
+        row[4] = num(after);
+        insertCashOrBank(false, row);
+        writeBalance(QStringLiteral("yecash"), after);
         return;
-    const Money before = toCash ? cash : bankBalance(db_);
-    const Money after = income ? before + paid : before - paid;
-    insertCashOrBank(toBank,
-                     {date, v.partnerName,
-                      income ? QStringLiteral("其它收入") : QStringLiteral("往来支出"),
-                      num(income ? paid : -paid), num(after), v.account, v.handler, v.remark,
-                      v.number, num(income ? total : -total),
-                      income ? QStringLiteral("yf") : QStringLiteral("ys"), summary,
-                      QStringLiteral("no")});
-    writeBalance(toCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney"), after);
+    }
+    if (const std::optional<int> bank = BankAccounts::idOf(db_, v.account))
+        writeBank(*bank, income ? paid : -paid, values);
+}
+
+// A bank row names its account and carries the account's balance beside
+// the total; the account's share moves with `bankmoney`.
+void PostingWriter::writeBank(int accountId, Money amount, QVariantList values)
+{
+    const Money after = bankBalance(db_) + amount;
+    const Money own = BankAccounts::move(db_, accountId, amount, after);
+    values[4] = num(after);
+    values << accountId << num(own);
+    run(QStringLiteral("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
+                       "realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        values);
+    writeBalance(QStringLiteral("bankmoney"), after);
 }
 
 // Paid from cash unless the voucher names another account (a bank charge
@@ -251,7 +285,7 @@ void PostingWriter::writeCashExpense(const Voucher &v)
     const QString summary = v.effectiveSummary(true);
     const Money total = v.gridTotal();
     const bool fromCash = v.account.isEmpty() || v.account == MoneyAccountNames::Cash;
-    const bool fromBank = v.account == MoneyAccountNames::Bank;
+    const std::optional<int> bankId = fromCash ? std::nullopt : BankAccounts::idOf(db_, v.account);
     const QString account = fromCash ? MoneyAccountNames::Cash : v.account;
 
     if (fromCash)
@@ -278,15 +312,25 @@ void PostingWriter::writeCashExpense(const Voucher &v)
             {date, l.subject, num(a), num(running), account, v.handler, v.remark, v.number, num(-total),
              summary, l.subjectId});
     }
-    if (!fromCash && !fromBank)
+    if (bankId) {
+        const Money after = bankBalance(db_) - total;
+        const Money own = BankAccounts::move(db_, *bankId, -total, after);
+        run(QStringLiteral("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                           "备注,单据编号,realje,摘要,softcraft,zhid,zhye) "
+                           "values(?,'-','现金支出',?,?,?,?,?,?,?,?,'yes',?,?)"),
+            {date, num(-total), num(after), account, v.handler, v.remark, v.number, num(-total), summary,
+             *bankId, num(own)});
+        writeBalance(QStringLiteral("bankmoney"), after);
         return;
-    const Money after = (fromCash ? cash : bankBalance(db_)) - total;
-    run((fromCash ? QStringLiteral("insert into customer_lsz_xj") : QStringLiteral("insert into customer_lsz_bank"))
-            + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
-                             "备注,单据编号,realje,摘要,softcraft) "
-                             "values(?,'-','现金支出',?,?,?,?,?,?,?,?,'yes')"),
+    }
+    if (!fromCash)
+        return;
+    const Money after = cash - total;
+    run(QStringLiteral("insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,"
+                       "备注,单据编号,realje,摘要,softcraft) "
+                       "values(?,'-','现金支出',?,?,?,?,?,?,?,?,'yes')"),
         {date, num(-total), num(after), account, v.handler, v.remark, v.number, num(-total), summary});
-    writeBalance(fromCash ? QStringLiteral("yecash") : QStringLiteral("bankmoney"), after);
+    writeBalance(QStringLiteral("yecash"), after);
 }
 
 void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
@@ -299,27 +343,51 @@ void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
         {date, v.number, summary, v.handler, v.remark, v.summary,
          VoucherGrid::encodeTransfers(v.transfers)});
 
+    // Each side of a line is the cash box, a bank account or an account
+    // that keeps no balance; a line moves money only between two of the
+    // first kinds.
+    auto bankOf = [&](const QString &name) -> std::optional<int> {
+        return name == MoneyAccountNames::Cash ? std::nullopt : BankAccounts::idOf(db_, name);
+    };
+    const QString kind = QStringLiteral("提现转帐");
     for (const TransferLine &t : v.transfers) {
         if (!t.isComplete())
             continue;
         const Money a = Money::parse(t.amount).value_or(Money());
-        Money cashMove;
-        if (t.from == MoneyAccountNames::Cash && t.to == MoneyAccountNames::Bank)
-            cashMove = -a;
-        else if (t.from == MoneyAccountNames::Bank && t.to == MoneyAccountNames::Cash)
-            cashMove = a;
-        else
+        const std::optional<int> fromBank = bankOf(t.from);
+        const std::optional<int> toBank = bankOf(t.to);
+        const bool fromCash = t.from == MoneyAccountNames::Cash;
+        const bool toCash = t.to == MoneyAccountNames::Cash;
+        if (!(fromCash || fromBank) || !(toCash || toBank) || t.from == t.to)
             continue;
-        cash += cashMove;
-        bank -= cashMove;
-        const QString kind = QStringLiteral("提现转帐");
-        insertCashOrBank(false, {date, QString(), kind, num(cashMove), num(cash),
-                                 MoneyAccountNames::Cash, v.handler, v.remark, v.number, num(a),
-                                 QStringLiteral("yf"), summary, QStringLiteral("yes")});
-        insertCashOrBank(true, {date, QString(), kind, num(-cashMove), num(bank),
-                                MoneyAccountNames::Bank, v.handler, v.remark, v.number, num(a),
-                                QStringLiteral("yf"), summary, QStringLiteral("yes")});
-        writeBalance(QStringLiteral("yecash"), cash);
-        writeBalance(QStringLiteral("bankmoney"), bank);
+        auto cashRow = [&](Money move) {
+            cash += move;
+            insertCashOrBank(false, {date, QString(), kind, num(move), num(cash), MoneyAccountNames::Cash,
+                                     v.handler, v.remark, v.number, num(a), QStringLiteral("yf"), summary,
+                                     QStringLiteral("yes")});
+        };
+        auto bankRow = [&](int id, const QString &name, Money move) {
+            bank += move;
+            const Money own = BankAccounts::move(db_, id, move, bank);
+            run(QStringLiteral("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
+                               "单据编号,realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {date, QString(), kind, num(move), num(bank), name, v.handler, v.remark, v.number, num(a),
+                 QStringLiteral("yf"), summary, QStringLiteral("yes"), id, num(own)});
+        };
+        // The cash row first, as a transfer between cash and bank always had.
+        if (fromCash || toCash) {
+            cashRow(fromCash ? -a : a);
+            if (fromCash)
+                bankRow(*toBank, t.to, a);
+            else
+                bankRow(*fromBank, t.from, -a);
+        } else {
+            bankRow(*fromBank, t.from, -a);
+            bankRow(*toBank, t.to, a);
+        }
+        if (fromCash || toCash)
+            writeBalance(QStringLiteral("yecash"), cash);
+        if (fromBank || toBank)
+            writeBalance(QStringLiteral("bankmoney"), bank);
     }
 }

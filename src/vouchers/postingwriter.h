@@ -67,6 +67,7 @@ private:
     void writeCashExpense(const Voucher &v);
     void writeTransfer(const Voucher &v, Money cash, Money bank);
     void insertCashOrBank(bool bank, const QVariantList &values);
+    void writeBank(int accountId, Money amount, QVariantList values);
     void writeBalance(const QString &key, Money value);
     void insertVoucher(const QString &sql, const QVariantList &params);
 

@@ -1,5 +1,6 @@
 #include "vouchers/reversalwriter.h"
 
+#include "vouchers/bankaccounts.h"
 #include "vouchers/closedperiod.h"
 #include "store/database.h"
 #include "store/money.h"
@@ -134,13 +135,20 @@ void ReversalWriter::reverseMoney(bool bank, const std::function<Money()> &curre
         == 0)
         return;
     Money balance = current();
-    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft from ") + table
+    // Bank rows keep their account; its balance follows below.
+    const QString account = bank ? QStringLiteral(",zhid") : QString();
+    QList<int> columns{0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9};
+    if (bank)
+        columns << 10;
+    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft") + account
+             + QStringLiteral(" from ") + table
              + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by 帐款编号"),
          original,
          QStringLiteral("insert into ") + table
-             + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft,"
-                              "hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
-         {0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9}, [&](int parameter, const RowCopy::Source &row) {
+             + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft")
+             + account + QStringLiteral(",hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?") + (bank ? QStringLiteral(",?") : QString())
+             + QStringLiteral(",0,1)"),
+         columns, [&](int parameter, const RowCopy::Source &row) {
              switch (parameter) {
              case 3: {
                  const Money a = row.money(3);
@@ -153,6 +161,8 @@ void ReversalWriter::reverseMoney(bool bank, const std::function<Money()> &curre
              default: return QVariant(markText(original));
              }
          });
+    if (bank)
+        BankAccounts::applyCopiedRows(db_, number);
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
     // Before the book is open posting moved nothing but the journals; the
     // running balance it reads is the opening one, which never moves.

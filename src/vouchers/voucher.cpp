@@ -1,9 +1,22 @@
 #include "vouchers/voucher.h"
 
+#include "vouchers/settlement.h"
 #include "vouchers/vouchergrid.h"
+
+bool Voucher::isSettlement() const
+{
+    if (!VoucherKinds::hasPartner(kind))
+        return false;
+    for (const auto &l : lines)
+        if (l.isUsed())
+            return false;
+    return true;
+}
 
 QString Voucher::generatedSummary() const
 {
+    if (isSettlement())
+        return Settlement::summary(kind, Money::parse(paidAmount).value_or(Money()));
     switch (kind) {
     case VoucherKind::Income:
         return QStringLiteral("【") + lines[0].subject + QStringLiteral("】等收入共")

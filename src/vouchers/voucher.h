@@ -67,6 +67,8 @@ struct Voucher {
     // Sum of the amounts of the used rows that read as numbers (the
     // transfer: complete rows).
     Money gridTotal() const;
+    // Income or partner payment without a line: settles an old balance.
+    bool isSettlement() const;
 };
 
 // The three modes a voucher window opens in.

@@ -185,6 +185,10 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
             const Line &l = g.lines[i];
             const QString name = l.at(QStringLiteral("科目"));
             const auto found = subjects.value(name);
+            // A receipt or payment of an old balance: one line, no subject, no amount.
+            if (name.isEmpty() && VoucherKinds::hasPartner(v.kind) && g.lines.size() == 1
+                && l.at(QStringLiteral("金额")).isEmpty() && !first.at(QStringLiteral("实收实付")).isEmpty())
+                break;
             if (name.isEmpty())
                 return QStringLiteral("第%1行没有科目").arg(l.fileLine);
             if (found.isEmpty())

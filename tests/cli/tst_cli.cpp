@@ -209,6 +209,21 @@ private slots:
         QVERIFY(r.err.contains(QStringLiteral("无法打开 data.dat")));
     }
 
+    // A line without subject and amount but with 实收实付 settles an old
+    // balance: the partner's ledger and the cash move, no subject does.
+    void importSettlesAnOldBalance()
+    {
+        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                           csvFile("settle.csv", "2024-3-5,收入单,,华南商行,qorvu,现金,,,,,,,100.50\n")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(value("select 说明||'|'||d_data from customer_lc where 单据编号 like 'QT20240305%'"),
+                 QStringLiteral("收回欠款共100.50元|"));
+        QCOMPARE(value("select zy||'|'||d from customer_lsz_wlfx where djno like 'QT20240305%'"),
+                 QStringLiteral("收款：现金|100.5"));
+        QCOMPARE(value("select count(*) from customer_lsz_total where 单据编号 like 'QT20240305%' and coalesce(kmid,'')=''"),
+                 QStringLiteral("1"));
+    }
+
     void importWithOneBadRowPostsNothing()
     {
         const QString before = fingerprint();

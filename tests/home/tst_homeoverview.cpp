@@ -1,6 +1,7 @@
 // The home overview's figures against the journals of a small book.
 #include <QTest>
 
+#include "vouchers/bankaccounts.h"
 #include "home/homeoverview.h"
 #include "store/database.h"
 #include "support/fakedialogs.h"
@@ -89,6 +90,28 @@ private slots:
         QCOMPARE(f.days.size(), 30);
         QCOMPARE(f.days.first().cash, Money::fromFen(20000));
         QCOMPARE(f.monthIncome, Money());
+    }
+
+    // One line per bank account, adding up to the bank total.
+    void eachBankAccountWithItsBalance()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, "0", "0");
+        int basic = 0;
+        QCOMPARE(BankAccounts::add(db, "工行基本户", &basic), QString());
+        BankAccounts::setOpenings(db, {{25, Money::fromFen(5000)}, {basic, Money::fromFen(20000)}});
+        Settings(db).set("createion", "1");
+        const QString p = addPartner(db, "甲公司");
+        post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 10), "QT20260310001", "甲公司", p, "工行基本户",
+                             "30", {{"销售收入", 40, "30"}}));
+        const HomeOverview::Figures f = HomeOverview::load(db, QDate(2026, 3, 10));
+        QCOMPARE(f.bank.toTwoDecimals(), QStringLiteral("280.00"));
+        QCOMPARE(f.accounts.size(), 2);
+        QCOMPARE(f.accounts[0].name, QStringLiteral("银行存款"));
+        QCOMPARE(f.accounts[0].balance.toTwoDecimals(), QStringLiteral("50.00"));
+        QCOMPARE(f.accounts[1].name, QStringLiteral("工行基本户"));
+        QCOMPARE(f.accounts[1].balance.toTwoDecimals(), QStringLiteral("230.00"));
     }
 };
 

@@ -253,7 +253,9 @@ private slots:
         QCOMPARE(setting(db, "yecash"), QStringLiteral("70.00"));
     }
 
-    void subAccountsMoveNoBalance()
+    // An account below 银行存款 keeps its own balance, and bankmoney is the
+    // total of all of them.
+    void subAccountsMoveTheirBalance()
     {
         TestBook book;
         Database &db = book.db();
@@ -265,16 +267,23 @@ private slots:
         const Voucher income = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p,
                                            "工商银行", "10", {{"销售收入", 40, "10"}});
         QCOMPARE(engine.post(income).outcome, OkOutcome::Posted);
-        const Voucher move = transfer(Today, "TX20260310001", {{"工商银行", "现金", "40"}});
+        // 工商银行 holds 10 of the 110 in the bank.
+        QCOMPARE(engine.post(transfer(Today, "TX20260310001", {{"工商银行", "现金", "40"}})).outcome,
+                 OkOutcome::Stopped);
+        QCOMPARE(dialogs.lastMessage(), QStringLiteral("第1行付款帐户余额不足"));
+        const Voucher move = transfer(Today, "TX20260310001", {{"工商银行", "现金", "10"}});
         QCOMPARE(engine.post(move).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, "select 单据类型,d_zh,说明 from customer_lc order by 编号"),
                  (QStringList{"收入单|工商银行|【销售收入】等收入共10.00元", "提现转帐||从【工商银行】转款到【现金】"}));
         QCOMPARE(dump(db, "select count(*) from customer_lsz_wlfx"), QStringList{"2"});
         QCOMPARE(dump(db, "select 类别,余额 from customer_lsz_total"), QStringList{"工商银行|110"});
-        QVERIFY(dump(db, CashColumns).isEmpty());
-        QVERIFY(dump(db, BankColumns).isEmpty());
-        QCOMPARE(setting(db, "yecash"), QStringLiteral("100"));
-        QCOMPARE(setting(db, "bankmoney"), QStringLiteral("100"));
+        const QString d = "2026-3-10";
+        QCOMPARE(dump(db, CashColumns),
+                 QStringList{d + "||提现转帐|10|110|现金|" + Handler + "||TX20260310001|10|yf|从【工商银行】转款到【现金】|yes"});
+        QCOMPARE(dump(db, "select 类别,金额,余额,zhye from customer_lsz_bank order by 帐款编号"),
+                 (QStringList{"工商银行|10|110|10", "工商银行|-10|100|0"}));
+        QCOMPARE(setting(db, "yecash"), QStringLiteral("110.00"));
+        QCOMPARE(setting(db, "bankmoney"), QStringLiteral("100.00"));
     }
 
     void transfers_data()
@@ -408,7 +417,10 @@ private slots:
         v = inc({});
         v.handler.clear();
         QTest::newRow("handler before lines") << v << "经手人不能为空";
-        QTest::newRow("no line") << inc({}) << "至少需要一条金额记录";
+        // Without lines only a received amount makes a voucher (a settlement).
+        v = inc({});
+        v.paidAmount = QStringLiteral("0");
+        QTest::newRow("no line") << v << "至少需要一条金额记录";
         QTest::newRow("income bad amount") << inc({{"销售收入", 40, "1"}, {"服务收入", 41, "x"}})
                                            << "第2行的金额不合法。";
         QTest::newRow("payment bad amount") << pay({{"房租", 50, ""}}) << "第1行的金额输入错误。";

@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "vouchers/bankaccounts.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
@@ -33,19 +34,22 @@ private slots:
         TestBook book;
         Database &db = book.db();
         setBalances(db, "1000", "5000.5", false);
-        const int subAccount = addAccount(db, "工商银行", 25);
-        Q_UNUSED(subAccount);
+        int basic = 0, general = 0;
+        QCOMPARE(BankAccounts::add(db, "工商银行", &basic), QString());
+        QCOMPARE(BankAccounts::add(db, "建设银行", &general), QString());
+        // 5000.5 in the bank: 1000 of it in 工商银行, the rest in 银行存款 itself.
+        BankAccounts::setOpenings(db, {{25, Money::fromFen(400050)}, {basic, Money::fromFen(100000)}});
         QStringList partners;
         for (int i = 0; i < 5; ++i)
             partners << addPartner(db, QStringLiteral("单位%1").arg(i));
-        const QStringList accounts{"现金", "银行存款", "工商银行"};
+        const QStringList accounts{"现金", "银行存款", "工商银行", "建设银行"};
         const QList<std::pair<QString, int>> income{{"销售收入", 40}, {"服务收入", 41}, {"利息收入", 43}};
         const QList<std::pair<QString, int>> expense{{"房租", 50}, {"水电费", 51}, {"办公费", 52}};
 
         QRandomGenerator rng(20260310);
         QDate day(2026, 1, 1);
         FakeDialogs dialogs; // every question answered "确定"
-        int posted = 0, refused = 0, reversed = 0;
+        int posted = 0, refused = 0, reversed = 0, settlements = 0;
         for (int step = 0; step < 300; ++step) {
             if (rng.bounded(4) == 0)
                 day = day.addDays(rng.bounded(1, 3));
@@ -60,13 +64,14 @@ private slots:
             if (kind == VoucherKind::Transfer) {
                 const int rows = rng.bounded(1, 4);
                 for (int r = 0; r < rows; ++r) {
-                    const bool toBank = rng.bounded(2) == 0;
-                    v.transfers[r] = TransferLine{toBank ? "现金" : "银行存款", toBank ? "银行存款" : "现金",
-                                                  randomAmount(rng, 300000), QString()};
+                    const int from = rng.bounded(int(accounts.size()));
+                    const int to = (from + rng.bounded(1, int(accounts.size()))) % int(accounts.size());
+                    v.transfers[r] = TransferLine{accounts[from], accounts[to], randomAmount(rng, 300000), QString()};
                 }
             } else {
                 const auto &subjects = kind == VoucherKind::Income ? income : expense;
-                const int rows = rng.bounded(1, 5);
+                // Now and then a partner voucher settles an old balance: no lines.
+                const int rows = VoucherKinds::hasPartner(kind) && rng.bounded(6) == 0 ? 0 : rng.bounded(1, 5);
                 for (int r = 0; r < rows; ++r) {
                     const auto &s = subjects[rng.bounded(int(subjects.size()))];
                     v.lines[r] = VoucherLine{s.first, QString::number(s.second), randomAmount(rng, 50000), {}};
@@ -76,8 +81,9 @@ private slots:
                     v.partnerId = partners[p];
                     v.partnerName = QStringLiteral("单位%1").arg(p);
                     v.account = accounts[rng.bounded(int(accounts.size()))];
-                    v.paidAmount = rng.bounded(2) == 0 ? v.gridTotal().toTwoDecimals()
-                                                       : randomAmount(rng, 80000);
+                    v.paidAmount = rows > 0 && rng.bounded(2) == 0 ? v.gridTotal().toTwoDecimals()
+                                                                   : randomAmount(rng, 80000);
+                    settlements += rows == 0;
                 }
             }
             dialogs.messages.clear();
@@ -105,6 +111,7 @@ private slots:
         QVERIFY(posted > 200);
         QVERIFY(refused > 0);
         QVERIFY(reversed > 10);
+        QVERIFY(settlements > 5);
 
         Settings s(db);
         QCOMPARE(s.text("createion"), QStringLiteral("1"));
@@ -120,6 +127,18 @@ private slots:
         QCOMPARE(Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj" + unmarked), cash);
         QCOMPARE(Money::parse(s.text("initbankmoney")).value() + columnSum(db, "select 金额 from customer_lsz_bank" + unmarked), bank);
         QCOMPARE(columnSum(db, "select 金额 from customer_lsz_xj where hr=1 or hrfix=1"), Money());
+        // Each bank account: its opening and its rows make its balance, its
+        // last row carries it, and the accounts add up to bankmoney.
+        Money accountsSum;
+        for (const BankAccounts::Account &a : BankAccounts::list(db)) {
+            accountsSum += a.balance;
+            QCOMPARE(a.opening + columnSum(db, "select 金额 from customer_lsz_bank where zhid=?", {a.id}), a.balance);
+            QCOMPARE(columnSum(db, "select zhye from customer_lsz_bank where zhid=? order by 帐款编号 desc limit 1", {a.id}),
+                     a.balance);
+            QVERIFY(!db.selectOne("select 1 from customer_lsz_bank where zhid=?", {a.id}).isNull());
+        }
+        QCOMPARE(accountsSum, bank);
+        QCOMPARE(dump(db, "select count(*) from customer_lsz_bank where zhid is null"), QStringList{"0"});
         QCOMPARE(columnSum(db, "select 金额 from customer_lsz_total where hr=1 or hrfix=1"), Money());
 
         for (const QString &p : partners) {

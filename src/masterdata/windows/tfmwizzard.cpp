@@ -105,6 +105,19 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("银行存款："), this), 4, 0);
     grid->addWidget(bank_, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("(元)"), this), 4, 2);
+    // One amount per bank account below 银行存款; the bank total is their sum.
+    guarded(*ctx_.dialogs, [&] {
+        int row = 5;
+        for (const OpeningData::Account &a : core_.load().accounts) {
+            auto *edit = new OpeningAmountEdit(this);
+            edit->setObjectName(QStringLiteral("edit_zh_%1").arg(a.id));
+            grid->addWidget(new QLabel(QStringLiteral("    ") + a.name + QStringLiteral("："), this), row, 0);
+            grid->addWidget(edit, row, 1);
+            grid->addWidget(new QLabel(QStringLiteral("(元)"), this), row, 2);
+            accounts_.insert(a.id, edit);
+            ++row;
+        }
+    });
 
     finish_ = new QPushButton(QStringLiteral("完成"), this);
     finish_->setObjectName(QStringLiteral("btn_ok"));
@@ -117,7 +130,10 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
 
     // Enter moves on to the next field; from the bank amount it reaches "完成"
     // without pressing it, so that nothing is stored by a stray key.
-    const QList<QWidget *> order{name_, address_, phone_, cash_, bank_, finish_};
+    QList<QWidget *> order{name_, address_, phone_, cash_, bank_};
+    for (OpeningAmountEdit *e : std::as_const(accounts_))
+        order << e;
+    order << finish_;
     for (int i = 0; i + 1 < order.size(); ++i) {
         auto *edit = static_cast<QLineEdit *>(order[i]);
         QWidget *next = order[i + 1];
@@ -156,6 +172,9 @@ void Tfmwizzard::load()
         phone_->setText(d.phone);
         cash_->setAmount(d.cash);
         bank_->setAmount(d.bank);
+        for (const OpeningData::Account &a : d.accounts)
+            if (OpeningAmountEdit *e = accounts_.value(a.id))
+                e->setAmount(a.opening);
     });
 }
 
@@ -171,7 +190,10 @@ OpeningData Tfmwizzard::companyFields() const
 void Tfmwizzard::finish()
 {
     const bool ok = guarded(*ctx_.dialogs, [this] {
-        core_.finish(companyFields(), cash_->amountText(), bank_->amountText());
+        QMap<int, QString> accounts;
+        for (auto it = accounts_.cbegin(); it != accounts_.cend(); ++it)
+            accounts.insert(it.key(), it.value()->amountText());
+        core_.finish(companyFields(), cash_->amountText(), bank_->amountText(), accounts);
     });
     if (!ok)
         return; // nothing stored; the window stays open with what was typed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
 #include <QLineEdit>
 
 #include "masterdata/opening.h"
@@ -52,6 +53,7 @@ private:
     QLineEdit *phone_ = nullptr;
     OpeningAmountEdit *cash_ = nullptr;
     OpeningAmountEdit *bank_ = nullptr;
+    QMap<int, OpeningAmountEdit *> accounts_; // the bank accounts below 银行存款
     QPushButton *finish_ = nullptr;
     bool companyStored_ = false;
 };

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "masterdata/windows/tfminputwldw.h"
+#include "vouchers/windows/voucherwindows.h"
 #include "masterdata/windows/treeitems.h"
 #include "context/appcontext.h"
 #include "common/dialogs.h"
@@ -139,6 +140,15 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     QPushButton *del = button("btn_delete", QStringLiteral("删除"));
     findButton_ = button("btn_find", QStringLiteral("查找"));
     ledgerButton_ = button("btn_ledger", QStringLiteral("往来明细帐"));
+    // Settling the selected partner's old balance (management only).
+    receiveButton_ = button("btn_receive", QStringLiteral("收款"));
+    receiveButton_->setToolTip(QStringLiteral("收回所选单位的欠款"));
+    payButton_ = button("btn_pay", QStringLiteral("付款"));
+    payButton_->setToolTip(QStringLiteral("支付欠所选单位的款项"));
+    connect(receiveButton_, &QPushButton::clicked, this, [this] { settle(VoucherKind::Income); });
+    connect(payButton_, &QPushButton::clicked, this, [this] { settle(VoucherKind::PartnerPayment); });
+    receiveButton_->hide();
+    payButton_->hide();
     QPushButton *ok = button("btn_ok", QStringLiteral("确定"));
     QPushButton *close = button("btn_close", QStringLiteral("关闭"));
     connect(newClass, &QPushButton::clicked, this, &Tfmwldw::newGroup);
@@ -161,7 +171,7 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     split->addWidget(views_);
     split->setStretchFactor(1, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {newClass, newPartner, edit, del, findButton_, ledgerButton_})
+    for (QPushButton *b : {newClass, newPartner, edit, del, findButton_, ledgerButton_, receiveButton_, payButton_})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -352,9 +362,24 @@ bool Tfmwldw::locatePartner(int groupNodeId, int partnerId)
 int Tfmwldw::openForManagement()
 {
     setMode(ShowMode);
+    receiveButton_->setVisible(true);
+    payButton_->setVisible(true);
     const int result = runModal_(*this);
     mode_.clear();
+    // A voucher window picking its partner here must not open another voucher.
+    receiveButton_->setVisible(false);
+    payButton_->setVisible(false);
     return result;
+}
+
+void Tfmwldw::settle(VoucherKind kind)
+{
+    const int row = selectedRow();
+    if (row < 0 || kindAt(row) != Partner) {
+        ctx_.dialogs->message(QStringLiteral("请选择一个往来单位"));
+        return;
+    }
+    VoucherWindows::openSettlement(ctx_, kind, captionAt(row), QString::number(idAt(row)), this);
 }
 
 std::optional<PickedPartner> Tfmwldw::pickedItem() const

@@ -7,6 +7,7 @@
 #include "masterdata/partners.h"
 #include "context/pickers.h"
 #include "users/windows/modalrunner.h"
+#include "vouchers/voucherkind.h"
 
 struct AppContext;
 class QListView;
@@ -71,6 +72,8 @@ public:
     void openItem(int row);
     void goUp();
     void openLedger();
+    // "收款" / "付款": a settlement of the selected partner's balance.
+    void settle(VoucherKind kind);
     void setIconView(bool icons);
 
     // The list as it stands, for the windows that drive this one.
@@ -111,6 +114,8 @@ private:
     bool treeLoaded_ = false;
     bool loading_ = false;
     std::function<void(int, const QString &)> ledgerOpener_;
+    QPushButton *receiveButton_ = nullptr;
+    QPushButton *payButton_ = nullptr;
 
     QTreeWidget *tree_;
     QStandardItemModel *model_;

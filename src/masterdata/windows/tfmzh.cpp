@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "vouchers/bankaccounts.h"
+#include "common/dialogs.h"
 #include "masterdata/subjects.h"
 #include "masterdata/windows/amountedit.h"
 #include "masterdata/windows/treeitems.h"
@@ -54,22 +56,31 @@ Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     remark_ = new QLineEdit(this);
     remark_->setObjectName(QStringLiteral("edit_bz"));
 
-    // Bank accounts come with the database; nothing here edits them.
-    auto *group = new QGroupBox(QStringLiteral("添加/编辑"), this);
-    name_ = new QLineEdit(group);
+    // Bank accounts below 银行存款, for users who may keep the subjects.
+    group_ = new QGroupBox(QStringLiteral("添加/编辑"), this);
+    group_->setObjectName(QStringLiteral("grp_edit"));
+    name_ = new QLineEdit(group_);
     name_->setObjectName(QStringLiteral("edit_mc"));
-    name_->setEnabled(false);
-    auto *groupForm = new QFormLayout(group);
+    balance_ = new QLabel(group_);
+    balance_->setObjectName(QStringLiteral("lbl_ye"));
+    auto *groupForm = new QFormLayout(group_);
     groupForm->addRow(QStringLiteral("名称："), name_);
+    groupForm->addRow(balance_);
     auto *groupButtons = new QHBoxLayout;
     for (const auto &[obj, text] : {std::pair{"btn_addmx", "添加明细"}, std::pair{"btn_edit", "修改"},
                                     std::pair{"btn_delete", "删除"}}) {
-        auto *b = new QPushButton(QString::fromUtf8(text), group);
+        auto *b = new QPushButton(QString::fromUtf8(text), group_);
         b->setObjectName(QLatin1String(obj));
-        b->setEnabled(false);
+        b->setAutoDefault(false);
         groupButtons->addWidget(b);
     }
     groupForm->addRow(groupButtons);
+    connect(group_->findChild<QPushButton *>(QStringLiteral("btn_addmx")), &QPushButton::clicked, this,
+            &Tfmzh::addAccount);
+    connect(group_->findChild<QPushButton *>(QStringLiteral("btn_edit")), &QPushButton::clicked, this,
+            &Tfmzh::renameAccount);
+    connect(group_->findChild<QPushButton *>(QStringLiteral("btn_delete")), &QPushButton::clicked, this,
+            &Tfmzh::deleteAccount);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("btn_ok"));
@@ -86,6 +97,7 @@ Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
             name_->setText(item->text(0));
+        showBalance(item);
     });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { amount_->setFocus(); });
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -111,7 +123,7 @@ Tfmzh::Tfmzh(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     layout->addWidget(label);
     layout->addWidget(tree_, 1);
     layout->addLayout(fields);
-    layout->addWidget(group);
+    layout->addWidget(group_);
     layout->addLayout(buttons);
     resize(360, 480);
 }
@@ -126,6 +138,9 @@ void Tfmzh::preset(const AccountPreset &p)
 void Tfmzh::prepareForShow()
 {
     name_->clear();
+    balance_->clear();
+    const AppState *state = ctx_.state;
+    group_->setEnabled(!state || state->user.superUser || state->rights.has(QStringLiteral("kjkm")));
     guarded(*ctx_.dialogs,
             [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
     tree_->setCurrentItem(nullptr);
@@ -171,4 +186,76 @@ std::optional<AccountPick> Tfmzh::pick() const
     if (result() != QDialog::Accepted || items.isEmpty())
         return std::nullopt;
     return AccountPick{items.first()->text(0), TreeItems::idOf(items.first()), amountText(), remark()};
+}
+
+void Tfmzh::showBalance(QTreeWidgetItem *item)
+{
+    balance_->clear();
+    if (!item || !belowBank(item))
+        return;
+    const int id = TreeItems::idOf(item);
+    guarded(*ctx_.dialogs, [&] {
+        balance_->setText(QStringLiteral("余额：") + BankAccounts::balance(ctx_.db(), id).toTwoDecimals()
+                          + QStringLiteral(" 元"));
+    });
+}
+
+void Tfmzh::reloadSelecting(int id)
+{
+    guarded(*ctx_.dialogs,
+            [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
+    tree_->expandAll();
+    if (QTreeWidgetItem *item = TreeItems::findFirst(tree_, id))
+        tree_->setCurrentItem(item);
+}
+
+void Tfmzh::addAccount()
+{
+    QString refusal;
+    int id = 0;
+    if (!guarded(*ctx_.dialogs, [&] { refusal = BankAccounts::add(ctx_.db(), name_->text(), &id); }))
+        return;
+    if (!refusal.isEmpty()) {
+        ctx_.dialogs->message(refusal);
+        return;
+    }
+    reloadSelecting(id);
+}
+
+void Tfmzh::renameAccount()
+{
+    QTreeWidgetItem *item = tree_->currentItem();
+    if (!item || !belowBank(item)) {
+        ctx_.dialogs->message(QStringLiteral("请选择一个银行帐户"));
+        return;
+    }
+    const int id = TreeItems::idOf(item);
+    QString refusal;
+    if (!guarded(*ctx_.dialogs, [&] { refusal = BankAccounts::rename(ctx_.db(), id, name_->text()); }))
+        return;
+    if (!refusal.isEmpty()) {
+        ctx_.dialogs->message(refusal);
+        return;
+    }
+    reloadSelecting(id);
+}
+
+void Tfmzh::deleteAccount()
+{
+    QTreeWidgetItem *item = tree_->currentItem();
+    if (!item || !belowBank(item)) {
+        ctx_.dialogs->message(QStringLiteral("请选择一个银行帐户"));
+        return;
+    }
+    const int id = TreeItems::idOf(item);
+    if (id != 25 && !ctx_.dialogs->confirm({QStringLiteral("确定要删除帐户“") + item->text(0) + QStringLiteral("”吗？")}))
+        return;
+    QString refusal;
+    if (!guarded(*ctx_.dialogs, [&] { refusal = BankAccounts::remove(ctx_.db(), id); }))
+        return;
+    if (!refusal.isEmpty()) {
+        ctx_.dialogs->message(refusal);
+        return;
+    }
+    reloadSelecting(25);
 }

@@ -8,8 +8,11 @@
 
 struct AppContext;
 class AmountEdit;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The account picker "现金及银行帐户", created once and reused by the transfer
 // voucher: an account of the cash/bank tree with an amount and a remark.
@@ -41,9 +44,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The group "添加/编辑": bank accounts below 银行存款, by the name field.
+    void addAccount();
+    void renameAccount();
+    void deleteAccount();
+    void showBalance(QTreeWidgetItem *item);
+    void reloadSelecting(int id);
+
     AppContext &ctx_;
     std::optional<int> preselect_;
     QTreeWidget *tree_;
+    QGroupBox *group_;
+    QLabel *balance_;
     QLineEdit *name_;
     AmountEdit *amount_;
     QLineEdit *remark_;

@@ -19,10 +19,11 @@ LedgerModel::LedgerModel(const Database &db, QObject *parent)
 {
 }
 
-void LedgerModel::setRows(LedgerAccount account, QList<qint64> keys)
+void LedgerModel::setRows(LedgerAccount account, QList<qint64> keys, bool accountBalance)
 {
     beginResetModel();
     account_ = account;
+    accountBalance_ = accountBalance;
     keys_ = std::move(keys);
     pages_.clear();
     endResetModel();
@@ -43,7 +44,7 @@ LedgerRow LedgerModel::row(int index) const
         // A long scroll would otherwise keep every page; the view needs few.
         if (pages_.size() > 200)
             pages_.clear();
-        it = pages_.insert(page, MoneyLedger::fetch(db_, account_, keys_, page * PageSize, PageSize));
+        it = pages_.insert(page, MoneyLedger::fetch(db_, account_, keys_, page * PageSize, PageSize, accountBalance_));
     }
     const int offset = index % PageSize;
     return offset < it->size() ? it->at(offset) : LedgerRow();
@@ -53,7 +54,7 @@ QList<LedgerRow> LedgerModel::allRows() const
 {
     QList<LedgerRow> out;
     for (int from = 0; from < keys_.size(); from += 1000)
-        out += MoneyLedger::fetch(db_, account_, keys_, from, 1000);
+        out += MoneyLedger::fetch(db_, account_, keys_, from, 1000, accountBalance_);
     return out;
 }
 

@@ -18,7 +18,8 @@ public:
 
     explicit LedgerModel(const Database &db, QObject *parent = nullptr);
 
-    void setRows(LedgerAccount account, QList<qint64> keys);
+    // accountBalance: 余额 shows each row's own account balance.
+    void setRows(LedgerAccount account, QList<qint64> keys, bool accountBalance = false);
     void clear();
     LedgerAccount account() const { return account_; }
     const QList<qint64> &keys() const { return keys_; }
@@ -36,6 +37,7 @@ public:
 private:
     const Database &db_;
     LedgerAccount account_ = LedgerAccount::Cash;
+    bool accountBalance_ = false;
     QList<qint64> keys_;
     mutable QHash<int, QList<LedgerRow>> pages_;
 };

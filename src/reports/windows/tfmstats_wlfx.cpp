@@ -21,6 +21,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "vouchers/windows/voucherwindows.h"
 
 void BalanceModel::setRows(QList<BalanceRow> rows, Money receivableLimit, Money payableLimit)
 {
@@ -133,6 +134,13 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     auto *printB = makeButton(this, "btn_print", QStringLiteral("打印"));
     auto *exportB = makeButton(this, "btn_export", QStringLiteral("导出"));
     auto *closeB = makeButton(this, "btn_close", QStringLiteral("关闭"));
+    // Settling the selected partner's old balance.
+    auto *receiveB = makeButton(this, "btn_receive", QStringLiteral("收款"));
+    receiveB->setToolTip(QStringLiteral("收回所选单位的欠款"));
+    auto *payB = makeButton(this, "btn_pay", QStringLiteral("付款"));
+    payB->setToolTip(QStringLiteral("支付欠所选单位的款项"));
+    connect(receiveB, &QPushButton::clicked, this, [this] { settle(VoucherKind::Income); });
+    connect(payB, &QPushButton::clicked, this, [this] { settle(VoucherKind::PartnerPayment); });
     connect(refreshB, &QPushButton::clicked, this, [this] { refresh(); });
     connect(detailB, &QPushButton::clicked, this, &Tfmstats_wlfx::openDetail);
     connect(printB, &QPushButton::clicked, this, &Tfmstats_wlfx::print);
@@ -150,7 +158,7 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     bottom->addSpacing(20);
     bottom->addWidget(note);
     bottom->addStretch();
-    for (QPushButton *b : {refreshB, detailB, printB, exportB, closeB})
+    for (QPushButton *b : {refreshB, detailB, receiveB, payB, printB, exportB, closeB})
         bottom->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -160,6 +168,8 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     popup_ = new QMenu(this);
     popup_->addAction(QStringLiteral("刷新<&R>"), this, [this] { refresh(); });
     popup_->addAction(QStringLiteral("往来明细<&D>"), this, &Tfmstats_wlfx::openDetail);
+    popup_->addAction(QStringLiteral("收款"), this, [this] { settle(VoucherKind::Income); });
+    popup_->addAction(QStringLiteral("付款"), this, [this] { settle(VoucherKind::PartnerPayment); });
     popup_->addAction(QStringLiteral("打印报表<&P>"), this, &Tfmstats_wlfx::print);
     popup_->addAction(QStringLiteral("导出<&E>"), this, &Tfmstats_wlfx::exportList);
 
@@ -254,6 +264,22 @@ void Tfmstats_wlfx::openDetail()
     const int row = currentRow() < 0 ? 0 : currentRow();
     const BalanceRow r = model_->rows()[row];
     Tfmstats_wlfx_mx::open(ctx_, r.name, r.partnerId, start_->date(), end_->date(), this);
+}
+
+void Tfmstats_wlfx::settle(VoucherKind kind)
+{
+    if (!listed_ || model_->rowCount() == 0 || currentRow() < 0) {
+        ctx_.dialogs->message(QStringLiteral("请先选择一个往来单位"));
+        return;
+    }
+    const BalanceRow r = model_->rows()[currentRow()];
+    const QString number = VoucherWindows::openSettlement(ctx_, kind, r.name, r.partnerId, this);
+    if (number.isEmpty())
+        return;
+    refresh();
+    for (int i = 0; i < model_->rowCount(); ++i)
+        if (model_->rows()[i].partnerId == r.partnerId)
+            setCurrentRow(i);
 }
 
 ReportDocument Tfmstats_wlfx::printDocument() const

@@ -6,6 +6,7 @@
 
 #include "reports/reconciliation.h"
 #include "reportengine/reportlayout.h"
+#include "vouchers/voucherkind.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -44,6 +45,8 @@ public:
     void relist();
     void sortBy(const QString &column);
     void openDetail();
+    // "收款" / "付款": a settlement of the selected partner's balance.
+    void settle(VoucherKind kind);
     ReportDocument printDocument() const;
     TableShape exportTable() const;
     void print();

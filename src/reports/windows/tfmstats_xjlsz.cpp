@@ -1,5 +1,6 @@
 #include "reports/windows/tfmstats_xjlsz.h"
 #include "uikit/reportwidgets.h"
+#include "vouchers/bankaccounts.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -125,6 +126,13 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     guarded(*ctx_.dialogs, [&] {
         MoneyLedger::ensureIndexes(ctx_.db());
         period_->addItems(MoneyLedger::periodChoices(ctx_.db()));
+        // With accounts below 银行存款, each of them on its own.
+        const QList<BankAccounts::Account> accounts = BankAccounts::list(ctx_.db());
+        if (accounts.size() > 1)
+            for (const BankAccounts::Account &a : accounts)
+                type_->addItem(QString(2 * (a.depth + 1), u' ')
+                                   + (a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name),
+                               a.id);
     });
     const QDate periodStart = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
                                                                               : ctx_.today();
@@ -167,7 +175,20 @@ void Tfmstats_xjlsz::setBrowsing(bool on)
 
 LedgerAccount Tfmstats_xjlsz::account() const
 {
-    return type_->currentIndex() == 1 ? LedgerAccount::Bank : LedgerAccount::Cash;
+    return type_->currentIndex() >= 1 ? LedgerAccount::Bank : LedgerAccount::Cash;
+}
+
+std::optional<int> Tfmstats_xjlsz::bankAccount() const
+{
+    const QVariant id = type_->currentData();
+    return id.isValid() ? std::optional<int>(id.toInt()) : std::nullopt;
+}
+
+void Tfmstats_xjlsz::setBankAccount(int id)
+{
+    const int i = type_->findData(id);
+    if (i >= 0)
+        type_->setCurrentIndex(i);
 }
 
 QString Tfmstats_xjlsz::title() const
@@ -223,7 +244,7 @@ void Tfmstats_xjlsz::choosePeriod(const QString &choice)
 QString Tfmstats_xjlsz::balanceText() const
 {
     Money m;
-    guarded(*ctx_.dialogs, [&] { m = MoneyLedger::balance(ctx_.db(), account()); });
+    guarded(*ctx_.dialogs, [&] { m = MoneyLedger::balance(ctx_.db(), account(), bankAccount()); });
     return m.toTwoDecimals();
 }
 
@@ -238,22 +259,28 @@ bool Tfmstats_xjlsz::refresh()
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
     shownStart_ = start_->text();
     shownEnd_ = end_->text();
-    title_->setText(MoneyLedger::windowTitle(company, shownStart_, shownEnd_, a));
+    QString titleText = MoneyLedger::windowTitle(company, shownStart_, shownEnd_, a);
+    if (bankAccount()) {
+        titleText.chop(1);
+        titleText += QStringLiteral("：") + type_->currentText().trimmed() + u')';
+    }
+    title_->setText(titleText);
     const QDate ps = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
                                                                      : ctx_.today();
     QList<qint64> keys;
     QString choice;
     if (!guarded(*ctx_.dialogs, [&] {
             choice = MoneyLedger::periodFor(ctx_.db(), s, e, ps);
-            keys = MoneyLedger::rangeKeys(ctx_.db(), a, s, e);
+            keys = MoneyLedger::rangeKeys(ctx_.db(), a, s, e, bankAccount());
         }))
         return false;
     const QSignalBlocker block(period_);
     period_->setCurrentText(choice);
-    model_->setRows(a, keys);
+    model_->setRows(a, keys, bankAccount().has_value());
     if (!keys.isEmpty())
         setCurrentRow(int(keys.size()) - 1);
-    balance_->setText(MoneyLedger::accountText(a) + QStringLiteral("余额：") + balanceText());
+    balance_->setText((bankAccount() ? type_->currentText().trimmed() : MoneyLedger::accountText(a))
+                      + QStringLiteral("余额：") + balanceText());
     count_->setText(QStringLiteral("记录总数：") + QString::number(keys.size()));
     return true;
 }
@@ -276,9 +303,9 @@ void Tfmstats_xjlsz::searchFor(const QString &text)
 {
     QList<qint64> keys;
     const LedgerAccount a = account();
-    if (!guarded(*ctx_.dialogs, [&] { keys = MoneyLedger::searchKeys(ctx_.db(), a, text); }))
+    if (!guarded(*ctx_.dialogs, [&] { keys = MoneyLedger::searchKeys(ctx_.db(), a, text, bankAccount()); }))
         return;
-    model_->setRows(a, keys);
+    model_->setRows(a, keys, bankAccount().has_value());
     if (keys.isEmpty()) {
         ctx_.dialogs->message(QStringLiteral("没有符合的单据记录"));
         return;

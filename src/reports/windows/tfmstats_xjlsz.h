@@ -37,6 +37,9 @@ public:
     QString title() const;
 
     void setAccount(LedgerAccount a);
+    // The bank account the list is narrowed to; nothing for all of them.
+    std::optional<int> bankAccount() const;
+    void setBankAccount(int id);
     void setRange(const QDate &start, const QDate &end);
     void choosePeriod(const QString &choice);
     bool refresh();

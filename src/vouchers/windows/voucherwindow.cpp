@@ -399,6 +399,17 @@ void VoucherWindow::showPartnerName(const QString &name)
     editPartner_->setToolTip(name);
 }
 
+void VoucherWindow::presetSettlement(const QString &partnerName, const QString &partnerId, Money amount)
+{
+    if (!hasPartner() || isReadOnly())
+        return;
+    showPartnerName(partnerName);
+    partnerId_ = partnerId;
+    editPaid_->setText(amount.toTwoDecimals());
+    paidTyped_ = true;
+    refreshSummaryHint();
+}
+
 void VoucherWindow::fetchNextNumber()
 {
     if (isReadOnly())

@@ -44,6 +44,10 @@ public:
     // The voucher as the window shows it.
     Voucher voucher() const;
 
+    // A settlement (收款/付款) of the partner's old balance: the partner and
+    // the amount filled in, no lines.
+    void presetSettlement(const QString &partnerName, const QString &partnerId, Money amount);
+
     // Commands.
     void fetchNextNumber();
     void okAction();

@@ -1,5 +1,7 @@
 #include "vouchers/windows/voucherwindows.h"
 
+#include "vouchers/settlement.h"
+
 #include "context/appcontext.h"
 #include "common/dialogs.h"
 #include "uikit/guard.h"
@@ -76,6 +78,29 @@ QString VoucherWindows::openPrefilled(AppContext &context, VoucherKind kind,
     if (!window)
         return QString();
     static_cast<SubjectVoucherWindow *>(window.get())->prefill(prefill);
+    VoucherFlags::setVoucherPosted(false);
+    if (runner())
+        runner()(*window);
+    else
+        window->exec();
+    const bool posted = window->doneMark() && VoucherFlags::voucherPosted();
+    return posted ? window->voucher().number : QString();
+}
+
+QString VoucherWindows::openSettlement(AppContext &context, VoucherKind kind, const QString &partnerName,
+                                      const QString &partnerId, QWidget *parent)
+{
+    if (!VoucherKinds::hasPartner(kind))
+        return QString();
+    Money owed;
+    if (!guarded(*context.dialogs, [&] {
+            owed = Settlement::openAmount(kind, Settlement::openBalance(context.db(), partnerId));
+        }))
+        return QString();
+    std::unique_ptr<VoucherWindow> window = prepare(context, kind, VoucherMode::New, 0, parent);
+    if (!window)
+        return QString();
+    window->presetSettlement(partnerName, partnerId, owed);
     VoucherFlags::setVoucherPosted(false);
     if (runner())
         runner()(*window);

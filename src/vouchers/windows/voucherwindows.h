@@ -35,6 +35,11 @@ bool openByType(AppContext &context, const QString &typeText, VoucherMode mode, 
 // the number of the voucher posted, empty when none was.
 QString openPrefilled(AppContext &context, VoucherKind kind, const VoucherPrefill &prefill,
                       QWidget *parent = nullptr);
+// A new income (收款) or partner payment (付款) voucher settling the
+// partner's old balance, filled with the partner and the amount owed; the
+// number of the voucher posted, empty when none was.
+QString openSettlement(AppContext &context, VoucherKind kind, const QString &partnerName,
+                       const QString &partnerId, QWidget *parent = nullptr);
 // Voucher windows open right now.
 int openCount();
 

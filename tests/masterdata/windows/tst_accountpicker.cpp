@@ -1,8 +1,10 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "vouchers/bankaccounts.h"
 #include "masterdata/windows/amountedit.h"
 #include "masterdata/windows/tfmwldw.h"
 #include "masterdata/windows/tfmzh.h"
@@ -96,6 +98,53 @@ private slots:
         QVERIFY(!f.tree()->topLevelItem(1)->isExpanded());
         for (const char *name : {"edit_mc", "btn_addmx", "btn_edit", "btn_delete"})
             QVERIFY2(!f.accounts->findChild<QWidget *>(name)->isEnabled(), name);
+    }
+
+    // With the subject right the group keeps the bank accounts.
+    void groupAddsRenamesAndDeletesBankAccounts()
+    {
+        Fixture f;
+        f.state.rights.grant(QStringLiteral("kjkm"));
+        f.accounts->prepareForShow();
+        QVERIFY(f.accounts->findChild<QWidget *>("btn_addmx")->isEnabled());
+        auto *name = f.accounts->findChild<QLineEdit *>("edit_mc");
+        auto click = [&](const char *button) { f.accounts->findChild<QPushButton *>(button)->click(); };
+
+        name->setText(QStringLiteral("工行基本户"));
+        click("btn_addmx");
+        name->setText(QStringLiteral("建行一般户"));
+        click("btn_addmx");
+        QVERIFY(f.dialogs.messages.isEmpty());
+        const int basic = BankAccounts::idOf(f.book.db(), QStringLiteral("工行基本户")).value_or(0);
+        QTreeWidgetItem *node = itemWithId(f.tree(), basic);
+        QVERIFY(node);
+        QCOMPARE(node->parent(), f.tree()->topLevelItem(1));
+        QCOMPARE(f.tree()->currentItem()->text(0), QStringLiteral("建行一般户"));
+        QCOMPARE(f.accounts->findChild<QLabel *>("lbl_ye")->text(), QStringLiteral("余额：0.00 元"));
+
+        // A second account of the same name, whatever its case, is refused.
+        name->setText(QStringLiteral("工行基本户"));
+        click("btn_addmx");
+        QCOMPARE(f.dialogs.lastMessage(), QStringLiteral("已有名为“工行基本户”的帐户"));
+
+        f.tree()->setCurrentItem(itemWithId(f.tree(), basic));
+        name->setText(QStringLiteral("工商银行基本户"));
+        click("btn_edit");
+        QCOMPARE(itemWithId(f.tree(), basic)->text(0), QStringLiteral("工商银行基本户"));
+
+        // With a balance it stays, and the user is told why.
+        f.book.db().exec("update customer_yhzh set qcfen=100, yefen=100 where zhid=?", {basic});
+        f.tree()->setCurrentItem(itemWithId(f.tree(), basic));
+        click("btn_delete");
+        QCOMPARE(f.dialogs.lastMessage(),
+                 QStringLiteral("帐户“工商银行基本户”还有余额1.00元（期初1.00元），不能删除。"));
+        QVERIFY(itemWithId(f.tree(), basic));
+        const int general = BankAccounts::idOf(f.book.db(), QStringLiteral("建行一般户")).value_or(0);
+        f.tree()->setCurrentItem(itemWithId(f.tree(), general));
+        click("btn_delete");
+        QCOMPARE(f.dialogs.confirmations.last(), QStringLiteral("确定要删除帐户“建行一般户”吗？"));
+        QVERIFY(!itemWithId(f.tree(), general));
+        QVERIFY(!BankAccounts::idOf(f.book.db(), QStringLiteral("建行一般户")));
     }
 
     void amountAndRemarkOutliveAUse()

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "vouchers/bankaccounts.h"
 #include "masterdata/windows/tfmwizzard.h"
 #include "context/appcontext.h"
 #include "store/settings.h"
@@ -225,6 +226,32 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.setting("initcash") != QStringLiteral("1500"));
+    }
+
+    // Each bank account gets its amount; the bank total is their sum.
+    void openingPerBankAccount()
+    {
+        Fixture f;
+        int basic = 0, general = 0;
+        QCOMPARE(BankAccounts::add(f.book.db(), QStringLiteral("工行基本户"), &basic), QString());
+        QCOMPARE(BankAccounts::add(f.book.db(), QStringLiteral("建行一般户"), &general), QString());
+        {
+            Tfmwizzard w(f.ctx);
+            w.show();
+            typeInto(edit(w, "edit_yhck"), QStringLiteral("100"));
+            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(basic).toLatin1().constData()), QStringLiteral("20000.5"));
+            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(general).toLatin1().constData()), QStringLiteral("300"));
+            w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->click();
+        }
+        QCOMPARE(f.setting("initbankmoney"), QStringLiteral("20400.5"));
+        QCOMPARE(f.setting("bankmoney"), QStringLiteral("20400.5"));
+        QCOMPARE(BankAccounts::balance(f.book.db(), 25).toTwoDecimals(), QStringLiteral("100.00"));
+        QCOMPARE(BankAccounts::balance(f.book.db(), basic).toTwoDecimals(), QStringLiteral("20000.50"));
+        QCOMPARE(BankAccounts::opening(f.book.db(), general).toTwoDecimals(), QStringLiteral("300.00"));
+        Tfmwizzard again(f.ctx);
+        QCOMPARE(edit(again, "edit_yhck")->text(), QStringLiteral("100.00"));
+        QCOMPARE(edit(again, QStringLiteral("edit_zh_%1").arg(basic).toLatin1().constData())->text(),
+                 QStringLiteral("20000.50"));
     }
 };
 

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
@@ -318,6 +320,33 @@ private slots:
         QCOMPARE(s.result(), int(QDialog::Accepted));
         QCOMPARE(partners.result(), int(QDialog::Accepted));
         QCOMPARE(partners.pickedItem()->id, id);
+    }
+
+    // "收款" on a partner of the list opens an income voucher with the
+    // partner and what it owes, and nothing else; posting it clears the row.
+    void receiveOnTheSelectedPartner()
+    {
+        Book b;
+        const int id = b.partner(QStringLiteral("甲公司"), QStringLiteral("JGS"));
+        b.ledger(id, "2026-3-2", "QT1", 3456.78, 0, 3456.78);
+        Tfmstats_wlfx w(b.ctx);
+        QCOMPARE(column(w.model(), 1), QStringList{"3456.78"});
+        QString partner, paid;
+        VoucherWindows::setModalRunner([&](VoucherWindow &v) {
+            partner = v.findChild<QLineEdit *>(QStringLiteral("edit_ghdw"))->text();
+            paid = v.findChild<QLineEdit *>(QStringLiteral("edit_fkje"))->text();
+            v.findChild<QComboBox *>(QStringLiteral("cbe_jsr"))->setCurrentIndex(0);
+            b.dialogs.threeAskAnswers = {Dialogs::First};
+            v.okAction();
+        });
+        w.setCurrentRow(0);
+        w.findChild<QPushButton *>(QStringLiteral("btn_receive"))->click();
+        QCOMPARE(partner, QStringLiteral("甲公司"));
+        QCOMPARE(paid, QStringLiteral("3456.78"));
+        QVERIFY2(b.dialogs.messages.isEmpty(), qPrintable(b.dialogs.lastMessage()));
+        QCOMPARE(column(w.model(), 1), QStringList());
+        QCOMPARE(b.book.db().selectOne("select 说明 from customer_lc where 单据类型='收入单'").text("说明"),
+                 QStringLiteral("收回欠款共3456.78元"));
     }
 };
 
