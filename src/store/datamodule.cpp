@@ -2,7 +2,6 @@
 #include "store/bookcheck.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -21,11 +20,6 @@ DataModule::DataModule(QString dataFolder)
 DataModule::~DataModule()
 {
     disconnect();
-}
-
-QString DataModule::defaultDataFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 }
 
 QString DataModule::mainPath() const

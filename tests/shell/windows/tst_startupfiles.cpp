@@ -75,7 +75,7 @@ private:
 
 enum Bad {
     Empty, RandomBytes, Truncated, Foreign, NoStaffTable, StaffColumnGone, SettingColumnGone,
-    ReadOnlyBook, BadArchive, StaleLock, LockHeld, FullDisk, Good
+    ReadOnlyBook, ReadOnlyFolder, BadArchive, StaleLock, LockHeld, FullDisk, Good
 };
 
 QByteArray digest(const QString &path)
@@ -126,6 +126,9 @@ private slots:
         QTest::newRow("read-only book")
             << int(ReadOnlyBook) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
             << false << true;
+        QTest::newRow("read-only data folder")
+            << int(ReadOnlyFolder) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
+            << false << true;
         QTest::newRow("damaged archive")
             << int(BadArchive) << 1 << "无法解开界面文件interface.rez，程序无法正常启动。" << false
             << false << true;
@@ -147,7 +150,7 @@ private slots:
         QFETCH(bool, mainWindow);
         QFETCH(bool, noData);
         QFETCH(bool, bookUnchanged);
-        if (bad == ReadOnlyBook && geteuid() == 0)
+        if ((bad == ReadOnlyBook || bad == ReadOnlyFolder) && geteuid() == 0)
             QSKIP("root writes read-only files");
 
         QTemporaryDir data, temp, skin;
@@ -211,6 +214,10 @@ private slots:
         case ReadOnlyBook:
             QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup));
             break;
+        case ReadOnlyFolder:
+            // No lock file can be made in it either.
+            QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner));
+            break;
         case BadArchive: {
             QFile f(data.filePath(Files::InterfaceArchive));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -250,6 +257,7 @@ private slots:
             Program program(data.path(), temp.path());
             code = program.run();
         }
+        QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(clock.elapsed() < 15000, "start-up took too long");
         QCOMPARE(code, exitCode);
         if (message.isEmpty()) {
@@ -269,7 +277,8 @@ private slots:
             QVERIFY(driver.messages.first().contains(QDir::toNativeSeparators(book)));
         if (exitCode != 0 || noData) {
             // The technical side is kept for support beside the book.
-            QVERIFY(QFile::exists(data.filePath(QStringLiteral("dunvell.log"))) || bad == LockHeld);
+            QVERIFY(QFile::exists(data.filePath(QStringLiteral("dunvell.log"))) || bad == LockHeld
+                    || bad == ReadOnlyFolder);
         }
         Q_UNUSED(filesBefore);
     }
