@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "online/onlineservice.h"
+#include "online/updatefolder.h"
 #include "online/windows/tfmgg.h"
 #include "online/windows/tfmupdate.h"
 #include "home/startup.h"
@@ -26,8 +27,15 @@ void wireOnlineEntries(Program &program)
     if (program.context().state->noDataMode)
         return;
     Program *p = &program;
+    const QString programFolder = program.programFolder();
+    // The updater finds the program by the file beside it, as in the
+    // temporary folder at the start.
+    auto start = [programFolder](const QString &updater, const QString &folder) {
+        Startup::recordProgramFolder(folder, programFolder);
+        return startUpdater(updater, folder);
+    };
     wireOnline(program.mainWindow(), program.context(),
-               {Startup::tempFolder(), [p] { p->endProgram(); }, &startUpdater});
+               {Online::updateParentFolder(), [p] { p->endProgram(); }, start});
 }
 
 std::shared_ptr<OnlineService> wireOnline(Tmainform &form, AppContext &ctx, OnlineWiring how)
@@ -65,7 +73,7 @@ std::shared_ptr<OnlineService> wireOnline(Tmainform &form, AppContext &ctx, Onli
     hooks.startProgram = how.startProgram ? std::move(how.startProgram) : &startUpdater;
     // Shared, not a child of the window: a window's children are gone before
     // its destroyed() signal, which still needs the service.
-    auto service = std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, how.tempFolder,
+    auto service = std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, how.updateParent,
                                                    std::move(hooks));
 
     form.setEntryAction(QStringLiteral("timer.update"), [service] { service->startCheck(); });

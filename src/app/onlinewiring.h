@@ -15,7 +15,7 @@ struct AppContext;
 void wireOnlineEntries(Program &program);
 
 struct OnlineWiring {
-    QString tempFolder;
+    QString updateParent; // each download's private folder is made below it
     std::function<void()> endProgram;
     // Starts a program detached in a folder; the desktop's own when empty.
     std::function<bool(const QString &program, const QString &folder)> startProgram;

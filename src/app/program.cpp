@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QProcess>
 
@@ -82,6 +83,14 @@ bool Program::singleInstance()
     }
     case BookLock::State::Failed:
         break;
+    }
+    // A data folder that cannot be written is the book all the same: say so.
+    if (!QFileInfo(dataFolder_).isWritable()) {
+        BookCheck::Result readOnly;
+        readOnly.state = BookCheck::State::ReadOnly;
+        startupError(BookCheck::message(readOnly, Files::MainBook),
+                     QStringLiteral("lock: folder not writable: ") + lock_->error());
+        return false;
     }
     startupError(QStringLiteral("无法在数据文件夹 %1 中建立锁文件%2，程序无法正常启动。"
                                 "请检查文件夹的权限和磁盘空间后重新启动程序。")

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 
+#include "store/openbooks.h"
+
 QString StatementFile::encodingName(Encoding e)
 {
     return TextEncoding::encodingName(e);
@@ -85,6 +87,11 @@ StatementFile::Parsed StatementFile::read(const QByteArray &bytes)
 
 StatementFile::Parsed StatementFile::readFile(const QString &path)
 {
+    if (QString error; OpenBooks::refused(path, &error)) {
+        Parsed p;
+        p.error = error;
+        return p;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         Parsed p;

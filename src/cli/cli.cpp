@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "store/datamodule.h"
+#include "home/datalocation.h"
 
 namespace {
 QString codeText(Cli::Exit code)
@@ -84,7 +84,7 @@ void Cli::Progress::done()
 QString Cli::dataFolder(const QCommandLineParser &parser)
 {
     const QString given = parser.value(QStringLiteral("data"));
-    return given.isEmpty() ? DataModule::defaultDataFolder() : QDir(given).absolutePath();
+    return given.isEmpty() ? DataLocation::existingDataFolderForThisProgram() : QDir(given).absolutePath();
 }
 
 std::optional<int> Cli::parse(QCommandLineParser &parser, const QStringList &args,
@@ -93,7 +93,8 @@ std::optional<int> Cli::parse(QCommandLineParser &parser, const QStringList &arg
     parser.setApplicationDescription(description + u'\n' + u'\n' + exitCodeHelp(codes));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("data"),
-                      QStringLiteral("数据文件夹（默认为程序旁的 data 文件夹）。"), QStringLiteral("文件夹")});
+                      QStringLiteral("数据文件夹（默认与程序窗口相同：程序旁有 data 文件夹时用它，"
+                                     "否则用用户数据文件夹，例如 ~/.local/share/dunvell）。"), QStringLiteral("文件夹")});
     if (!parser.parse(args)) {
         err(parser.errorText());
         err(QStringLiteral("用 --help 查看用法。"));

@@ -43,7 +43,7 @@ private:
     int shown_ = -1;
 };
 
-// The data folder: --data, else the folder "data" beside the program.
+// The data folder: --data, else the one the window uses (DataLocation).
 QString dataFolder(const QCommandLineParser &parser);
 // Parses the command's arguments; on --help prints it and returns Ok, on an
 // error prints it and returns Usage; nothing when the command should run.

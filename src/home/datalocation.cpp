@@ -47,19 +47,30 @@ bool copyTree(const QString &from, const QString &to, QString *error)
 
 bool isPortable(const QString &programFolder)
 {
-    const QFileInfo folder(programFolder);
-    return QFileInfo(QDir(programFolder).filePath(DataName)).isDir() && folder.isWritable();
+    return QFileInfo(QDir(programFolder).filePath(DataName)).isDir();
 }
 
-QString userDataFolder()
+namespace {
+QString standardFolder(QStandardPaths::StandardLocation location)
 {
     // The application name is the window title (with blanks and a version);
     // the folder is named after the program instead.
     const QString title = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(AppId);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = QStandardPaths::writableLocation(location);
     QCoreApplication::setApplicationName(title);
     return folder;
+}
+} // namespace
+
+QString userDataFolder()
+{
+    return standardFolder(QStandardPaths::AppDataLocation);
+}
+
+QString userCacheFolder()
+{
+    return standardFolder(QStandardPaths::CacheLocation);
 }
 
 QStringList templateFolders(const QString &programFolder)
@@ -120,7 +131,7 @@ Layout layOut(const QString &dataFolder, const QString &templateFolder, QString 
     return Layout::LaidOut;
 }
 
-Choice prepare(const QString &programFolder, const QString &userFolder)
+Choice locate(const QString &programFolder, const QString &userFolder)
 {
     Choice choice;
     if (isPortable(programFolder)) {
@@ -129,7 +140,14 @@ Choice prepare(const QString &programFolder, const QString &userFolder)
         return choice;
     }
     choice.dataFolder = userFolder.isEmpty() ? userDataFolder() : userFolder;
-    choice.layout = layOut(choice.dataFolder, findTemplate(programFolder), &choice.error);
+    return choice;
+}
+
+Choice prepare(const QString &programFolder, const QString &userFolder)
+{
+    Choice choice = locate(programFolder, userFolder);
+    if (!choice.portable)
+        choice.layout = layOut(choice.dataFolder, findTemplate(programFolder), &choice.error);
     return choice;
 }
 
@@ -139,6 +157,11 @@ QString dataFolderForThisProgram()
     if (!choice.error.isEmpty())
         qWarning().noquote() << choice.error;
     return choice.dataFolder;
+}
+
+QString existingDataFolderForThisProgram()
+{
+    return locate(QCoreApplication::applicationDirPath()).dataFolder;
 }
 
 } // namespace DataLocation

@@ -3,18 +3,17 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "store/bookprobe.h"
+
 bool BookCopy::isBook(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    // Through SQLite: the live book is among the files asked about.
+    return BookProbe::probe(path).kind == BookProbe::Kind::Database;
 }
 
 bool BookCopy::isCompanionFile(const QString &fileName)
 {
-    return fileName.endsWith(QStringLiteral("-wal")) || fileName.endsWith(QStringLiteral("-shm"))
-           || fileName.endsWith(QStringLiteral("-journal"));
+    return BookProbe::isCompanionName(fileName);
 }
 
 bool BookCopy::copy(const QString &from, const QString &to, QString *error)

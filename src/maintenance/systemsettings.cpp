@@ -7,6 +7,7 @@
 #include "audit/audit.h"
 #include "maintenance/backup.h"
 #include "store/database.h"
+#include "store/openbooks.h"
 #include "store/settings.h"
 
 namespace {
@@ -89,6 +90,8 @@ bool CompanyLogo::change(Database &db, const QString &dataFolder, const QString 
     const QString suffix = QFileInfo(picture).suffix().toLower();
     const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix;
     const QString target = path(dataFolder, ext);
+    if (OpenBooks::refused(picture, error))
+        return false;
     bool ok = QFileInfo(picture).isFile();
     if (ok && QFileInfo(picture).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
         // A new file beside the old one, put in place only when complete.

@@ -18,6 +18,11 @@ inline const QString OfferQuestion = QStringLiteral("检测到有新的软件版
 inline const QString DownloadFailed = QStringLiteral("无法下载更新程序");
 inline const QString UpdaterName = QStringLiteral("qvupdate");
 constexpr int ReadTimeoutMs = 30000;
+// The most any answer of the server may bring: an update archive, its
+// signature file, a text reply.
+constexpr qint64 MaxUpdateBytes = 64 * 1024 * 1024;
+constexpr qint64 MaxSignatureBytes = 64 * 1024;
+constexpr qint64 MaxReplyBytes = 1024 * 1024;
 
 // The program's own version, as the build knows it.
 QString ownVersionText();

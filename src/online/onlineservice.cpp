@@ -8,12 +8,14 @@
 #include "online/signature.h"
 #include "online/updatecheck.h"
 #include "online/updatedownload.h"
+#include "online/updatefolder.h"
 #include "store/database.h"
+#include "store/dblog.h"
 #include "store/settings.h"
 
-OnlineService::OnlineService(Database &db, Dialogs &dialogs, QString tempFolder, Hooks hooks,
+OnlineService::OnlineService(Database &db, Dialogs &dialogs, QString updateParent, Hooks hooks,
                              QObject *parent)
-    : QObject(parent), db_(db), dialogs_(dialogs), tempFolder_(std::move(tempFolder)),
+    : QObject(parent), db_(db), dialogs_(dialogs), updateParent_(std::move(updateParent)),
       hooks_(std::move(hooks)), trustedKey_(Signature::shippedPublicKey()),
       ownVersion_(Online::ownVersion())
 {
@@ -66,8 +68,10 @@ void OnlineService::offerUpdate(const QString &version)
         hooks_.downloading(true);
     // Its own client: the background check may still be waiting on its own.
     ServerClient client(baseAddress(), timeoutMs_);
-    const bool ok = Online::downloadUpdate(client, version, tempFolder_, trustedKey_);
-    if (!ok) {
+    const Online::Download download =
+        Online::downloadUpdate(client, version, updateParent_, trustedKey_, sizeLimit_);
+    if (!download.ok) {
+        DbLog::write(db_.logFolder(), QStringLiteral("update: ") + download.error);
         dialogs_.message(Online::DownloadFailed);
         if (hooks_.downloading)
             hooks_.downloading(false);
@@ -75,6 +79,7 @@ void OnlineService::offerUpdate(const QString &version)
         emit offerHandled();
         return;
     }
+    updateFolder_ = download.folder;
     updateDownloaded_ = true;
     emit offerHandled();
     if (hooks_.endProgram)
@@ -102,5 +107,8 @@ bool OnlineService::startUpdaterIfDownloaded()
 {
     if (!updateDownloaded_ || !hooks_.startProgram)
         return false;
-    return hooks_.startProgram(QDir(tempFolder_).filePath(Online::updaterFileName()), tempFolder_);
+    // Started only from the folder this run made and still ours alone.
+    if (!Online::isPrivateFolder(updateFolder_))
+        return false;
+    return hooks_.startProgram(QDir(updateFolder_).filePath(Online::updaterFileName()), updateFolder_);
 }

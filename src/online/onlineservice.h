@@ -26,13 +26,15 @@ public:
         std::function<bool(const QString &program, const QString &folder)> startProgram;
     };
 
-    OnlineService(Database &db, Dialogs &dialogs, QString tempFolder, Hooks hooks,
+    // Each download gets a private folder of its own below updateParent.
+    OnlineService(Database &db, Dialogs &dialogs, QString updateParent, Hooks hooks,
                   QObject *parent = nullptr);
     ~OnlineService() override;
 
     void setTrustedKey(const QByteArray &key) { trustedKey_ = key; }
     void setOwnVersion(double version) { ownVersion_ = version; }
     void setTimeout(int ms) { timeoutMs_ = ms; }
+    void setSizeLimit(qint64 bytes) { sizeLimit_ = bytes; }
     void setHandBackDelays(int offerMs, int newsMs);
 
     // The base address from the settings; empty when the check is off.
@@ -50,7 +52,8 @@ public:
 
     QString pendingVersion() const { return pendingVersion_; }
     bool updateDownloaded() const { return updateDownloaded_; }
-    QString tempFolder() const { return tempFolder_; }
+    // The folder the update was unpacked into; empty before.
+    QString updateFolder() const { return updateFolder_; }
     // When the main window is destroyed.
     bool startUpdaterIfDownloaded();
 
@@ -61,11 +64,13 @@ signals:
 private:
     Database &db_;
     Dialogs &dialogs_;
-    QString tempFolder_;
+    QString updateParent_;
+    QString updateFolder_;
     Hooks hooks_;
     QByteArray trustedKey_;
     double ownVersion_;
     int timeoutMs_ = Online::ReadTimeoutMs;
+    qint64 sizeLimit_ = Online::MaxUpdateBytes;
     int offerDelayMs_ = 200;
     int newsDelayMs_ = 1;
     QPointer<BackgroundCheck> check_;

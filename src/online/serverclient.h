@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
+
+class QIODevice;
 #include <utility>
 
 #include "online/onlineconfig.h"
@@ -23,8 +25,12 @@ public:
     QString updateFile(const QString &version);
     QString newsDateReply();
 
-    // A binary download bypassing every cache; false on any failure.
-    bool download(const QUrl &url, QByteArray *data);
+    // A binary download bypassing every cache, written to out as it arrives;
+    // more than limit bytes, declared or received, end it. False on any
+    // failure, with the technical reason in why.
+    bool download(const QUrl &url, QIODevice &out, qint64 limit, QString *why = nullptr);
+    // The same into memory, for small files.
+    bool download(const QUrl &url, QByteArray *data, qint64 limit, QString *why = nullptr);
 
     QUrl base() const { return base_; }
 

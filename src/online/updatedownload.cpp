@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "online/replies.h"
 #include "online/serverclient.h"
 #include "online/signature.h"
+#include "online/updatefolder.h"
 #include "store/ziparchive.h"
 
 namespace Online {
@@ -22,50 +22,75 @@ QString updaterFileName()
 }
 
 namespace {
-bool fail(QString *error, const QString &text)
+// The signature checked over the file as it lies on the disk, mapped rather
+// than read: the archive may be large.
+bool signedBy(const QByteArray &key, const QString &path, const QByteArray &signature)
 {
-    if (error)
-        *error = text;
-    return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size == 0)
+        return Signature::verify(key, QByteArray(), signature);
+    const uchar *bytes = f.map(0, size);
+    if (!bytes)
+        return false;
+    return Signature::verify(key, QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), size),
+                             signature);
 }
 } // namespace
 
-bool downloadUpdate(ServerClient &client, const QString &version, const QString &tempFolder,
-                    const QByteArray &trustedKey, QString *error)
+Download downloadUpdate(ServerClient &client, const QString &version, const QString &parentFolder,
+                        const QByteArray &trustedKey, qint64 limit)
 {
+    Download d;
+    const auto fail = [&](const QString &why) {
+        if (!d.folder.isEmpty())
+            QDir(d.folder).removeRecursively();
+        d.folder.clear();
+        d.error = why;
+        return d;
+    };
     const QString name = updateFileName(client.updateFile(version));
     if (name.isEmpty())
-        return fail(error, QStringLiteral("no archive named"));
-    const QUrl url = updateFileUrl(client.base(), name);
-    QByteArray archive;
-    if (!client.download(url, &archive) || archive.isEmpty())
-        return fail(error, QStringLiteral("archive not downloaded"));
+        return fail(QStringLiteral("no archive named"));
+    QString why;
+    d.folder = makeUpdateFolder(parentFolder, &why);
+    if (d.folder.isEmpty())
+        return fail(why);
 
-    const QString path = QDir(tempFolder).filePath(name);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit())
-        return fail(error, QStringLiteral("cannot write ") + path);
+    const QUrl url = updateFileUrl(client.base(), name);
+    const QString path = QDir(d.folder).filePath(name);
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + out.errorString());
+        if (!client.download(url, out, limit, &why))
+            return fail(QStringLiteral("archive not downloaded: ") + why);
+        if (!out.flush() || out.size() == 0)
+            return fail(QStringLiteral("archive empty or not written: ") + out.errorString());
+    }
 
     QUrl sigUrl = url;
     sigUrl.setPath(url.path() + QStringLiteral(".sig"));
     QByteArray sigFile;
-    if (!client.download(sigUrl, &sigFile)
-        || !Signature::verify(trustedKey, archive, Signature::fromFile(sigFile))) {
-        QFile::remove(path);
-        return fail(error, QStringLiteral("signature refused"));
-    }
+    if (!client.download(sigUrl, &sigFile, MaxSignatureBytes, &why))
+        return fail(QStringLiteral("signature not downloaded: ") + why);
+    if (!signedBy(trustedKey, path, Signature::fromFile(sigFile)))
+        return fail(QStringLiteral("signature refused"));
 
-    // Only the updater that this archive brings may be started.
-    const QString updater = QDir(tempFolder).filePath(updaterFileName());
-    QFile::remove(updater);
-    QString unzipError;
-    if (!ZipArchive::extractAll(path, QString(), tempFolder, &unzipError))
-        return fail(error, unzipError);
-    if (!QFileInfo(updater).isFile())
-        return fail(error, QStringLiteral("no updater in the archive"));
+    // Only the updater that this archive brings may be started: the folder
+    // is new, so nothing else is there.
+    if (!ZipArchive::extractAll(path, QString(), d.folder, &why))
+        return fail(why);
+    const QString updater = QDir(d.folder).filePath(updaterFileName());
+    const QFileInfo info(updater);
+    if (!info.isFile() || info.isSymLink())
+        return fail(QStringLiteral("no updater in the archive"));
     // Zip entries carry no permissions that libzip restores.
-    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner | QFile::ReadOwner);
-    return true;
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    d.ok = true;
+    return d;
 }
 
 } // namespace Online

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "store/openbooks.h"
+
 QFont ReportPaint::font(ReportFont kind)
 {
     QFont f;
@@ -44,6 +46,8 @@ void ReportPaint::paintPage(QPainter &painter, const ReportPage &page, double do
 
 bool ReportPaint::writePdf(const ReportDocument &doc, const QString &path, QString *error)
 {
+    if (OpenBooks::refused(path, error))
+        return false;
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
         if (error)

@@ -6,6 +6,7 @@
 
 #include "store/datevalue.h"
 #include "store/money.h"
+#include "store/openbooks.h"
 
 QString TableExport::csvField(const QString &text)
 {
@@ -46,6 +47,8 @@ QString csvLine(const TableShape &t, const QStringList &cells, bool typed)
 
 bool TableExport::writeCsv(const TableShape &t, const QString &path, QString *error)
 {
+    if (OpenBooks::refused(path, error))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -76,6 +79,8 @@ bool TableExport::writeCsv(const TableShape &t, const QString &path, QString *er
 
 bool TableExport::writeXlsx(const TableShape &t, const QString &path, QString *error)
 {
+    if (OpenBooks::refused(path, error))
+        return false;
     // libxlsxwriter writes the whole file at close; a temporary name beside
     // the target keeps a failed export from leaving half a workbook behind.
     const QString temp = path + QStringLiteral(".part");

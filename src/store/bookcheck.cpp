@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include "store/bookprobe.h"
+
 namespace {
 using BookCheck::Result;
 using BookCheck::State;
@@ -63,18 +65,19 @@ QStringList BookCheck::coreTables()
 BookCheck::Result BookCheck::inspect(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    // The header through SQLite too: the book may be open in this process.
+    const BookProbe::Result probe = BookProbe::probe(path);
+    switch (probe.kind) {
+    case BookProbe::Kind::Missing:
         return fail(State::Missing, QStringLiteral("no file"));
-    if (info.size() == 0)
-        return fail(State::NotABook, QStringLiteral("empty file"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(State::ReadOnly, QStringLiteral("cannot read: ") + f.errorString());
-        const QByteArray head = f.read(16);
-        if (head != QByteArray("SQLite format 3\0", 16))
-            return fail(info.size() < 100 ? State::NotABook : State::Damaged,
-                        QStringLiteral("no SQLite header"));
+    case BookProbe::Kind::Empty:
+        return fail(State::NotABook, probe.detail);
+    case BookProbe::Kind::Unreadable:
+        return fail(State::ReadOnly, QStringLiteral("cannot read: ") + probe.detail);
+    case BookProbe::Kind::Foreign:
+        return fail(probe.size < 100 ? State::NotABook : State::Damaged, probe.detail);
+    case BookProbe::Kind::Database:
+        break;
     }
 
     sqlite3 *db = nullptr;

@@ -19,6 +19,14 @@ QString userName()
     return QString::number(getuid());
 }
 
+// Earlier versions made it writable by everybody.
+void closeToOthers(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)))
+        fchmod(fd, st.st_mode & 0755);
+}
+
 QString readAll(int fd)
 {
     QByteArray bytes(512, '\0');
@@ -44,11 +52,11 @@ BookLock::State BookLock::acquire()
     if (fd_ >= 0)
         return State::Held;
     const QByteArray file = QFile::encodeName(path());
-    // Readable and writable by everybody: another system user must be able to
-    // try the same lock, not fail on the file's permissions.
-    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Writable by its owner only, like any file of the user; another system
+    // user opens it read-only, which is enough to try the lock.
+    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0)
-        fchmod(fd, 0666);
+        closeToOthers(fd);
     else
         fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -1,13 +1,14 @@
 #include "store/database.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include "store/bookprobe.h"
 #include "store/datevalue.h"
 #include "store/dblog.h"
+#include "store/openbooks.h"
 
 namespace {
 // A small log: checkpointed every 256 pages and cut back to 1 MB after.
@@ -17,21 +18,26 @@ constexpr qint64 JournalSizeLimit = 1024 * 1024;
 constexpr int CommitsPerCheckpoint = 64;
 
 // Whether an existing file may be opened as a database at all. SQLite would
-// turn an empty file into a new database and write into a foreign one.
+// turn an empty file into a new database and write into a foreign one; the
+// header is read through SQLite, as the file may be open here already.
 bool looksLikeDatabase(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const BookProbe::Result probe = BookProbe::probe(path);
+    switch (probe.kind) {
+    case BookProbe::Kind::Database:
+        return true;
+    case BookProbe::Kind::Missing:
+    case BookProbe::Kind::Unreadable:
         if (error)
             *error = QStringLiteral("无法读取文件：%1").arg(path);
         return false;
+    case BookProbe::Kind::Empty:
+    case BookProbe::Kind::Foreign:
+        break;
     }
-    if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
-        if (error)
-            *error = QStringLiteral("文件不是数据库：%1").arg(path);
-        return false;
-    }
-    return true;
+    if (error)
+        *error = QStringLiteral("文件不是数据库：%1").arg(path);
+    return false;
 }
 } // namespace
 
@@ -118,6 +124,7 @@ bool Database::open(const QString &path, QString *error, bool create)
         q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(JournalSizeLimit));
     }
     path_ = path;
+    OpenBooks::add(name_, path);
     commitsSinceCheckpoint_ = 0;
     return true;
 }
@@ -144,6 +151,7 @@ void Database::close()
         }
     }
     QSqlDatabase::removeDatabase(name_);
+    OpenBooks::remove(name_);
 }
 
 bool Database::isOpen() const

@@ -3,7 +3,6 @@
 #include "store/dberror.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -22,11 +21,6 @@ DataModule::DataModule(QString dataFolder)
 DataModule::~DataModule()
 {
     disconnect();
-}
-
-QString DataModule::defaultDataFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 }
 
 QString DataModule::mainPath() const

@@ -12,7 +12,6 @@ public:
     explicit DataModule(QString dataFolder);
     ~DataModule();
 
-    static QString defaultDataFolder(); // <program folder>/data
     QString dataFolder() const { return folder_; }
     QString mainPath() const;   // data.dat
     QString serverPath() const; // sdata.dat

@@ -76,7 +76,7 @@ private:
 
 enum Bad {
     Empty, RandomBytes, Truncated, Foreign, NoStaffTable, StaffColumnGone, SettingColumnGone,
-    ReadOnlyBook, BadArchive, StaleLock, LockHeld, FullDisk, UnusedPage, Good
+    ReadOnlyBook, ReadOnlyFolder, BadArchive, StaleLock, LockHeld, FullDisk, UnusedPage, Good
 };
 
 QByteArray digest(const QString &path)
@@ -129,6 +129,9 @@ private slots:
         QTest::newRow("read-only book")
             << int(ReadOnlyBook) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
             << false << true;
+        QTest::newRow("read-only data folder")
+            << int(ReadOnlyFolder) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
+            << false << true;
         QTest::newRow("damaged archive")
             << int(BadArchive) << 1 << "无法解开界面文件interface.rez，程序无法正常启动。" << false
             << false << true;
@@ -150,7 +153,7 @@ private slots:
         QFETCH(bool, mainWindow);
         QFETCH(bool, noData);
         QFETCH(bool, bookUnchanged);
-        if (bad == ReadOnlyBook && geteuid() == 0)
+        if ((bad == ReadOnlyBook || bad == ReadOnlyFolder) && geteuid() == 0)
             QSKIP("root writes read-only files");
 
         QTemporaryDir data, temp, skin;
@@ -230,6 +233,10 @@ private slots:
         case ReadOnlyBook:
             QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup));
             break;
+        case ReadOnlyFolder:
+            // No lock file can be made in it either.
+            QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner));
+            break;
         case BadArchive: {
             QFile f(data.filePath(Files::InterfaceArchive));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -269,6 +276,7 @@ private slots:
             Program program(data.path(), temp.path());
             code = program.run();
         }
+        QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(clock.elapsed() < 15000, "start-up took too long");
         QCOMPARE(code, exitCode);
         if (message.isEmpty()) {
@@ -288,7 +296,8 @@ private slots:
             QVERIFY(driver.messages.first().contains(QDir::toNativeSeparators(book)));
         if (exitCode != 0 || noData) {
             // The technical side is kept for support beside the book.
-            QVERIFY(QFile::exists(data.filePath(QStringLiteral("dunvell.log"))) || bad == LockHeld);
+            QVERIFY(QFile::exists(data.filePath(QStringLiteral("dunvell.log"))) || bad == LockHeld
+                    || bad == ReadOnlyFolder);
         }
         Q_UNUSED(filesBefore);
     }

@@ -133,21 +133,58 @@ private slots:
         QVERIFY(QDir(user.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 
-    void readOnlyProgramFolderUsesItsDataAsTemplate()
+    // A data/ folder beside the program is the book whatever it allows: one
+    // that cannot be written is said so at the start, never silently
+    // replaced by a copy in the user's folder.
+    void dataBesideTheProgramIsTheBook_data()
     {
-        QTemporaryDir program, user;
-        write(program.filePath("data/data.dat"), "delivered");
-        QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner);
-        const bool writable = QFileInfo(program.path()).isWritable();
-        if (!writable) {
-            const auto choice = DataLocation::prepare(program.path(), user.filePath("dunvell"));
-            QVERIFY(!choice.portable);
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("data/ writable") << "writable" << true;
+        QTest::newRow("data/ folder read-only") << "folder" << true;
+        QTest::newRow("data.dat read-only") << "book" << true;
+        QTest::newRow("program folder read-only") << "program" << true;
+        QTest::newRow("no data/ beside the program") << "none" << false;
+    }
+    void dataBesideTheProgramIsTheBook()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, portable);
+        QTemporaryDir root, user;
+        const QString bin = installedRoot(root);
+        const QString data = QDir(bin).filePath("data");
+        if (setup != u"none")
+            write(data + "/data.dat", "my book");
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+        if (setup == u"folder")
+            QFile::setPermissions(data, readOnly);
+        if (setup == u"book")
+            QFile::setPermissions(data + "/data.dat", QFile::ReadOwner);
+        if (setup == u"program")
+            QFile::setPermissions(bin, readOnly);
+        const QString books = user.filePath("dunvell");
+
+        // The command line finds it by the same rule, laying nothing out.
+        const auto found = DataLocation::locate(bin, books);
+        QVERIFY(!QFileInfo::exists(books));
+        const auto choice = DataLocation::prepare(bin, books);
+        QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(data + "/data.dat", QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(choice.portable, portable);
+        QCOMPARE(found.portable, portable);
+        QCOMPARE(found.dataFolder, choice.dataFolder);
+        if (portable) {
+            QCOMPARE(choice.dataFolder, data);
+            QCOMPARE(choice.layout, Layout::Existing);
+            QVERIFY(!QFileInfo::exists(books));
+            QCOMPARE(read(data + "/data.dat"), QByteArray("my book"));
+        } else {
+            QCOMPARE(choice.dataFolder, books);
             QCOMPARE(choice.layout, Layout::LaidOut);
-            QCOMPARE(read(user.filePath("dunvell/data.dat")), QByteArray("delivered"));
+            QCOMPARE(read(books + "/data.dat"), QByteArray("fresh book"));
         }
-        QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (writable)
-            QSKIP("the folder stays writable for this user (root)");
     }
 
     void templateOrder()

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 #include "online/onlineservice.h"
 #include "online/signature.h"
@@ -149,14 +150,145 @@ private slots:
         QCOMPARE(run.rec.downloading, QList<bool>{true});
         QCOMPARE(run.rec.ended, 1);
         QVERIFY(run.service->updateDownloaded());
-        const QDir temp(run.temp.path());
-        QVERIFY(temp.exists("u090.zip"));
-        QVERIFY(temp.exists("readme.txt"));
-        QVERIFY(QFileInfo(temp.filePath("qvupdate")).isExecutable());
+        const QString folder = run.service->updateFolder();
+        QCOMPARE(QFileInfo(folder).path(), run.temp.path());
+        const QDir update(folder);
+        QVERIFY(update.exists("u090.zip"));
+        QVERIFY(update.exists("readme.txt"));
+        QVERIFY(QFileInfo(update.filePath("qvupdate")).isExecutable());
         const auto &form = site.stub.requests[0].form();
         QCOMPARE(form.value("verhao"), QStringLiteral("0.90"));
         QVERIFY(run.service->startUpdaterIfDownloaded());
-        QCOMPARE(run.rec.started, QStringList{temp.filePath("qvupdate") + u'|' + run.temp.path()});
+        QCOMPARE(run.rec.started, QStringList{update.filePath("qvupdate") + u'|' + folder});
+    }
+
+    // The folder the updater is started from is the user's alone: made new,
+    // mode 0700, owned by the user, whatever lies in the shared folder.
+    void updaterComesFromAPrivateFolder_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("nothing planted") << "";
+        QTest::newRow("a file at the old name") << "file";
+        QTest::newRow("a link at the old name") << "link";
+        QTest::newRow("an earlier download's folder") << "earlier";
+        QTest::newRow("a link named like a download folder") << "linkedfolder";
+    }
+    void updaterComesFromAPrivateFolder()
+    {
+        QFETCH(QString, planted);
+        TestBook book;
+        UpdateSite site;
+        QVERIFY(site.start());
+        Run run(book, site);
+        QTemporaryDir elsewhere;
+        const QDir temp(run.temp.path());
+        const QString oldName = temp.filePath("qvupdate");
+        const QByteArray plantedBody = "#!/bin/sh\necho planted\n";
+        if (planted == u"file") {
+            QFile f(oldName);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(plantedBody);
+        } else if (planted == u"link") {
+            QVERIFY(QFile::link(elsewhere.filePath("qvupdate"), oldName));
+        } else if (planted == u"earlier") {
+            QVERIFY(temp.mkdir("update-old"));
+            QFile f(temp.filePath("update-old/qvupdate"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(plantedBody);
+        } else if (planted == u"linkedfolder") {
+            QVERIFY(QFile::link(elsewhere.path(), temp.filePath("update-zzzzzz")));
+            QFile f(elsewhere.filePath("keep.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+
+        run.service->offerUpdate(QStringLiteral("0.90"));
+        QVERIFY2(run.dialogs.messages.isEmpty(), qPrintable(run.dialogs.messages.join(u'|')));
+        QVERIFY(run.service->startUpdaterIfDownloaded());
+        const QString folder = run.service->updateFolder();
+        QCOMPARE(run.rec.started, QStringList{QDir(folder).filePath("qvupdate") + u'|' + folder});
+        QVERIFY(folder != run.temp.path());
+        const QFileInfo info(folder);
+        QVERIFY(info.isDir());
+        QVERIFY(!info.isSymLink());
+        QCOMPARE(info.ownerId(), uint(geteuid()));
+        QCOMPARE(int(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)),
+                 0);
+        QVERIFY(QFileInfo(QDir(folder).filePath("qvupdate")).isFile());
+        // Only this download's folder is left; what another put there is not
+        // followed, and the planted file is neither used nor changed.
+        QCOMPARE(temp.entryList({"update-*"}, QDir::AllEntries | QDir::System), QStringList{info.fileName()});
+        QVERIFY(QFileInfo::exists(elsewhere.filePath("keep.txt")) || planted != u"linkedfolder");
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("qvupdate")));
+        if (planted == u"file") {
+            QFile f(oldName);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), plantedBody);
+        }
+    }
+
+    void sharedParentIsRefused()
+    {
+        // A parent that is a link could be switched under the program.
+        TestBook book;
+        UpdateSite site;
+        QVERIFY(site.start());
+        QTemporaryDir real, links;
+        const QString parent = links.filePath("cache");
+        QVERIFY(QFile::link(real.path(), parent));
+        FakeDialogs dialogs;
+        Recorder rec;
+        Settings(book.db()).set(QStringLiteral("updateurl"), site.stub.base().toString());
+        OnlineService service(book.db(), dialogs, parent, rec.hooks());
+        service.setTrustedKey(site.key.publicKey);
+        service.setTimeout(3000);
+        service.offerUpdate(QStringLiteral("0.90"));
+        QCOMPARE(dialogs.messages, QStringList{QStringLiteral("无法下载更新程序")});
+        QVERIFY(!service.startUpdaterIfDownloaded());
+        QVERIFY(QDir(real.path()).isEmpty());
+        QCOMPARE(site.requestsFor("/qzf/proupdate/u090.zip"), 0);
+    }
+
+    // More than the limit never reaches the disk: a declared length over it
+    // ends the download at once, bytes past it end one that declares none.
+    void oversizedDownloadIsRefused_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<int>("slack"); // limit minus the archive's size
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("declared, one byte over") << true << -1 << false;
+        QTest::newRow("undeclared, one byte over") << false << -1 << false;
+        QTest::newRow("declared, at the limit") << true << 0 << true;
+        QTest::newRow("undeclared, at the limit") << false << 0 << true;
+    }
+    void oversizedDownloadIsRefused()
+    {
+        QFETCH(bool, declared);
+        QFETCH(int, slack);
+        QFETCH(bool, accepted);
+        TestBook book;
+        UpdateSite site;
+        QVERIFY(site.start());
+        site.stub.route("/qzf/proupdate/u090.zip", [&](const HttpStub::Request &) {
+            HttpStub::Reply r{200, site.archive, "application/zip"};
+            r.withoutLength = !declared;
+            return r;
+        });
+        Run run(book, site);
+        run.service->setSizeLimit(site.archive.size() + slack);
+        run.service->offerUpdate(QStringLiteral("0.90"));
+        QCOMPARE(run.service->updateDownloaded(), accepted);
+        QCOMPARE(run.service->startUpdaterIfDownloaded(), accepted);
+        if (accepted) {
+            QVERIFY(run.dialogs.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(run.dialogs.messages, QStringList{QStringLiteral("无法下载更新程序")});
+        QCOMPARE(run.rec.ended, 0);
+        QVERIFY(QDir(run.temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QFile log(QDir(book.folder()).filePath(QStringLiteral("dunvell.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("more than"));
     }
 
     void refusedDownloads_data()
@@ -207,7 +339,8 @@ private slots:
         Run run(book, site);
         if (fault == u"noupdater") {
             // One left over from an earlier run does not count.
-            QFile stale(QDir(run.temp.path()).filePath("qvupdate"));
+            QVERIFY(QDir(run.temp.path()).mkdir("update-earlier"));
+            QFile stale(QDir(run.temp.path()).filePath("update-earlier/qvupdate"));
             QVERIFY(stale.open(QIODevice::WriteOnly));
         }
         run.service->offerUpdate(QStringLiteral("0.90"));
@@ -218,10 +351,9 @@ private slots:
         QVERIFY(run.service->pendingVersion().isEmpty());
         const QDir temp(run.temp.path());
         QVERIFY(!temp.exists("qvupdate"));
-        if (fault != u"noupdater") {
-            QVERIFY(!temp.exists("u090.zip"));
-            QVERIFY(!temp.exists("readme.txt"));
-        }
+        // Nothing of the download is left, nor the earlier one's updater.
+        QVERIFY2(temp.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 qPrintable(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',')));
         QVERIFY(!QFile::exists(QDir(run.temp.path()).filePath("../u090.zip")));
         QVERIFY(!run.service->startUpdaterIfDownloaded());
         QVERIFY(run.rec.started.isEmpty());

@@ -2,7 +2,9 @@
 # Builds the .deb, unpacks it into a scratch root as dpkg would install it,
 # checks its dependencies and files, validates the desktop entry, and starts
 # the installed program twice on a fresh user data location: the first start
-# lays out the delivered book, the second keeps what the user wrote into it.
+# lays out the delivered book, the second keeps what the user wrote into it;
+# then the installed dunvell-cli backs up that same book, as the README's
+# scheduler line has it.
 set -euo pipefail
 build=$1 validate=${2:-} cpack=${3:-cpack}
 work=$(mktemp -d)
@@ -22,7 +24,7 @@ for p in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libzip4 fonts-wqy-microhei 
 done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/dunvell usr/share/applications/dunvell.desktop \
+for f in usr/bin/dunvell usr/bin/dunvell-cli usr/share/applications/dunvell.desktop \
          usr/share/icons/hicolor/scalable/apps/dunvell.svg \
          usr/share/icons/hicolor/48x48/apps/dunvell.png usr/share/icons/hicolor/256x256/apps/dunvell.png \
          usr/share/dunvell/data/data.dat usr/share/dunvell/data/sdata.dat \
@@ -65,4 +67,14 @@ printf 'x' >>"$books/data.dat"
 start
 [ -f "$books/marker" ] || fail "the second start lost the user's files"
 cmp -s "$books/data.dat" "$root/usr/share/dunvell/data/data.dat" && fail "the second start replaced the book"
-echo "package and installed start: ok"
+
+# The command line finds the window's book, without --data.
+mkdir -p "$work/nightly"
+out=$("$root/usr/bin/dunvell-cli" backup --to "$work/nightly" 2>"$work/cli.log") \
+  || { cat "$work/cli.log"; fail "dunvell-cli backup from the installed layout"; }
+[ "$out" = "备份完成：$work/nightly/backup.bak" ] || fail "dunvell-cli backup said: $out"
+[ -f "$work/nightly/backup.bak" ] || fail "no backup.bak"
+[ -e "$root/usr/bin/data" ] && fail "dunvell-cli made a data folder beside the program"
+logged=$(sqlite3 "$books/data.dat" "select object from customer_czrz where kind='数据备份'")
+[ "$logged" = "$work/nightly/backup.bak" ] || fail "the backup is not in the user's book's log: $logged"
+echo "package, installed start and installed dunvell-cli: ok"

@@ -56,7 +56,8 @@ HttpStub::HttpStub()
                     return;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
                 out += "Content-Type: " + reply.contentType + "\r\n";
-                out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                if (!reply.withoutLength)
+                    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
                 out += "Connection: close\r\n\r\n";
                 out += reply.body;
                 s->write(out);

@@ -25,6 +25,7 @@ public:
         QByteArray body;
         QByteArray contentType = "text/html";
         bool silent = false; // never answer
+        bool withoutLength = false; // the body ends where the connection does
     };
     using Route = std::function<Reply(const Request &)>;
 

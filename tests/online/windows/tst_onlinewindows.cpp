@@ -125,8 +125,10 @@ private slots:
             QCOMPARE(started.ended, 1);
             QVERIFY(run.book.dialogs.messages.isEmpty());
             QVERIFY(started.programs.isEmpty());
+            const QString folder = run.service->updateFolder();
+            QCOMPARE(QFileInfo(folder).path(), temp);
             run.form.reset(); // the main window is destroyed as the program ends
-            QCOMPARE(started.programs, QStringList{QDir(temp).filePath("qvupdate") + u'|' + temp});
+            QCOMPARE(started.programs, QStringList{QDir(folder).filePath("qvupdate") + u'|' + folder});
             if (Tfmgg *news = newsWindow())
                 news->close();
         }
