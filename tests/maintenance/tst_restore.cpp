@@ -410,6 +410,31 @@ private slots:
         QCOMPARE(in.left(), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
     }
 
+    // A restore in the same second as the one before keeps both old folders.
+    void asideNamesDoNotMeet()
+    {
+        Installed in;
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = 0; s < 4; ++s) {
+            taken << Restore::asideFolder(in.data, now.addSecs(s));
+            writeFile(QDir(taken.last()).filePath(QStringLiteral("data.dat")), "earlier");
+        }
+        Restore::Staged staged(archive, in.data);
+        QVERIFY2(staged.ok(), qPrintable(staged.error()));
+        QString error;
+        const QString aside = staged.apply(&error);
+        QVERIFY2(!aside.isEmpty(), qPrintable(error));
+        QVERIFY(!taken.contains(aside));
+        for (const QString &t : std::as_const(taken))
+            QCOMPARE(bytes(QDir(t).filePath(QStringLiteral("data.dat"))), QByteArray("earlier"));
+        QVERIFY(QFileInfo::exists(QDir(aside).filePath(QStringLiteral("interface.rez"))));
+    }
+
     // Not enough room for what the archive holds: refused before anything
     // is unpacked, in words the user understands.
     void noRoomNoRestore()
