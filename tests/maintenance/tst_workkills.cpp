@@ -166,7 +166,7 @@ private slots:
         QRandomGenerator rng(20261213);
         QElapsedTimer clock;
         clock.start();
-        int landed = 0, violated = 0;
+        int landed = 0, violated = 0, resumed = 0;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temp);
         for (int k = 0; k < kills; ++k) {
@@ -185,6 +185,7 @@ private slots:
 
             FakeDialogs dialogs;
             Startup::finishInterruptedWork(data, dialogs);
+            resumed += int(dialogs.messages.size());
             const QStringList v = leftovers(root.path(), data, backups, temp, counts);
             if (!v.isEmpty()) {
                 ++violated;
@@ -196,7 +197,8 @@ private slots:
                 if (name.startsWith(QStringLiteral("data-before-restore-")))
                     QDir(root.filePath(name)).removeRecursively();
         }
-        qInfo("kills %d (%d while working), violations %d, %lld ms", kills, landed, violated, clock.elapsed());
+        qInfo("kills %d (%d while working), restores resolved at the next start %d, violations %d, %lld ms",
+              kills, landed, resumed, violated, clock.elapsed());
         QCOMPARE(violated, 0);
         QCOMPARE(landed, kills);
     }
