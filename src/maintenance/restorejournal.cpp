@@ -240,6 +240,11 @@ RestoreJournal::Recovery RestoreJournal::recover(const QString &dataFolder)
     return r;
 }
 
+bool RestoreJournal::isPending(const QString &dataFolder)
+{
+    return QFileInfo::exists(journalPath(dataFolder));
+}
+
 QString RestoreJournal::stagedItem(const QString &dataFolder)
 {
     QFile f(journalPath(dataFolder));

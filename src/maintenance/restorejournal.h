@@ -53,6 +53,10 @@ struct Recovery {
 // happened goes to the log beside the book as well.
 Recovery recover(const QString &dataFolder);
 
+// A journal lies in dataFolder's work folder: until recover() has run, the
+// data folder may be missing and must not be replaced by another.
+bool isPending(const QString &dataFolder);
+
 // The work item a pending journal stages from, which no clean-up may take;
 // empty when there is no journal.
 QString stagedItem(const QString &dataFolder);

@@ -16,6 +16,7 @@
 #include "maintenance/restorejournal.h"
 #include "maintenance/workfiles.h"
 #include "maintenancefixture.h"
+#include "shell/datalocation.h"
 #include "shell/startup.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
@@ -556,6 +557,42 @@ private slots:
         // Said once: the next start finds nothing to do.
         Startup::finishInterruptedWork(data, dialogs);
         QCOMPARE(dialogs.messages.size(), 1);
+    }
+
+    // Between the two moves there is no data folder; the start must find
+    // the restore there, not choose or lay out another book.
+    void aPendingRestoreKeepsItsDataFolder_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("beside the program") << true;
+        QTest::newRow("in the user's folder") << false;
+    }
+    void aPendingRestoreKeepsItsDataFolder()
+    {
+        QFETCH(bool, portable);
+        QTemporaryDir program;
+        QTemporaryDir user;
+        const QString bin = program.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        writeFile(program.filePath(QStringLiteral("share/dunvell/data/data.dat")), "template");
+        const QString books = user.filePath(QStringLiteral("dunvell"));
+        const QString data = portable ? QDir(bin).filePath(QStringLiteral("data")) : books;
+        const QString aside = Restore::asideFolder(data, Now);
+        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
+        writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
+        {
+            RestoreJournal::Writer journal(data);
+            QVERIFY(journal.begin({data, aside, staged}));
+        }
+        const DataLocation::Choice choice = DataLocation::prepare(bin, books);
+        QCOMPARE(choice.dataFolder, data);
+        QCOMPARE(choice.portable, portable);
+        QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(!QFileInfo::exists(books));
+        FakeDialogs dialogs;
+        Startup::finishInterruptedWork(choice.dataFolder, dialogs);
+        QCOMPARE(bytes(QDir(data).filePath(QStringLiteral("data.dat"))), QByteArray("new"));
     }
 
     // A restore that is running holds its journal: nothing is touched.
