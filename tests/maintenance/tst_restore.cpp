@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("truncated") << "truncated";
         QTest::newRow("wrong password") << "password";
         QTest::newRow("not a zip") << "text";
+        QTest::newRow("missing") << "missing";
         QTest::newRow("outside data/") << "outside";
         QTest::newRow("climbing out") << "climb";
         QTest::newRow("no sdata.dat") << "nosdata";
@@ -271,6 +272,8 @@ private slots:
                             QStringLiteral("another"));
         } else if (kind == u"text") {
             archive = text;
+        } else if (kind == u"missing") {
+            archive = scratch.filePath(QStringLiteral("gone.bak"));
         } else if (kind == u"outside") {
             archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
                                       {"evil.sh", text}});
@@ -321,6 +324,14 @@ private slots:
             Restore::Staged staged(archive, in.data);
             QVERIFY(!staged.ok());
             QVERIFY(!staged.error().isEmpty());
+            // What the archiver and the file system say in English goes to
+            // the log; the user reads Chinese, file names and sizes aside.
+            QString shown = staged.error();
+            for (const QString &name : {QDir::toNativeSeparators(archive), QStringLiteral("sdata.dat"),
+                                        QStringLiteral("data.dat"), QStringLiteral(" MB")})
+                shown.remove(name);
+            QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(staged.error()));
+            QVERIFY(logText(in.data).contains(QStringLiteral("restore ") + archive));
             QString error;
             QVERIFY(staged.apply(&error).isEmpty());
             QVERIFY(!error.isEmpty());
@@ -465,45 +476,6 @@ private slots:
         limits.freeSpace = [](const QString &) { return qint64(1) << 40; };
         Restore::Staged staged(archive, in.data, {}, limits);
         QVERIFY2(staged.ok(), qPrintable(staged.error()));
-    }
-
-    // What the archiver and the file system say in English goes to the log;
-    // the user reads Chinese.
-    void failuresReadInChinese_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("not a zip") << "text";
-        QTest::newRow("truncated") << "truncated";
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("wrong password") << "password";
-    }
-    void failuresReadInChinese()
-    {
-        QFETCH(QString, kind);
-        Installed in;
-        QTemporaryDir target;
-        const QString good = makeBackup(in, target.path());
-        in.dm->disconnect();
-        QTemporaryDir scratch;
-        QString archive = scratch.filePath(QStringLiteral("x.bak"));
-        if (kind == u"text") {
-            writeFile(archive, "hello, this is no archive at all");
-        } else if (kind == u"truncated") {
-            QFile::copy(good, archive);
-            QFile f(archive);
-            f.open(QIODevice::ReadWrite);
-            f.resize(f.size() - 30);
-        } else if (kind == u"password") {
-            archive = zipOf(archive, {{"data/data.dat", QDir(in.data).filePath("data.dat")},
-                                      {"data/sdata.dat", QDir(in.data).filePath("sdata.dat")}},
-                            QStringLiteral("another"));
-        }
-        Restore::Staged staged(archive, in.data);
-        QVERIFY(!staged.ok());
-        QString shown = staged.error();
-        shown.remove(QDir::toNativeSeparators(archive));
-        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(staged.error()));
-        QVERIFY(logText(in.data).contains(QStringLiteral("restore ") + archive));
     }
 
     // The two moves of a restore, cut off at each point: the next start

@@ -57,6 +57,17 @@ QString killedItem(const QString &data, const QString &backups)
     waitpid(child, &status, 0);
     return n > 0 ? QString::fromUtf8(buf, int(n)) : QString();
 }
+// A restore killed after moving the data folder aside: its journal, the old
+// data aside and the staged new data in the work folder.
+RestoreJournal::Plan cutOffRestore(const QString &data)
+{
+    const RestoreJournal::Plan plan{data, data + QStringLiteral("-before-restore-20260310-183005"),
+                                    QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-AbCdE12345/data"))};
+    writeFile(QDir(plan.staged).filePath(QStringLiteral("data.dat")), "restored");
+    writeFile(QDir(plan.aside).filePath(QStringLiteral("data.dat")), "old");
+    writeFile(QDir(WorkFiles::folder(data)).filePath(RestoreJournal::FileName), RestoreJournal::encode(plan));
+    return plan;
+}
 } // namespace
 
 class TestWorkFiles : public QObject {
@@ -133,16 +144,10 @@ private slots:
     {
         QTemporaryDir root;
         const QString data = root.filePath(QStringLiteral("data"));
-        const QString work = WorkFiles::folder(data);
-        const QString staged = QDir(work).filePath(QStringLiteral("restore-AbCdE12345/data"));
-        writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "restored");
-        const QString aside = data + QStringLiteral("-before-restore-20260310-183005");
-        writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
-        writeFile(QDir(work).filePath(RestoreJournal::FileName),
-                  RestoreJournal::encode({data, aside, staged}));
+        const RestoreJournal::Plan plan = cutOffRestore(data);
         QCOMPARE(RestoreJournal::stagedItem(data), QStringLiteral("restore-AbCdE12345"));
         QCOMPARE(WorkFiles::sweep(data), 0);
-        QVERIFY(QFileInfo::exists(QDir(staged).filePath(QStringLiteral("data.dat"))));
+        QVERIFY(QFileInfo::exists(QDir(plan.staged).filePath(QStringLiteral("data.dat"))));
     }
 
     // The start of the program: the restore finished, then the item swept.
@@ -150,17 +155,11 @@ private slots:
     {
         QTemporaryDir root;
         const QString data = root.filePath(QStringLiteral("data"));
-        const QString work = WorkFiles::folder(data);
-        const QString staged = QDir(work).filePath(QStringLiteral("restore-AbCdE12345/data"));
-        writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "restored");
-        const QString aside = data + QStringLiteral("-before-restore-20260310-183005");
-        writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
-        writeFile(QDir(work).filePath(RestoreJournal::FileName),
-                  RestoreJournal::encode({data, aside, staged}));
+        const RestoreJournal::Plan plan = cutOffRestore(data);
         FakeDialogs dialogs;
         Startup::finishInterruptedWork(data, dialogs);
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(entries(root.path()), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
+        QCOMPARE(entries(root.path()), (QStringList{QStringLiteral("data"), QFileInfo(plan.aside).fileName()}));
         QFile book(QDir(data).filePath(QStringLiteral("data.dat")));
         QVERIFY(book.open(QIODevice::ReadOnly));
         QCOMPARE(book.readAll(), QByteArray("restored"));
