@@ -422,6 +422,30 @@ private slots:
         QCOMPARE(in.left(), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
     }
 
+    // The second move fails: the first is undone, the journal goes, and the
+    // data folder is as it was.
+    void aFailedMovePutsTheDataBack()
+    {
+        Installed in;
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const QMap<QString, QByteArray> before = dataFiles(in.data);
+        const QStringList left = in.left();
+        {
+            Restore::Staged staged(archive, in.data);
+            QVERIFY2(staged.ok(), qPrintable(staged.error()));
+            QVERIFY(QDir(QFileInfo(staged.mainBook()).absolutePath()).removeRecursively());
+            QString error;
+            QVERIFY(staged.apply(&error).isEmpty());
+            QCOMPARE(error, QStringLiteral("无法放入恢复的数据（文件或文件夹不存在），数据没有改变。"));
+            QVERIFY(!RestoreJournal::isPending(in.data));
+        }
+        QCOMPARE(dataFiles(in.data), before);
+        QCOMPARE(in.left(), left);
+    }
+
     // A restore in the same second as the one before keeps both old folders.
     void asideNamesDoNotMeet()
     {
