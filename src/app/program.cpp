@@ -185,6 +185,7 @@ void Program::restart()
 int Program::run()
 {
     QCoreApplication::setApplicationName(Startup::AppTitle);
+    Startup::finishInterruptedWork(dataFolder_, *dialogs_);
     const Startup::FolderCheck check = Startup::checkDataFolder(dataFolder_);
     if (check.state == Startup::FolderState::Missing) {
         dialogs_->message(check.message);

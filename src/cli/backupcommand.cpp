@@ -13,6 +13,7 @@
 #include "maintenance/restore.h"
 #include "store/booklock.h"
 #include "store/database.h"
+#include "store/dblog.h"
 #include "store/files.h"
 
 namespace {
@@ -38,8 +39,10 @@ void logEntry(const QString &mainBook, const QString &kind, const QString &objec
             Audit::record(db, kind, object, detail);
             return;
         }
+        DbLog::write(QFileInfo(mainBook).absolutePath(), QStringLiteral("operation log: ") + why);
+        why = QStringLiteral("无法打开帐本。");
     } catch (const DbError &e) {
-        why = e.message();
+        why = e.userText();
     }
     Cli::err(QStringLiteral("操作日志未能记录：") + why);
 }
@@ -68,13 +71,14 @@ int Cli::backup(const QStringList &args)
         Database db(connectionName());
         QString why;
         if (!db.open(mainBook, &why)) {
-            err(QStringLiteral("备份失败：无法打开帐本 %1：%2").arg(native(mainBook), why));
+            DbLog::write(data, QStringLiteral("backup: open: ") + why);
+            err(QStringLiteral("备份失败：无法打开帐本 %1。").arg(native(mainBook)));
             return CannotOpen;
         }
         try {
             plan = Backup::plan(db);
         } catch (const DbError &e) {
-            err(QStringLiteral("备份失败：无法读取设置：") + e.message());
+            err(QStringLiteral("备份失败：无法读取设置。") + e.userText());
             return CannotOpen;
         }
     }
@@ -142,7 +146,8 @@ int Cli::restore(const QStringList &args)
                          lock.holder().isEmpty() ? QString() : QStringLiteral("（%1）").arg(lock.holder())));
             return InUse;
         case BookLock::State::Failed:
-            err(QStringLiteral("恢复失败：无法在 %1 建立锁文件：%2").arg(native(data), lock.error()));
+            DbLog::write(data, QStringLiteral("restore: lock: ") + lock.error());
+            err(QStringLiteral("恢复失败：无法在 %1 建立锁文件。").arg(native(data)));
             return Problems;
         }
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "maintenance/restorejournal.h"
+#include "store/datamodule.h"
 #include "home/datalocation.h"
 
 namespace {
@@ -104,5 +106,10 @@ std::optional<int> Cli::parse(QCommandLineParser &parser, const QStringList &arg
         out(parser.helpText());
         return Ok;
     }
+    // Whatever the command: a restore cut off between its two moves is
+    // completed before anything reads the data folder.
+    const RestoreJournal::Recovery recovery = RestoreJournal::recover(dataFolder(parser));
+    if (!recovery.message.isEmpty())
+        err(recovery.message);
     return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtDebug>
 
+#include "maintenance/restorejournal.h"
+
 namespace DataLocation {
 
 namespace {
@@ -47,7 +49,10 @@ bool copyTree(const QString &from, const QString &to, QString *error)
 
 bool isPortable(const QString &programFolder)
 {
-    return QFileInfo(QDir(programFolder).filePath(DataName)).isDir();
+    // A restore cut off between its two moves leaves no data/ until the
+    // start completes it: it is still this copy's data folder.
+    const QString data = QDir(programFolder).filePath(DataName);
+    return QFileInfo(data).isDir() || RestoreJournal::isPending(data);
 }
 
 namespace {
@@ -95,6 +100,9 @@ Layout layOut(const QString &dataFolder, const QString &templateFolder, QString 
     QString &err = error ? *error : ignored;
     const QDir data(dataFolder);
     if (data.exists() && !data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        return Layout::Existing;
+    // Nor over a restore cut off between its moves, which the start completes.
+    if (RestoreJournal::isPending(dataFolder))
         return Layout::Existing;
     if (templateFolder.isEmpty() || !QFileInfo(templateFolder).isDir()) {
         err = QStringLiteral("找不到数据文件模板，无法建立数据文件夹 %1")

@@ -5,8 +5,19 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "common/dialogs.h"
+#include "maintenance/restorejournal.h"
+#include "maintenance/workfiles.h"
 #include "store/files.h"
 #include "store/ziparchive.h"
+
+void Startup::finishInterruptedWork(const QString &dataFolder, Dialogs &dialogs)
+{
+    const RestoreJournal::Recovery recovery = RestoreJournal::recover(dataFolder);
+    if (!recovery.message.isEmpty())
+        dialogs.message(recovery.message);
+    WorkFiles::sweep(dataFolder);
+}
 
 Startup::FolderCheck Startup::checkDataFolder(const QString &dataFolder)
 {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 
+class Dialogs;
 class QRandomGenerator;
 
 // What the program does before its first window: file checks, the interface
@@ -17,6 +18,12 @@ struct FolderCheck {
     FolderState state = FolderState::Ok;
     QString message; // empty when Ok
 };
+
+// Before anything else looks at the data folder: completes a restore that was
+// cut off between its two moves (and says so), and removes what killed
+// backups, restores and compactions left in the work folder. Work of a
+// program still running is left alone.
+void finishInterruptedWork(const QString &dataFolder, Dialogs &dialogs);
 
 // interface.rez, then sdata.dat (both stop the program), then data.dat
 // (no-data mode), in that order.

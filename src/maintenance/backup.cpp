@@ -3,39 +3,43 @@
 #include "audit/audit.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 #include "maintenance/bookcopy.h"
+#include "maintenance/workfiles.h"
 #include "store/database.h"
+#include "store/dblog.h"
+#include "store/fileerror.h"
+#include "store/files.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
 
 namespace {
 const QRegularExpression DatedPattern(QStringLiteral("^backup-\\d{8}-\\d{6}\\.bak$"));
+const QRegularExpression ResourcePattern(QStringLiteral("^[a-z0-9_-]+\\.rez$"));
+// CompanyLogo keeps the picture's own suffix, in lower case.
+const QRegularExpression LogoPattern(QStringLiteral("^logo(\\.[a-z0-9]{1,10})?$"));
 
-Backup::Result failed(const QString &why)
+// The sentence for the user; the technical text goes to the log.
+Backup::Result failed(const QString &dataFolder, const QString &sentence, const QString &detail)
 {
+    DbLog::write(dataFolder, QStringLiteral("backup: ") + detail);
     Backup::Result r;
-    r.error = why;
+    r.error = sentence;
     return r;
 }
 
 // A second name for the finished archive: a hard link where the file system
 // has them, a copy elsewhere (FAT sticks).
-bool keepCopy(const QString &from, const QString &to)
+bool keepCopy(const QString &from, const QString &to, const QString &part)
 {
     QFile::remove(to);
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
     if (QFile::copy(from, part) && QFile::rename(part, to))
         return true;
@@ -43,6 +47,17 @@ bool keepCopy(const QString &from, const QString &to)
     return false;
 }
 } // namespace
+
+bool Backup::isBookName(const QString &fileName)
+{
+    return fileName == Files::MainBook || fileName == Files::ServerBook;
+}
+
+bool Backup::isArchived(const QString &fileName)
+{
+    return isBookName(fileName) || ResourcePattern.match(fileName).hasMatch()
+           || LogoPattern.match(fileName).hasMatch();
+}
 
 QString Backup::withSeparator(const QString &folder)
 {
@@ -105,79 +120,91 @@ QStringList Backup::generations(const QString &folder)
 Backup::Result Backup::make(const Options &options)
 {
     const QString folder = withSeparator(options.folder);
-    const QDir data(options.dataFolder);
-    if (!data.exists())
-        return failed(QStringLiteral("数据目录不存在：%1").arg(options.dataFolder));
+    const QString dataFolder = options.dataFolder;
+    const QDir data(dataFolder);
+    if (!QFileInfo(dataFolder).isDir())
+        return failed(dataFolder, QStringLiteral("数据目录不存在：%1").arg(dataFolder),
+                      QStringLiteral("no data folder ") + dataFolder);
     auto progress = [&](int percent) {
         if (options.progress)
             options.progress(percent);
     };
     progress(0);
 
+    // What killed backups and compactions left goes before new work comes.
+    WorkFiles::sweep(dataFolder);
+    WorkFiles::sweepPartials(folder, ArchiveName, dataFolder);
+    WorkFiles::Item work(dataFolder, QStringLiteral("backup"));
+    if (!work.isValid())
+        return failed(dataFolder,
+                      QStringLiteral("无法建立工作文件夹 %1%2，备份没有完成。")
+                          .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder)), FileError::because(work.errnum())),
+                      QStringLiteral("work folder: ") + FileError::technical(work.errnum()));
+
     // Books are copied through SQLite so that the archive holds what was
     // committed, the write-ahead log included; their -wal and -shm files
     // never go in on their own.
-    QTemporaryDir copies;
-    if (!copies.isValid())
-        return failed(QStringLiteral("无法建立临时目录：%1").arg(copies.errorString()));
     QList<ZipArchive::Entry> entries;
-    QDirIterator it(options.dataFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    int copied = 0;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = data.relativeFilePath(path);
-        if (BookCopy::isCompanionFile(rel))
+    for (const QString &name : data.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+        if (!isArchived(name))
             continue;
-        QString source = path;
-        if (BookCopy::isBook(path)) {
-            source = QDir(copies.path()).filePath(QString::number(copied++));
+        QString source = data.filePath(name);
+        if (isBookName(name)) {
+            source = work.filePath(name);
             QString why;
-            if (!BookCopy::copy(path, source, &why))
-                return failed(why);
+            if (!BookCopy::copy(data.filePath(name), source, &why))
+                return failed(dataFolder, QStringLiteral("无法复制帐本 %1，备份没有完成。").arg(name),
+                              QStringLiteral("copy %1: %2").arg(name, why));
         }
-        entries.append({EntryPrefix + rel, source});
+        entries.append({EntryPrefix + name, source});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const ZipArchive::Entry &a, const ZipArchive::Entry &b) { return a.name < b.name; });
     progress(5);
 
-    QTemporaryFile part(folder + QStringLiteral("backup.bak.XXXXXX.part"));
-    if (!part.open())
-        return failed(QStringLiteral("无法在 %1 写入：%2").arg(folder, part.errorString()));
-    part.close();
-    const QString partName = part.fileName();
-
+    const QString partName = work.partial(folder, ArchiveName);
     ZipArchive::WriteOptions zo;
     zo.password = Password;
     zo.level = zipLevel(options.compressChoice);
     zo.comment = CommentPrefix + options.now.toString(Qt::ISODate);
     zo.progress = [&](int p) { progress(5 + p * 85 / 100); };
     QString why;
-    if (!ZipArchive::write(partName, entries, zo, &why))
-        return failed(why);
+    int errnum = 0;
+    if (!ZipArchive::write(partName, entries, zo, &why, &errnum))
+        return failed(dataFolder,
+                      QStringLiteral("无法在 %1 写入备份文件%2，原来的备份没有改变。")
+                          .arg(QDir::toNativeSeparators(folder), FileError::because(errnum)),
+                      why);
     if (options.beforeReadBack)
         options.beforeReadBack(partName);
     // What is not read back is not a backup.
-    if (ZipArchive::extract(partName, Password, {}, &why,
-                            [&](int p) { progress(90 + p * 9 / 100); })
-        != ZipArchive::Status::Ok)
-        return failed(QStringLiteral("备份文件校验失败：") + why);
+    ZipArchive::ExtractOptions check;
+    check.password = Password;
+    check.progress = [&](int p) { progress(90 + p * 9 / 100); };
+    const ZipArchive::Outcome readBack = ZipArchive::extract(partName, check);
+    if (readBack.status != ZipArchive::Status::Ok)
+        return failed(dataFolder, QStringLiteral("备份文件写入后读回校验失败，原来的备份没有改变。"),
+                      QStringLiteral("read back: ") + readBack.detail);
 
     Result r;
     r.archive = folder + ArchiveName;
     if (options.kept > 0) {
         r.dated = folder + datedName(options.now);
-        if (!keepCopy(partName, r.dated))
-            return failed(QStringLiteral("无法写入 %1").arg(r.dated));
+        if (!keepCopy(partName, r.dated, partName + QStringLiteral(".dated"))) {
+            const int e = errno;
+            return failed(dataFolder,
+                          QStringLiteral("无法写入 %1，原来的备份没有改变。").arg(QDir::toNativeSeparators(r.dated)),
+                          QStringLiteral("dated copy %1: %2").arg(r.dated, FileError::technical(e)));
+        }
     }
     // rename(2) replaces the old archive in one step.
     if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(r.archive).constData())
         != 0) {
+        const int e = errno;
         if (!r.dated.isEmpty())
             QFile::remove(r.dated);
-        return failed(QStringLiteral("无法替换 %1：%2").arg(r.archive, QString::fromLocal8Bit(strerror(errno))));
+        return failed(dataFolder,
+                      QStringLiteral("无法替换 %1%2，原来的备份没有改变。").arg(QDir::toNativeSeparators(r.archive), FileError::because(e)),
+                      QStringLiteral("rename %1: %2").arg(r.archive, FileError::technical(e)));
     }
-    part.setAutoRemove(false);
     const QStringList old = generations(folder);
     for (int i = qMax(0, options.kept); i < old.size(); ++i)
         QFile::remove(folder + old.at(i));

@@ -19,6 +19,13 @@ inline const QString CommentPrefix = QStringLiteral("Dunvell流水帐 backup ");
 inline constexpr int DefaultKept = 7;
 inline const QString KeptKey = QStringLiteral("backupkeep");
 
+// The files of the data folder a backup holds and a restore accepts, by
+// their exact names: the two books, the ".rez" resources and the logo. The
+// lock, the log, work files and whatever else lies there stay out.
+bool isArchived(const QString &fileName);
+// The books among them, which are copied through SQLite.
+bool isBookName(const QString &fileName);
+
 // The folder with exactly one trailing "/".
 QString withSeparator(const QString &folder);
 
@@ -42,14 +49,16 @@ struct Options {
 
 struct Result {
     bool ok = false;
-    QString error;   // why it failed; the previous archive is then untouched
+    QString error;   // why it failed, for the user; the previous archive is then untouched
     QString archive; // folder/backup.bak
     QString dated;   // the dated generation, empty when none is kept
 };
 
 // Copies the books consistently, writes the archive under a temporary name in
 // the folder, reads it back, keeps a dated generation and only then replaces
-// backup.bak. Older generations beyond kept are removed.
+// backup.bak. Older generations beyond kept are removed, and so are what
+// killed backups and compactions left. The technical side of a failure goes
+// to the log in the data folder.
 Result make(const Options &options);
 
 // The dated generations in folder, newest first.

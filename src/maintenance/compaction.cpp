@@ -3,75 +3,74 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "audit/audit.h"
+#include "maintenance/workfiles.h"
 #include "store/database.h"
 #include "store/datamodule.h"
-
-namespace {
-bool syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-} // namespace
+#include "store/dblog.h"
+#include "store/fileerror.h"
 
 bool Compaction::compact(DataModule &dm, QString *error)
 {
     static QAtomicInt uses;
     const QString book = dm.mainPath();
-    // Written beside the book, then put in its place in one rename: the book
-    // is whole at every moment, the old one or the compacted one.
-    const QString compacted = book + QStringLiteral(".compact");
-    auto fail = [&](const QString &why) {
+    const QString dataFolder = QFileInfo(book).absolutePath();
+    auto fail = [&](const QString &sentence, const QString &detail) {
+        DbLog::write(dataFolder, QStringLiteral("compaction: ") + detail);
         if (error)
-            *error = why;
-        QFile::remove(compacted);
+            *error = sentence;
         return false;
     };
     const qint64 sizeBefore = QFileInfo(book).size();
     dm.disconnect();
-    QFile::remove(compacted); // left by a run that was cut off
     bool ok = false;
     {
-        Database work(QStringLiteral("compaction_%1").arg(uses.fetchAndAddRelaxed(1)));
-        QString openError;
-        if (!work.open(book, &openError)) {
-            fail(openError);
+        // Written in the work folder, then put in place in one rename: the
+        // book is whole at every moment, the old one or the compacted one,
+        // and a compaction cut off leaves nothing beside it.
+        WorkFiles::sweep(dataFolder);
+        WorkFiles::Item work(dataFolder, QStringLiteral("compact"));
+        const QString compacted = work.filePath(QFileInfo(book).fileName());
+        if (!work.isValid()) {
+            fail(QStringLiteral("无法建立工作文件夹%1。").arg(FileError::because(work.errnum())),
+                 QStringLiteral("work folder: ") + FileError::technical(work.errnum()));
         } else {
-            try {
-                work.exec(QStringLiteral("VACUUM INTO ?"), {compacted});
-                ok = true;
-            } catch (const DbError &e) {
-                fail(e.message());
+            Database source(QStringLiteral("compaction_%1").arg(uses.fetchAndAddRelaxed(1)));
+            QString openError;
+            if (!source.open(book, &openError)) {
+                fail(QStringLiteral("无法打开数据文件。"), openError);
+            } else {
+                try {
+                    source.exec(QStringLiteral("VACUUM INTO ?"), {compacted});
+                    ok = true;
+                } catch (const DbError &e) {
+                    fail(e.userText(), e.message());
+                }
+                source.close();
             }
-            work.close();
         }
+        // A log still beside the book belongs to a connection we do not own;
+        // it must never meet the new file.
+        const QFileInfo log(book + QStringLiteral("-wal"));
+        if (ok && log.exists() && log.size() > 0)
+            ok = fail(QStringLiteral("数据文件正被其它程序使用。"), QStringLiteral("a -wal file of another connection"));
+        auto fileFailure = [&](const QString &sentence, const QString &step) {
+            const int e = errno;
+            return fail(sentence.arg(FileError::because(e)), step + FileError::technical(e));
+        };
+        if (ok && !WorkFiles::syncPath(compacted))
+            ok = fileFailure(QStringLiteral("无法写入压缩后的数据文件%1。"), QStringLiteral("fsync: "));
+        if (ok && std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(book).constData()) != 0)
+            ok = fileFailure(QStringLiteral("无法替换数据文件%1。"), QStringLiteral("rename: "));
+        if (ok)
+            WorkFiles::syncPath(dataFolder);
     }
-    // A log still beside the book belongs to a connection we do not own;
-    // it must never meet the new file.
-    const QFileInfo log(book + QStringLiteral("-wal"));
-    if (ok && log.exists() && log.size() > 0)
-        ok = fail(QStringLiteral("数据库正在被其它连接使用"));
-    if (ok && !syncPath(compacted))
-        ok = fail(QStringLiteral("无法写入压缩后的数据文件"));
-    if (ok && std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(book).constData()) != 0)
-        ok = fail(QStringLiteral("无法替换数据文件"));
-    if (ok)
-        syncPath(QFileInfo(book).absolutePath());
     QString reconnectError;
-    if (!dm.connect(&reconnectError)) {
-        if (error)
-            *error = reconnectError;
-        return false;
-    }
+    if (!dm.connect(&reconnectError))
+        return fail(QStringLiteral("无法重新打开数据文件。"), QStringLiteral("reconnect: ") + reconnectError);
     // The compacted file cannot take an entry before it is the book; a log
     // that cannot be written does not undo a compaction already in place.
     if (ok) {

@@ -4,9 +4,10 @@
 
 class DataModule;
 
-// Compacts the main book with SQLite's own VACUUM INTO a file beside it,
-// which then replaces the book in one rename. Both connections are closed
-// for the work and opened again afterwards, also when it fails.
+// Compacts the main book with SQLite's own VACUUM INTO a file in the work
+// folder (WorkFiles), which then replaces the book in one rename. Both
+// connections are closed for the work and opened again afterwards, also when
+// it fails; error gets the sentence for the user, the log the details.
 namespace Compaction {
 bool compact(DataModule &dm, QString *error = nullptr);
 }

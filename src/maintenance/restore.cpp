@@ -2,18 +2,21 @@
 
 #include <QAtomicInt>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QSet>
+#include <QStorageInfo>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "maintenance/backup.h"
 #include "maintenance/bookcopy.h"
+#include "maintenance/restorejournal.h"
+#include "maintenance/workfiles.h"
 #include "store/database.h"
 #include "store/datevalue.h"
+#include "store/dblog.h"
+#include "store/fileerror.h"
 #include "store/files.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
@@ -30,7 +33,7 @@ QString connectionName()
 // A name under data/ that stays inside it, without the prefix; empty otherwise.
 QString insideData(const QString &name)
 {
-    if (!name.startsWith(Backup::EntryPrefix, Qt::CaseInsensitive))
+    if (!name.startsWith(Backup::EntryPrefix))
         return QString();
     const QString rest = QDir::cleanPath(name.mid(Backup::EntryPrefix.size()));
     if (rest.isEmpty() || rest == u"." || rest.startsWith(u'/') || rest.startsWith(QStringLiteral("..")))
@@ -38,22 +41,27 @@ QString insideData(const QString &name)
     return rest;
 }
 
-// integrity_check and the tables a book of this program has.
-QString checkBook(const QString &path, const QStringList &tables, Restore::Summary *summary)
+// integrity_check and the tables a book of this program has; the sentence
+// for the user, the technical text in detail.
+QString checkBook(const QString &path, const QStringList &tables, Restore::Summary *summary,
+                  QString *detail)
 {
     Database db(connectionName());
-    QString why;
-    if (!db.open(path, &why))
-        return QStringLiteral("无法打开备份中的数据库：") + why;
+    if (!db.open(path, detail))
+        return QStringLiteral("无法打开备份中的数据库 %1，不能恢复。").arg(QFileInfo(path).fileName());
     try {
         const Row r = db.selectOne(QStringLiteral("pragma integrity_check"));
         const QString verdict = r.record().isEmpty() ? QString() : r.record().value(0).toString();
-        if (verdict != u"ok")
+        if (verdict != u"ok") {
+            *detail = QStringLiteral("integrity_check: ") + verdict;
             return QStringLiteral("备份中的数据库 %1 已损坏，不能恢复。").arg(QFileInfo(path).fileName());
+        }
         const QStringList present = db.tables();
         for (const QString &t : tables)
-            if (!present.contains(t, Qt::CaseInsensitive))
+            if (!present.contains(t, Qt::CaseInsensitive)) {
+                *detail = QStringLiteral("no table ") + t;
                 return Foreign;
+            }
         if (summary) {
             summary->companyName = CompanyInfo(db).value(CompanyInfo::Name);
             summary->vouchers = db.selectOne(QStringLiteral("select count(*) as n from customer_lc"))
@@ -65,7 +73,8 @@ QString checkBook(const QString &path, const QStringList &tables, Restore::Summa
         }
     } catch (const DbError &e) {
         // A file that SQLite reads but that lacks what this program keeps.
-        return QStringLiteral("备份中的数据库不能读取：") + e.message();
+        *detail = e.message();
+        return QStringLiteral("备份中的数据库 %1 不能读取，不能恢复。").arg(QFileInfo(path).fileName());
     }
     return QString();
 }
@@ -78,36 +87,61 @@ QString Restore::asideFolder(const QString &dataFolder, const QDateTime &when)
 }
 
 Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
-                        const std::function<void(int)> &progress)
+                        const std::function<void(int)> &progress, const Limits &limits)
     : dataFolder_(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath()))
 {
+    auto refuse = [&](const QString &sentence, const QString &detail) {
+        error_ = sentence;
+        DbLog::write(dataFolder_, QStringLiteral("restore %1: %2").arg(archive, detail));
+    };
     const ZipArchive::Listing listing = ZipArchive::list(archive);
     if (listing.status == ZipArchive::Status::CannotOpen) {
-        error_ = QStringLiteral("无法打开备份文件 %1。").arg(archive);
+        refuse(QStringLiteral("无法打开备份文件 %1。").arg(QDir::toNativeSeparators(archive)), listing.error);
         return;
     }
     if (listing.status != ZipArchive::Status::Ok) {
-        error_ = QStringLiteral("备份文件已损坏，不能恢复：") + listing.error;
+        refuse(QStringLiteral("备份文件已损坏或者不是本程序的备份文件，不能恢复。"), listing.error);
         return;
     }
-    bool hasMain = false;
-    bool hasServer = false;
+    QSet<QString> wanted;
+    QSet<QString> seen;
+    QStringList skipped;
+    qint64 wantedSize = 0;
     QDateTime newest;
     for (const ZipArchive::EntryInfo &e : listing.entries) {
         if (e.directory)
             continue;
         const QString rest = insideData(e.name);
-        if (rest.isEmpty() || BookCopy::isCompanionFile(rest)) {
-            error_ = Foreign;
+        if (rest.isEmpty() || BookCopy::isCompanionFile(rest) || seen.contains(rest)) {
+            refuse(Foreign, QStringLiteral("entry ") + e.name);
             return;
         }
-        hasMain = hasMain || rest.compare(Files::MainBook, Qt::CaseInsensitive) == 0;
-        hasServer = hasServer || rest.compare(Files::ServerBook, Qt::CaseInsensitive) == 0;
+        seen.insert(rest);
+        // Earlier versions archived the lock, the log and whatever lay in
+        // the data folder: those stay in the archive.
+        if (!Backup::isArchived(rest)) {
+            skipped << e.name;
+            continue;
+        }
+        wanted.insert(rest);
+        wantedSize += e.size;
         if (e.modified.isValid() && (!newest.isValid() || e.modified > newest))
             newest = e.modified;
     }
-    if (!hasMain || !hasServer) {
-        error_ = Foreign;
+    if (!skipped.isEmpty())
+        DbLog::write(dataFolder_, QStringLiteral("restore %1: not unpacked: %2").arg(archive, skipped.join(u' ')));
+    if (!wanted.contains(Files::MainBook) || !wanted.contains(Files::ServerBook)) {
+        refuse(Foreign, QStringLiteral("no data.dat or sdata.dat"));
+        return;
+    }
+    const qint64 archiveSize = QFileInfo(archive).size();
+    const qint64 allowed = qMax(limits.floor, archiveSize * limits.ratio);
+    if (listing.total() > allowed) {
+        refuse(QStringLiteral("备份文件解开后的大小（%1 MB）与备份文件本身（%2 MB）不相称，"
+                              "这不是本程序做的备份，不能恢复。")
+                   .arg(listing.total() >> 20)
+                   .arg((archiveSize + (1 << 20) - 1) >> 20),
+               QStringLiteral("entries claim %1 bytes, archive %2 bytes").arg(listing.total()).arg(archiveSize));
         return;
     }
     if (listing.comment.startsWith(Backup::CommentPrefix))
@@ -116,68 +150,92 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
     if (!summary_.archived.isValid())
         summary_.archived = newest.isValid() ? newest : QFileInfo(archive).lastModified();
 
-    // Beside the data folder, so that putting it in place is a rename.
-    const QString parent = QFileInfo(dataFolder_).absolutePath();
-    staging_ = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/.restore-XXXXXX"));
-    if (!staging_->isValid()) {
-        error_ = QStringLiteral("无法在 %1 建立临时目录：%2").arg(parent, staging_->errorString());
+    // In the work folder beside the data folder, so that putting it in place
+    // is a rename.
+    work_ = std::make_unique<WorkFiles::Item>(dataFolder_, QStringLiteral("restore"));
+    if (!work_->isValid()) {
+        refuse(QStringLiteral("无法建立工作文件夹 %1%2，不能恢复。")
+                   .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder_)), FileError::because(work_->errnum())),
+               QStringLiteral("work folder: ") + FileError::technical(work_->errnum()));
         return;
     }
-    const QDir stage(staging_->path());
-    QString why;
-    const ZipArchive::Status s = ZipArchive::extract(
-        archive, Backup::Password,
-        [&](const QString &name) {
-            const QString rest = insideData(name);
-            return rest.isEmpty() ? QString() : stage.filePath(rest);
-        },
-        &why, progress);
-    switch (s) {
+    staged_ = work_->filePath(QStringLiteral("data"));
+    const QDir stage(staged_);
+    if (!QDir().mkpath(staged_)) {
+        refuse(QStringLiteral("无法建立工作文件夹 %1，不能恢复。").arg(QDir::toNativeSeparators(staged_)),
+               QStringLiteral("mkdir ") + staged_);
+        return;
+    }
+    // Program resources an archive lacks come from the current folder.
+    const QDir current(dataFolder_);
+    QStringList resources;
+    qint64 needed = wantedSize + (qint64(1) << 20);
+    for (const QString &name : current.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (Backup::isArchived(name) && !Backup::isBookName(name) && !wanted.contains(name)) {
+            resources << name;
+            needed += QFileInfo(current.filePath(name)).size();
+        }
+    }
+    const qint64 free = limits.freeSpace ? limits.freeSpace(staged_) : QStorageInfo(staged_).bytesAvailable();
+    if (free >= 0 && free < needed) {
+        refuse(QStringLiteral("磁盘空间不足：恢复需要 %1 MB，%2 所在的磁盘只有 %3 MB。请清理磁盘空间后再试。")
+                   .arg((needed + (1 << 20) - 1) >> 20)
+                   .arg(QDir::toNativeSeparators(QFileInfo(dataFolder_).absolutePath()))
+                   .arg(free >> 20),
+               QStringLiteral("needs %1 bytes, %2 free").arg(needed).arg(free));
+        return;
+    }
+
+    ZipArchive::ExtractOptions unpack;
+    unpack.password = Backup::Password;
+    unpack.limit = allowed;
+    unpack.progress = progress;
+    unpack.target = [&](const QString &name) {
+        const QString rest = insideData(name);
+        return wanted.contains(rest) ? stage.filePath(rest) : QString();
+    };
+    const ZipArchive::Outcome out = ZipArchive::extract(archive, unpack);
+    switch (out.status) {
     case ZipArchive::Status::Ok:
         break;
     case ZipArchive::Status::WrongPassword:
-        error_ = QStringLiteral("备份文件的密码不对，这不是本程序的备份文件，不能恢复。");
+        refuse(QStringLiteral("备份文件的密码不对，这不是本程序的备份文件，不能恢复。"), out.detail);
         return;
     case ZipArchive::Status::WriteFailed:
-        error_ = QStringLiteral("无法解开备份文件：") + why;
+        refuse(QStringLiteral("无法解开备份文件%1，不能恢复。").arg(FileError::because(out.errnum)), out.detail);
+        return;
+    case ZipArchive::Status::TooLarge:
+        refuse(QStringLiteral("备份文件解开后的大小与备份文件本身不相称，这不是本程序做的备份，不能恢复。"),
+               out.detail);
         return;
     default:
-        error_ = QStringLiteral("备份文件已损坏，不能恢复：") + why;
+        refuse(QStringLiteral("备份文件已损坏，不能恢复。"), out.detail);
         return;
     }
-    for (QDirIterator it(stage.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        const QString rel = stage.relativeFilePath(path);
-        QStringList tables;
-        Summary *summary = nullptr;
-        if (rel == Files::MainBook) {
-            tables = {QStringLiteral("setting"), QStringLiteral("customer_coinfo"),
-                      QStringLiteral("customer_members"), QStringLiteral("customer_qx"),
-                      QStringLiteral("customer_kjkm"), QStringLiteral("customer_lc")};
-            summary = &summary_;
-        } else if (rel == Files::ServerBook) {
-            tables = {QStringLiteral("prod_class")};
-        } else if (!BookCopy::isBook(path)) {
-            continue;
-        }
+    for (const QString &name : {Files::MainBook, Files::ServerBook}) {
+        const QString path = stage.filePath(name);
         if (!BookCopy::isBook(path)) {
-            error_ = Foreign;
+            refuse(Foreign, name + QStringLiteral(" is not an SQLite file"));
             return;
         }
-        const QString bad = checkBook(path, tables, summary);
+        const bool main = name == Files::MainBook;
+        const QStringList tables = main
+            ? QStringList{QStringLiteral("setting"), QStringLiteral("customer_coinfo"),
+                          QStringLiteral("customer_members"), QStringLiteral("customer_qx"),
+                          QStringLiteral("customer_kjkm"), QStringLiteral("customer_lc")}
+            : QStringList{QStringLiteral("prod_class")};
+        QString detail;
+        const QString bad = checkBook(path, tables, main ? &summary_ : nullptr, &detail);
         if (!bad.isEmpty()) {
-            error_ = bad;
+            refuse(bad, detail);
             return;
         }
     }
-    // Program resources an archive may lack come from the current folder.
-    const QDir current(dataFolder_);
-    for (const QString &name : current.entryList(QDir::Files | QDir::Hidden)) {
-        if (BookCopy::isCompanionFile(name) || stage.exists(name)
-            || BookCopy::isBook(current.filePath(name)))
-            continue;
-        QFile::copy(current.filePath(name), stage.filePath(name));
+    for (const QString &name : std::as_const(resources)) {
+        if (!QFile::copy(current.filePath(name), stage.filePath(name))) {
+            refuse(QStringLiteral("无法复制 %1，不能恢复。").arg(name), QStringLiteral("copy ") + name);
+            return;
+        }
     }
 }
 
@@ -185,36 +243,55 @@ Restore::Staged::~Staged() = default;
 
 QString Restore::Staged::mainBook() const
 {
-    return staging_ ? QDir(staging_->path()).filePath(Files::MainBook) : QString();
+    return staged_.isEmpty() ? QString() : QDir(staged_).filePath(Files::MainBook);
 }
 
 QString Restore::Staged::apply(QString *error)
 {
-    auto fail = [&](const QString &why) {
+    auto fail = [&](const QString &why, const QString &detail) {
+        DbLog::write(dataFolder_, QStringLiteral("restore apply: ") + detail);
         if (error)
             *error = why;
         return QString();
     };
-    if (!ok() || applied_)
-        return fail(error_.isEmpty() ? QStringLiteral("已经恢复过") : error_);
-    const QString aside = asideFolder(dataFolder_, QDateTime::currentDateTime());
+    if (!ok() || applied_ || !work_) {
+        if (error)
+            *error = error_.isEmpty() ? QStringLiteral("已经恢复过") : error_;
+        return QString();
+    }
+    const bool hadData = QFileInfo::exists(dataFolder_);
+    QString aside;
+    if (hadData) {
+        // A second restore within the same second must not meet the first one's.
+        const QString base = asideFolder(dataFolder_, QDateTime::currentDateTime());
+        aside = base;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = base + QStringLiteral("-%1").arg(n);
+    }
     const QByteArray data = QFile::encodeName(dataFolder_);
     const QByteArray asideName = QFile::encodeName(aside);
-    const QByteArray staged = QFile::encodeName(staging_->path());
-    const bool hadData = QFileInfo::exists(dataFolder_);
-    if (hadData && std::rename(data.constData(), asideName.constData()) != 0)
-        return fail(QStringLiteral("无法移开原来的数据目录：%1").arg(QString::fromLocal8Bit(strerror(errno))));
+    const QByteArray staged = QFile::encodeName(staged_);
+    RestoreJournal::Writer journal(dataFolder_);
+    int errnum = 0;
+    if (!journal.begin({dataFolder_, aside, staged_}, &errnum))
+        return fail(QStringLiteral("无法记录恢复的步骤%1，数据没有改变。").arg(FileError::because(errnum)),
+                    QStringLiteral("journal: ") + FileError::technical(errnum));
+    if (hadData && std::rename(data.constData(), asideName.constData()) != 0) {
+        const int e = errno;
+        journal.finish();
+        return fail(QStringLiteral("无法移开原来的数据目录%1，数据没有改变。").arg(FileError::because(e)),
+                    QStringLiteral("rename data aside: ") + FileError::technical(e));
+    }
     if (std::rename(staged.constData(), data.constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(strerror(errno));
+        const int e = errno;
         if (hadData)
             std::rename(asideName.constData(), data.constData());
-        return fail(QStringLiteral("无法放入恢复的数据：%1").arg(why));
+        journal.finish();
+        return fail(QStringLiteral("无法放入恢复的数据%1，数据没有改变。").arg(FileError::because(e)),
+                    QStringLiteral("rename staged in: ") + FileError::technical(e));
     }
-    // QTemporaryDir made it private; it is the data folder now.
-    QFile::setPermissions(dataFolder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           | QFile::ReadGroup | QFile::ExeGroup
-                                           | QFile::ReadOther | QFile::ExeOther);
-    staging_->setAutoRemove(false);
+    journal.finish();
     applied_ = true;
-    return hadData ? aside : QString();
+    work_.reset();
+    return aside;
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "store/fileerror.h"
+
 DbError::DbError(const QString &message, Kind kind)
     : std::runtime_error(message.toStdString()), kind_(kind)
 {
@@ -11,7 +13,8 @@ QString DbError::userText(Kind kind)
 {
     switch (kind) {
     case Kind::DiskFull:
-        return QStringLiteral("磁盘空间已满，本次操作没有写入任何数据，单据也没有过帐。"
+        // Said of every kind of work: a posting is only one of them.
+        return QStringLiteral("磁盘空间已满，本次操作没有写入任何数据。"
                               "请清理磁盘空间后再试。");
     case Kind::Busy:
         return QStringLiteral("帐本正被另一个程序使用，本次操作没有完成。请稍后再试。");
@@ -36,8 +39,20 @@ QString DbError::userText(Kind kind)
                           "详细情况已记入数据文件夹中的日志文件dunvell.log，请请求技术支持协助。");
 }
 
-DbError::Kind DbError::kindOfCode(int code)
+DbError::Kind DbError::kindOfCode(int code, int systemErrno)
 {
+    // The shared-memory file of the write-ahead log cannot grow or be
+    // mapped when the disk has no room left: the same full disk.
+    switch (code) {
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+        return Kind::DiskFull;
+    default:
+        break;
+    }
+    if ((code & 0xff) == SQLITE_IOERR && FileError::isDiskFull(systemErrno))
+        return Kind::DiskFull;
     switch (code & 0xff) {
     case SQLITE_FULL:
         return Kind::DiskFull;

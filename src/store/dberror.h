@@ -15,8 +15,10 @@ public:
     Kind kind() const { return kind_; }
     QString userText() const { return userText(kind_); }
     static QString userText(Kind kind);
-    // The kind of an SQLite result code (primary or extended).
-    static Kind kindOfCode(int sqliteCode);
+    // The kind of an SQLite result code (primary or extended); systemErrno
+    // is sqlite3_system_errno() where known, so that a write refused for
+    // lack of room counts as a full disk whatever code SQLite gave it.
+    static Kind kindOfCode(int sqliteCode, int systemErrno = 0);
 
 private:
     Kind kind_;

@@ -4,6 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -31,20 +35,22 @@ void reportProgress(zip_t *, double done, void *state)
 } // namespace
 
 bool ZipArchive::extractAll(const QString &archive, const QString &password,
-                            const QString &folder, QString *error)
+                            const QString &folder, QString *error, qint64 limit)
 {
     const QDir dest(folder);
-    const Status s = extract(
-        archive, password,
-        [&dest](const QString &name) {
-            const QString clean = QDir::cleanPath(name);
-            // Never write outside the destination.
-            if (clean.startsWith(u'/') || clean.startsWith(QStringLiteral("..")))
-                return QString();
-            return dest.filePath(clean);
-        },
-        error);
-    return s == Status::Ok;
+    ExtractOptions o;
+    o.password = password;
+    o.limit = limit;
+    o.target = [&dest](const QString &name) {
+        const QString clean = QDir::cleanPath(name);
+        // Never write outside the destination.
+        if (clean.startsWith(u'/') || clean.startsWith(QStringLiteral("..")))
+            return QString();
+        return dest.filePath(clean);
+    };
+    const Outcome out = extract(archive, o);
+    fail(error, out.detail);
+    return out.status == Status::Ok;
 }
 
 bool ZipArchive::createFromFolder(const QString &archive, const QString &password,
@@ -63,13 +69,18 @@ bool ZipArchive::createFromFolder(const QString &archive, const QString &passwor
 }
 
 bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
-                       const WriteOptions &options, QString *error)
+                       const WriteOptions &options, QString *error, int *errnum)
 {
+    if (errnum)
+        *errnum = 0;
     QFile::remove(archive);
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
-        fail(error, QStringLiteral("无法创建 %1").arg(archive));
+        const int e = errno;
+        fail(error, QStringLiteral("cannot create %1: %2").arg(archive, QString::fromLocal8Bit(strerror(e))));
+        if (errnum)
+            *errnum = e;
         return false;
     }
     const QByteArray pw = options.password.toUtf8();
@@ -78,7 +89,7 @@ bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
     for (const Entry &e : entries) {
         zip_source_t *src = zip_source_file(za, QFile::encodeName(e.sourcePath).constData(), 0, -1);
         if (!src) {
-            why = QStringLiteral("无法读取 %1").arg(e.sourcePath);
+            why = QStringLiteral("cannot read %1: %2").arg(e.sourcePath, QString::fromUtf8(zip_strerror(za)));
             ok = false;
             break;
         }
@@ -114,7 +125,10 @@ bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
         zip_register_progress_callback_with_state(za, 0.01, reportProgress, nullptr, &progress);
     if (ok && zip_close(za) == 0)
         return true;
-    fail(error, why.isEmpty() ? QString::fromUtf8(zip_strerror(za)) : why);
+    fail(error, why.isEmpty() ? QStringLiteral("%1: %2").arg(archive, QString::fromUtf8(zip_strerror(za))) : why);
+    zip_error_t *ze = zip_get_error(za);
+    if (errnum && zip_error_system_type(ze) == ZIP_ET_SYS)
+        *errnum = zip_error_code_system(ze);
     zip_discard(za);
     QFile::remove(archive);
     return false;
@@ -159,85 +173,134 @@ ZipArchive::Listing ZipArchive::list(const QString &archive)
     return result;
 }
 
+qint64 ZipArchive::Listing::total() const
+{
+    qint64 sum = 0;
+    for (const EntryInfo &e : entries)
+        sum += e.size;
+    return sum;
+}
+
 ZipArchive::Status ZipArchive::extract(const QString &archive, const QString &password,
                                        const std::function<QString(const QString &)> &target,
                                        QString *error,
                                        const std::function<void(int)> &progress)
 {
+    ExtractOptions o;
+    o.password = password;
+    o.target = target;
+    o.progress = progress;
+    const Outcome out = extract(archive, o);
+    if (out.status != Status::Ok)
+        fail(error, out.detail);
+    return out.status;
+}
+
+ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOptions &options)
+{
+    Outcome result;
+    auto stop = [&](Status status, const QString &detail, int errnum = 0) {
+        result.status = status;
+        result.detail = detail;
+        result.errnum = errnum;
+    };
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!za) {
-        fail(error, QStringLiteral("无法打开 %1").arg(archive));
-        return code == ZIP_ER_OPEN || code == ZIP_ER_NOENT ? Status::CannotOpen : Status::Damaged;
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        stop(code == ZIP_ER_OPEN || code == ZIP_ER_NOENT ? Status::CannotOpen : Status::Damaged,
+             QStringLiteral("cannot open %1: %2").arg(archive, QString::fromUtf8(zip_error_strerror(&ze))));
+        zip_error_fini(&ze);
+        return result;
     }
-    const QByteArray pw = password.toUtf8();
-    if (!password.isEmpty())
+    const QByteArray pw = options.password.toUtf8();
+    if (!options.password.isEmpty())
         zip_set_default_password(za, pw.constData());
     const zip_int64_t n = zip_get_num_entries(za, 0);
     qint64 total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            total += qint64(st.size);
+            total += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+    }
+    if (options.limit >= 0 && total > options.limit) {
+        zip_discard(za);
+        stop(Status::TooLarge, QStringLiteral("%1: entries claim %2 bytes, limit %3")
+                                   .arg(archive).arg(total).arg(options.limit));
+        return result;
     }
     qint64 done = 0;
     int lastPercent = -1;
-    Status status = Status::Ok;
-    for (zip_int64_t i = 0; i < n && status == Status::Ok; ++i) {
-        const char *rawName = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
+    for (zip_int64_t i = 0; i < n && result.status == Status::Ok; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
-        const QString name = entryName(rawName);
+        const QString name = entryName(st.name);
         if (name.endsWith(u'/'))
             continue;
-        const QString path = target ? target(name) : QString();
+        const qint64 declared = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
+        const QString path = options.target ? options.target(name) : QString();
         zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(i), 0);
         if (!zf) {
             const int ze = zip_error_code_zip(zip_get_error(za));
-            status = ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? Status::WrongPassword
-                                                                       : Status::Damaged;
-            fail(error, QStringLiteral("无法解开 %1：%2")
-                            .arg(name, QString::fromUtf8(zip_strerror(za))));
+            stop(ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? Status::WrongPassword : Status::Damaged,
+                 QStringLiteral("cannot open entry %1: %2").arg(name, QString::fromUtf8(zip_strerror(za))));
             break;
         }
-        QFile out;
+        int out = -1;
         if (!path.isEmpty()) {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            out.setFileName(path);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (out < 0) {
+                const int e = errno;
                 zip_fclose(zf);
-                fail(error, QStringLiteral("无法写入 %1").arg(path));
-                status = Status::WriteFailed;
+                stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
                 break;
             }
         }
         char buf[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
-            if (out.isOpen() && out.write(buf, got) != got) {
-                fail(error, QStringLiteral("无法写入 %1：%2").arg(path, out.errorString()));
-                status = Status::WriteFailed;
+        zip_int64_t got = 0;
+        qint64 entryDone = 0;
+        while (result.status == Status::Ok && (got = zip_fread(zf, buf, sizeof buf)) > 0) {
+            entryDone += got;
+            done += got;
+            // A header that lies about the size must not let more through.
+            if (declared >= 0 && entryDone > declared) {
+                stop(Status::Damaged, QStringLiteral("entry %1 yields more than its declared %2 bytes").arg(name).arg(declared));
                 break;
             }
-            done += got;
-            const int percent = total > 0 ? int(done * 100 / total) : 100;
-            if (progress && percent != lastPercent)
-                progress(lastPercent = percent);
+            if (options.limit >= 0 && done > options.limit) {
+                stop(Status::TooLarge, QStringLiteral("%1: more than %2 bytes unpacked").arg(archive).arg(options.limit));
+                break;
+            }
+            for (qint64 written = 0; out >= 0 && written < got;) {
+                const ssize_t w = ::write(out, buf + written, size_t(got - written));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    const int e = w < 0 ? errno : ENOSPC;
+                    stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
+                    break;
+                }
+                written += w;
+            }
+            const int percent = total > 0 ? int(qMin<qint64>(done * 100 / total, 100)) : 100;
+            if (options.progress && percent != lastPercent)
+                options.progress(lastPercent = percent);
         }
-        if (got < 0 && status == Status::Ok) {
+        if (got < 0 && result.status == Status::Ok) {
             // A wrong password that passes the one-byte check ends in a CRC error.
             const int ze = zip_error_code_zip(zip_file_get_error(zf));
-            status = ze == ZIP_ER_CRC && !password.isEmpty() ? Status::WrongPassword
-                                                              : Status::Damaged;
-            fail(error, QStringLiteral("无法解开 %1：%2")
-                            .arg(name, QString::fromUtf8(zip_file_strerror(zf))));
+            stop(ze == ZIP_ER_CRC && !options.password.isEmpty() ? Status::WrongPassword : Status::Damaged,
+                 QStringLiteral("cannot unpack %1: %2").arg(name, QString::fromUtf8(zip_file_strerror(zf))));
         }
         zip_fclose(zf);
-        if (out.isOpen() && !out.flush() && status == Status::Ok) {
-            fail(error, QStringLiteral("无法写入 %1").arg(path));
-            status = Status::WriteFailed;
+        if (out >= 0 && ::close(out) != 0 && result.status == Status::Ok) {
+            const int e = errno;
+            stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
         }
     }
     zip_discard(za);
-    return status;
+    return result;
 }

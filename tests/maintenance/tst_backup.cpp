@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include "maintenance/backup.h"
+#include "maintenance/workfiles.h"
 #include "maintenancefixture.h"
+#include "store/dblog.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
 #include "support/testbook.h"
@@ -141,8 +144,8 @@ private slots:
             QCOMPARE(f.value(3), QStringLiteral("True"));
             names << f.value(0);
         }
-        QCOMPARE(names, (QStringList{"data/data.dat", "data/logo.png", "data/sdata.dat",
-                                     "data/sub/note.txt"}));
+        // Only what a restore takes back: no folders below the data folder.
+        QCOMPARE(names, (QStringList{"data/data.dat", "data/logo.png", "data/sdata.dat"}));
 
         QTemporaryDir out;
         QProcess unzip;
@@ -155,7 +158,7 @@ private slots:
                                               QStringLiteral("-o"), r.archive});
         unzip.waitForFinished();
         QCOMPARE(unzip.exitCode(), 0);
-        QCOMPARE(bytes(out.filePath(QStringLiteral("data/sub/note.txt"))), QByteArray("note"));
+        QCOMPARE(bytes(out.filePath(QStringLiteral("data/logo.png"))), QByteArray("png"));
 
         QCOMPARE(Settings(book.db()).text(QStringLiteral("backuppath")), target.path() + u'/');
         QCOMPARE(percents.first(), 0);
@@ -287,9 +290,87 @@ private slots:
         };
         const Backup::Result r = Backup::make(o);
         QVERIFY(!r.ok);
-        QVERIFY2(r.error.startsWith(QStringLiteral("备份文件校验失败")), qPrintable(r.error));
+        QVERIFY2(r.error.startsWith(QStringLiteral("备份文件写入后读回校验失败")), qPrintable(r.error));
         QCOMPARE(bytes(first.archive), before);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // The books, the resources and the logo, by their exact names: not the
+    // lock, the log, work files of any kind or whatever else lies there.
+    void onlyWhatARestoreTakesIsArchived()
+    {
+        TestBook book;
+        const QDir data(book.folder());
+        for (const char *name : {"interface.rez", "misc.rez", "logo.jpg", "dunvell.log", "dunvell.log.1",
+                                 "data.dat.compact", "junk.bin", "Logo.png", "DATA.DAT", "notes.REZ",
+                                 "sub/logo.png"})
+            writeFile(data.filePath(QLatin1String(name)), name);
+        QTemporaryDir target;
+        const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const ZipArchive::Listing listing = ZipArchive::list(r.archive);
+        QStringList names;
+        for (const ZipArchive::EntryInfo &e : listing.entries)
+            names << e.name;
+        QCOMPARE(names, (QStringList{"data/data.dat", "data/interface.rez", "data/logo.jpg", "data/misc.rez",
+                                     "data/sdata.dat"}));
+        // An earlier version's compaction leftover went, too.
+        QVERIFY(!data.exists(QStringLiteral("data.dat.compact")));
+    }
+
+    // Killed backups left book copies, partial archives and libzip's own
+    // temporary files; the next backup removes them, and keeps the work of a
+    // backup still running.
+    void leftoversOfKilledBackupsGo()
+    {
+        TestBook book;
+        QTemporaryDir target;
+        const QString work = WorkFiles::folder(book.folder());
+        for (int i = 0; i < 2; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                WorkFiles::Item item(book.folder(), QStringLiteral("backup"));
+                writeFile(item.filePath(QStringLiteral("data.dat")), noise(64 * 1024));
+                const QString part = item.partial(target.path(), Backup::ArchiveName);
+                writeFile(part, noise(1024));
+                writeFile(part + QStringLiteral(".x1Y2z3"), noise(1024));
+                _exit(0); // as killed: nothing cleaned up
+            }
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+        }
+        // Earlier versions' partial archive, and one of a backup now running.
+        writeFile(target.filePath(QStringLiteral("backup.bak.Qz81Kp.part")), noise(1024));
+        WorkFiles::Item running(book.folder(), QStringLiteral("backup"));
+        const QString runningPart = running.partial(target.path(), Backup::ArchiveName);
+        writeFile(runningPart, noise(10));
+        QCOMPARE(QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files).size(), 6);
+
+        const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{running.name()});
+        QStringList left = QDir(target.path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{"backup-20260310-183005.bak", "backup.bak", QFileInfo(runningPart).fileName()}));
+    }
+
+    // What the archiver and the file system say goes to the log; the user
+    // reads a Chinese sentence.
+    void failuresReadInChinese()
+    {
+        TestBook book;
+        const QString folder = QStringLiteral("/proc/");
+        const Backup::Result r = Backup::run(book.db(), book.folder(), folder, {}, Now);
+        QVERIFY(!r.ok);
+        QString shown = r.error;
+        shown.remove(folder);
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(r.error));
+        QFile log(QDir(book.folder()).filePath(DbLog::FileName));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("backup: ")));
+        // No work folder stays behind either.
+        QVERIFY(!QFileInfo::exists(WorkFiles::folder(book.folder())));
     }
 
     // A disk that fills up while the archive is written (a file size limit in

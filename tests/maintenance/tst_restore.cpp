@@ -1,19 +1,29 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cli/cli.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
+#include "maintenance/restorejournal.h"
+#include "maintenance/workfiles.h"
 #include "maintenancefixture.h"
+#include "home/datalocation.h"
+#include "home/startup.h"
 #include "store/bookfactory.h"
 #include "store/datamodule.h"
+#include "store/dblog.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
+#include "support/fakedialogs.h"
 
 using namespace MaintenanceFixture;
 
@@ -64,6 +74,96 @@ QString zipOf(const QString &archive, const QList<ZipArchive::Entry> &entries,
     ZipArchive::WriteOptions o;
     o.password = password;
     return ZipArchive::write(archive, entries, o) ? archive : QString();
+}
+
+// The data folder's files without the log, which a refused archive may add to.
+QMap<QString, QByteArray> dataFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files = fingerprint(folder);
+    for (auto it = files.begin(); it != files.end();)
+        it = it.key().startsWith(DbLog::FileName) ? files.erase(it) : std::next(it);
+    return files;
+}
+
+QString logText(const QString &folder)
+{
+    QFile f(QDir(folder).filePath(DbLog::FileName));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// A file of zeros that takes no room on disk.
+QString zeros(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        return QString();
+    return path;
+}
+
+// Sets the size an entry claims, in its local header and in the central
+// directory, leaving its data as it is.
+const char *ClaimScript = R"(
+import struct, sys, zipfile
+path, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+b = bytearray(open(path, 'rb').read())
+info = zipfile.ZipFile(path).getinfo(name)
+struct.pack_into('<I', b, info.header_offset + 22, size)
+i = b.find(b'PK\x01\x02')
+while i >= 0:
+    n = struct.unpack_from('<H', b, i + 28)[0]
+    if bytes(b[i + 46:i + 46 + n]) == name.encode():
+        struct.pack_into('<I', b, i + 24, size)
+    i = b.find(b'PK\x01\x02', i + 4)
+open(path, 'wb').write(b)
+print('ok')
+)";
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+}
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    l.sort();
+    return l;
+}
+
+// Runs a command of dunvell-cli in this process; what it wrote to stderr
+// (its standard output is dropped).
+QString cliErrors(const std::function<int()> &command)
+{
+    QTemporaryFile errors;
+    QTemporaryFile output;
+    errors.open();
+    output.open();
+    fflush(stdout);
+    fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(output.handle(), STDOUT_FILENO);
+    dup2(errors.handle(), STDERR_FILENO);
+    command();
+    fflush(stdout);
+    fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    ::close(savedOut);
+    ::close(savedErr);
+    errors.seek(0);
+    return QString::fromUtf8(errors.readAll());
 }
 } // namespace
 
@@ -120,6 +220,7 @@ private slots:
         QTest::newRow("truncated") << "truncated";
         QTest::newRow("wrong password") << "password";
         QTest::newRow("not a zip") << "text";
+        QTest::newRow("missing") << "missing";
         QTest::newRow("outside data/") << "outside";
         QTest::newRow("climbing out") << "climb";
         QTest::newRow("absolute below data/") << "absolute";
@@ -128,6 +229,10 @@ private slots:
         QTest::newRow("data.dat not a book") << "notbook";
         QTest::newRow("another program's book") << "foreignbook";
         QTest::newRow("damaged book") << "damagedbook";
+        QTest::newRow("book name in capitals") << "capitals";
+        QTest::newRow("zip bomb") << "bomb";
+        QTest::newRow("claims a huge entry") << "claimshuge";
+        QTest::newRow("entry bigger than it claims") << "liar";
     }
     void badArchivesChangeNothing()
     {
@@ -138,7 +243,7 @@ private slots:
         const QString good = makeBackup(in, target.path());
         QVERIFY(!good.isEmpty());
         in.dm->disconnect();
-        const QMap<QString, QByteArray> dataBefore = fingerprint(in.data);
+        const QMap<QString, QByteArray> dataBefore = dataFiles(in.data);
         const QStringList leftBefore = in.left();
 
         const QString book = QDir(in.data).filePath(QStringLiteral("data.dat"));
@@ -169,6 +274,8 @@ private slots:
                             QStringLiteral("another"));
         } else if (kind == u"text") {
             archive = text;
+        } else if (kind == u"missing") {
+            archive = scratch.filePath(QStringLiteral("gone.bak"));
         } else if (kind == u"outside") {
             archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
                                       {"evil.sh", text}});
@@ -198,6 +305,26 @@ private slots:
             f.write(QByteArray(int(page), '\xee'));
             f.close();
             archive = zipOf(archive, {{"data/data.dat", broken}, {"data/sdata.dat", server}});
+        } else if (kind == u"capitals") {
+            archive = zipOf(archive, {{"data/DATA.DAT", book}, {"data/sdata.dat", server}});
+        } else if (kind == u"bomb") {
+            // 300 MB of zeros in a few hundred KB: beyond what any archive may
+            // unpack to without being in proportion.
+            ZipArchive::WriteOptions o;
+            o.password = Backup::Password;
+            o.level = 1;
+            const QString junk = zeros(scratch.filePath(QStringLiteral("junk")), qint64(300) << 20);
+            QVERIFY(ZipArchive::write(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
+                                                {"data/junk.bin", junk}}, o));
+            QVERIFY(QFileInfo(archive).size() < (qint64(2) << 20));
+        } else if (kind == u"claimshuge" || kind == u"liar") {
+            const bool liar = kind == u"liar";
+            const QString content = zeros(scratch.filePath(QStringLiteral("content")), liar ? 8 << 20 : 1000);
+            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
+                                      {"data/misc.rez", content}});
+            QCOMPARE(python(QLatin1String(ClaimScript),
+                            {archive, QStringLiteral("data/misc.rez"), liar ? QStringLiteral("100") : QStringLiteral("3000000000")}),
+                     QStringLiteral("ok"));
         }
         QVERIFY(!archive.isEmpty());
 
@@ -205,11 +332,19 @@ private slots:
             Restore::Staged staged(archive, in.data);
             QVERIFY(!staged.ok());
             QVERIFY(!staged.error().isEmpty());
+            // What the archiver and the file system say in English goes to
+            // the log; the user reads Chinese, file names and sizes aside.
+            QString shown = staged.error();
+            for (const QString &name : {QDir::toNativeSeparators(archive), QStringLiteral("sdata.dat"),
+                                        QStringLiteral("data.dat"), QStringLiteral(" MB")})
+                shown.remove(name);
+            QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(staged.error()));
+            QVERIFY(logText(in.data).contains(QStringLiteral("restore ") + archive));
             QString error;
             QVERIFY(staged.apply(&error).isEmpty());
             QVERIFY(!error.isEmpty());
         }
-        QCOMPARE(fingerprint(in.data), dataBefore);
+        QCOMPARE(dataFiles(in.data), dataBefore);
         QCOMPARE(in.left(), leftBefore);
     }
 
@@ -227,7 +362,7 @@ private slots:
         in.dm->disconnect();
         const qint64 book = QFileInfo(QDir(in.data).filePath(QStringLiteral("data.dat"))).size();
         QVERIFY(book > 64 * 1024);
-        const QMap<QString, QByteArray> before = fingerprint(in.data);
+        const QMap<QString, QByteArray> before = dataFiles(in.data);
         const QStringList left = in.left();
 
         const pid_t child = fork();
@@ -246,7 +381,7 @@ private slots:
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 1);
-        QCOMPARE(fingerprint(in.data), before);
+        QCOMPARE(dataFiles(in.data), before);
         QCOMPARE(in.left(), left);
     }
 
@@ -262,6 +397,250 @@ private slots:
         QVERIFY2(staged.ok(), qPrintable(staged.error()));
         const QDateTime modified = QFileInfo(QDir(in.data).filePath("data.dat")).lastModified();
         QVERIFY(qAbs(staged.summary().archived.secsTo(modified)) <= 2);
+    }
+
+    // Only the books, the resources and the logo come back, under their exact
+    // names; what earlier versions archived besides stays in the archive.
+    void onlyTheFilesOfABackupAreRestored()
+    {
+        Installed in;
+        in.dm->disconnect();
+        QTemporaryDir scratch;
+        const QString text = scratch.filePath(QStringLiteral("text"));
+        writeFile(text, "x");
+        const QDir data(in.data);
+        const QString archive = zipOf(scratch.filePath(QStringLiteral("old.bak")),
+                                      {{"data/data.dat", data.filePath("data.dat")},
+                                       {"data/sdata.dat", data.filePath("sdata.dat")},
+                                       {"data/misc.rez", text},
+                                       {"data/logo.png", text},
+                                       {"data/LOGO.PNG", text},
+                                       {"data/Misc.REZ", text},
+                                       {"data/dunvell.lock", text},
+                                       {"data/dunvell.log", text},
+                                       {"data/data.dat.compact", text},
+                                       {"data/junk.bin", text},
+                                       {"data/sub/note.txt", text}});
+        Restore::Staged staged(archive, in.data);
+        QVERIFY2(staged.ok(), qPrintable(staged.error()));
+        QString error;
+        const QString aside = staged.apply(&error);
+        QVERIFY2(!aside.isEmpty(), qPrintable(error));
+        QCOMPARE(entries(in.data), (QStringList{"data.dat", "interface.rez", "logo.png", "misc.rez", "sdata.dat"}));
+        QCOMPARE(in.left(), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
+    }
+
+    // The second move fails: the first is undone, the journal goes, and the
+    // data folder is as it was.
+    void aFailedMovePutsTheDataBack()
+    {
+        Installed in;
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const QMap<QString, QByteArray> before = dataFiles(in.data);
+        const QStringList left = in.left();
+        {
+            Restore::Staged staged(archive, in.data);
+            QVERIFY2(staged.ok(), qPrintable(staged.error()));
+            QVERIFY(QDir(QFileInfo(staged.mainBook()).absolutePath()).removeRecursively());
+            QString error;
+            QVERIFY(staged.apply(&error).isEmpty());
+            QCOMPARE(error, QStringLiteral("无法放入恢复的数据（文件或文件夹不存在），数据没有改变。"));
+            QVERIFY(!RestoreJournal::isPending(in.data));
+        }
+        QCOMPARE(dataFiles(in.data), before);
+        QCOMPARE(in.left(), left);
+    }
+
+    // A restore in the same second as the one before keeps both old folders.
+    void asideNamesDoNotMeet()
+    {
+        Installed in;
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = 0; s < 4; ++s) {
+            taken << Restore::asideFolder(in.data, now.addSecs(s));
+            writeFile(QDir(taken.last()).filePath(QStringLiteral("data.dat")), "earlier");
+        }
+        Restore::Staged staged(archive, in.data);
+        QVERIFY2(staged.ok(), qPrintable(staged.error()));
+        QString error;
+        const QString aside = staged.apply(&error);
+        QVERIFY2(!aside.isEmpty(), qPrintable(error));
+        QVERIFY(!taken.contains(aside));
+        for (const QString &t : std::as_const(taken))
+            QCOMPARE(bytes(QDir(t).filePath(QStringLiteral("data.dat"))), QByteArray("earlier"));
+        QVERIFY(QFileInfo::exists(QDir(aside).filePath(QStringLiteral("interface.rez"))));
+    }
+
+    // Not enough room for what the archive holds: refused before anything
+    // is unpacked, in words the user understands.
+    void noRoomNoRestore()
+    {
+        Installed in;
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        in.dm->disconnect();
+        const QMap<QString, QByteArray> before = dataFiles(in.data);
+        const QStringList left = in.left();
+        Restore::Limits limits;
+        QString askedAbout;
+        limits.freeSpace = [&](const QString &folder) {
+            askedAbout = folder;
+            return qint64(4096);
+        };
+        {
+            Restore::Staged staged(archive, in.data, {}, limits);
+            QVERIFY(!staged.ok());
+            QVERIFY2(staged.error().startsWith(QStringLiteral("磁盘空间不足")), qPrintable(staged.error()));
+            QVERIFY(askedAbout.startsWith(WorkFiles::folder(in.data) + u'/'));
+        }
+        QCOMPARE(dataFiles(in.data), before);
+        QCOMPARE(in.left(), left);
+        // With room it goes through.
+        limits.freeSpace = [](const QString &) { return qint64(1) << 40; };
+        Restore::Staged staged(archive, in.data, {}, limits);
+        QVERIFY2(staged.ok(), qPrintable(staged.error()));
+    }
+
+    // The two moves of a restore, cut off at each point: the next start
+    // finishes the restore or undoes it and says so once; no work file stays.
+    void interruptedSwapIsResolved_data()
+    {
+        QTest::addColumn<QString>("state");   // which folders exist besides the journal
+        QTest::addColumn<QByteArray>("book"); // what data/data.dat holds afterwards
+        QTest::addColumn<bool>("asideKept");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("before the first move") << "data staged" << QByteArray("old") << false << "数据没有改变";
+        QTest::newRow("after the first move") << "aside staged" << QByteArray("new") << true << "现在已经完成";
+        QTest::newRow("after the second move") << "data=new aside" << QByteArray("new") << true << "已经完成";
+        QTest::newRow("restored copy lost") << "aside" << QByteArray("old") << false << "原来的数据已经放回";
+        QTest::newRow("no data folder before") << "staged noaside" << QByteArray("new") << false << "现在已经完成";
+    }
+    void interruptedSwapIsResolved()
+    {
+        QFETCH(QString, state);
+        QFETCH(QByteArray, book);
+        QFETCH(bool, asideKept);
+        QFETCH(QString, says);
+        QTemporaryDir program;
+        const QString data = program.filePath(QStringLiteral("data"));
+        const QString aside = Restore::asideFolder(data, Now);
+        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        const QStringList folders = state.split(u' ');
+        if (folders.contains(QStringLiteral("data")))
+            writeFile(QDir(data).filePath(QStringLiteral("data.dat")), "old");
+        if (folders.contains(QStringLiteral("data=new")))
+            writeFile(QDir(data).filePath(QStringLiteral("data.dat")), "new");
+        if (folders.contains(QStringLiteral("aside")))
+            writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
+        if (folders.contains(QStringLiteral("staged")))
+            writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
+        {
+            RestoreJournal::Writer journal(data);
+            QVERIFY(journal.begin({data, folders.contains(QStringLiteral("noaside")) ? QString() : aside, staged}));
+            // Gone without finish(), as a killed restore is.
+        }
+        FakeDialogs dialogs;
+        Startup::finishInterruptedWork(data, dialogs);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.lastMessage().contains(says), qPrintable(dialogs.lastMessage()));
+        QCOMPARE(dialogs.lastMessage().contains(QDir::toNativeSeparators(aside)), asideKept);
+        QCOMPARE(bytes(QDir(data).filePath(QStringLiteral("data.dat"))), book);
+        QStringList expected{QStringLiteral("data")};
+        if (asideKept)
+            expected << QFileInfo(aside).fileName();
+        QCOMPARE(entries(program.path()), expected);
+        // Said once: the next start finds nothing to do.
+        Startup::finishInterruptedWork(data, dialogs);
+        QCOMPARE(dialogs.messages.size(), 1);
+    }
+
+    // Between the two moves there is no data folder; the start must find
+    // the restore there, not choose or lay out another book.
+    void aPendingRestoreKeepsItsDataFolder_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("beside the program") << true;
+        QTest::newRow("in the user's folder") << false;
+    }
+    void aPendingRestoreKeepsItsDataFolder()
+    {
+        QFETCH(bool, portable);
+        QTemporaryDir program;
+        QTemporaryDir user;
+        const QString bin = program.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        writeFile(program.filePath(QStringLiteral("share/dunvell/data/data.dat")), "template");
+        const QString books = user.filePath(QStringLiteral("dunvell"));
+        const QString data = portable ? QDir(bin).filePath(QStringLiteral("data")) : books;
+        const QString aside = Restore::asideFolder(data, Now);
+        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
+        writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
+        {
+            RestoreJournal::Writer journal(data);
+            QVERIFY(journal.begin({data, aside, staged}));
+        }
+        const DataLocation::Choice choice = DataLocation::prepare(bin, books);
+        QCOMPARE(choice.dataFolder, data);
+        QCOMPARE(choice.portable, portable);
+        QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(!QFileInfo::exists(books));
+        FakeDialogs dialogs;
+        Startup::finishInterruptedWork(choice.dataFolder, dialogs);
+        QCOMPARE(bytes(QDir(data).filePath(QStringLiteral("data.dat"))), QByteArray("new"));
+    }
+
+    // A restore that is running holds its journal: nothing is touched.
+    void aRunningRestoreIsLeftAlone()
+    {
+        QTemporaryDir program;
+        const QString data = program.filePath(QStringLiteral("data"));
+        const QString aside = Restore::asideFolder(data, Now);
+        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
+        writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
+        RestoreJournal::Writer journal(data);
+        QVERIFY(journal.begin({data, aside, staged}));
+        const RestoreJournal::Recovery r = RestoreJournal::recover(data);
+        QCOMPARE(r.outcome, RestoreJournal::Recovery::Outcome::Busy);
+        QVERIFY(r.message.isEmpty());
+        QCOMPARE(WorkFiles::sweep(data), 0);
+        QVERIFY(!QFileInfo::exists(data));
+        QCOMPARE(bytes(QDir(staged).filePath(QStringLiteral("data.dat"))), QByteArray("new"));
+    }
+
+    // The command line finishes it as well, whatever the command, and says so
+    // on standard error.
+    void commandLineFinishesAnInterruptedRestore()
+    {
+        Installed in;
+        in.dm->disconnect();
+        const QString aside = Restore::asideFolder(in.data, Now);
+        const QString staged = QDir(WorkFiles::folder(in.data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        QDir().mkpath(QFileInfo(staged).absolutePath());
+        QVERIFY(QDir().rename(in.data, aside));
+        QDir().mkpath(staged);
+        for (const QString &f : {QStringLiteral("data.dat"), QStringLiteral("sdata.dat"), QStringLiteral("interface.rez")})
+            QVERIFY(QFile::copy(QDir(aside).filePath(f), QDir(staged).filePath(f)));
+        {
+            RestoreJournal::Writer journal(in.data);
+            QVERIFY(journal.begin({in.data, aside, staged}));
+        }
+        const QString said = cliErrors([&] {
+            return Cli::check({QStringLiteral("check"), QStringLiteral("--data"), in.data});
+        });
+        QVERIFY2(said.contains(QStringLiteral("上次的数据恢复被中断，现在已经完成")), qPrintable(said));
+        QVERIFY(QFileInfo::exists(QDir(in.data).filePath(QStringLiteral("data.dat"))));
+        QVERIFY(!QFileInfo::exists(QDir(WorkFiles::folder(in.data)).filePath(RestoreJournal::FileName)));
     }
 
     void asideName()

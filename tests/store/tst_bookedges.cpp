@@ -50,7 +50,7 @@ private slots:
         db.afterCheckpoint = [&] { ++checkpoints; };
         guarded(dialogs, [&] { engine.post(v); });
         QCOMPARE(dialogs.lastMessage(),
-                 QStringLiteral("磁盘空间已满，本次操作没有写入任何数据，单据也没有过帐。"
+                 QStringLiteral("磁盘空间已满，本次操作没有写入任何数据。"
                                 "请清理磁盘空间后再试。"));
         QCOMPARE(checkpoints, 1); // tried once more after making room
         QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer("n"), 0);

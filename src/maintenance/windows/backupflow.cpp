@@ -33,8 +33,9 @@ Backup::Result BackupFlow::make(const QString &folder, const std::function<void(
     try {
         r = Backup::run(ctx_.db(), ctx_.dm->dataFolder(), folder, progress, now());
     } catch (const DbError &e) {
+        // The technical text is in the log already.
         r.ok = false;
-        r.error = e.message();
+        r.error = e.userText();
     }
     return r;
 }

@@ -39,11 +39,13 @@ bool Tfmdataopt::startMaintenance()
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    const bool ok = Compaction::compact(*ctx_.dm);
+    QString why;
+    const bool ok = Compaction::compact(*ctx_.dm, &why);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (!ok) {
-        ctx_.dialogs->message(QStringLiteral("很抱歉，无法对数据库进行底层操作，数据维护工作没有完成。"));
+        ctx_.dialogs->message(QStringLiteral("很抱歉，无法对数据库进行底层操作，数据维护工作没有完成。")
+                              + (why.isEmpty() ? QString() : u'\n' + why));
         return false;
     }
     ctx_.dialogs->message(QStringLiteral("数据维护工作已经完成。"));

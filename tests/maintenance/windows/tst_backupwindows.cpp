@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +116,34 @@ private slots:
         QCOMPARE(b.dialogs.messages.size(), 1);
         QVERIFY(b.dialogs.messages.first().startsWith(QStringLiteral("备份失败：")));
         QCOMPARE(setting(b, "backuppath"), QStringLiteral("/proc/"));
+    }
+
+    // What the file system and the database say in English goes to the log;
+    // the message is Chinese throughout.
+    void failuresReadInChinese_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("folder refuses files") << "folder";
+        QTest::newRow("book refuses the entry") << "book";
+    }
+    void failuresReadInChinese()
+    {
+        QFETCH(QString, cause);
+        BookContext b;
+        QTemporaryDir target;
+        const QString folder = cause == u"folder" ? QStringLiteral("/proc/") : target.path() + u'/';
+        Settings(b.book.db()).set(QStringLiteral("backuppath"), folder);
+        if (cause == u"book")
+            b.book.db().exec(QStringLiteral("create trigger refuse before update on setting "
+                                            "begin select raise(abort, 'refused by trigger'); end"));
+        Tfmdatabackup window(b.ctx, Chooser().fn());
+        window.run();
+        QCOMPARE(b.dialogs.messages.size(), 1);
+        QString shown = b.dialogs.messages.first();
+        QVERIFY(shown.startsWith(QStringLiteral("备份失败：")));
+        shown.remove(folder);
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+        QCOMPARE(setting(b, "backuppath"), folder);
     }
 
     void closingChoices_data()
