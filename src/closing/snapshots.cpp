@@ -68,33 +68,21 @@ Money subjectRows(const QList<CloseTreeNode> &nodes, const QHash<QString, Money>
     return total;
 }
 
-QString amountText(const Row &row, const QString &column)
-{
-    return row.value(column).isNull() ? QString() : row.money(column).toShortText();
-}
-
-// The balance of cash or bank at the end of the period.
+// The balance of cash or bank at the end of the period, by date: the running
+// balance less what moved on later days. Table order does not say when money
+// moved: a reversal written after the period carries its original's date.
 struct MoneyRow {
     QString text;
     Money amount;
 };
 MoneyRow accountBalance(const Database &db, const QString &journal, const QString &openingKey,
-                        const QString &runningKey, bool booksOpen, const QDate &start,
-                        const QDate &end)
+                        const QString &runningKey, bool booksOpen, const QDate &end)
 {
     Settings settings(const_cast<Database &>(db));
     if (!booksOpen) {
         const QString text = settings.text(openingKey).trimmed();
         return {text, Money::parse(text).value_or(Money())};
     }
-    const Row last = db.selectOne(QStringLiteral("select 余额 from ") + journal
-                                      + QStringLiteral(" where (datevalue(录入时间) between ? and ?) "
-                                                       "order by 帐款编号 desc limit 1"),
-                                  {dateSerial(start), dateSerial(end)});
-    if (!last.isNull())
-        return {amountText(last, QStringLiteral("余额")), last.money(QStringLiteral("余额"))};
-    // No movement in the period: the balance carried through it, that is the
-    // running balance less what moved after the period.
     const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
                                        + journal + QStringLiteral(" where datevalue(录入时间) > ?"),
                                    {dateSerial(end)});
@@ -209,10 +197,10 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
         } else if (n.id == 24 || n.id == 25) {
             const MoneyRow b = n.id == 24
                 ? accountBalance(db, QStringLiteral("customer_lsz_xj"), QStringLiteral("initcash"),
-                                 QStringLiteral("yecash"), booksOpen, start, end)
+                                 QStringLiteral("yecash"), booksOpen, end)
                 : accountBalance(db, QStringLiteral("customer_lsz_bank"),
                                  QStringLiteral("initbankmoney"), QStringLiteral("bankmoney"),
-                                 booksOpen, start, end);
+                                 booksOpen, end);
             row[1] = b.text;
             sum += b.amount;
         } else if (n.id == 27) {
@@ -229,10 +217,13 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
         if (step)
             step();
     }
-    out.assets[0][1] = (sum - payable).toShortText();
-    out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), QString()});
+    out.assets[0][1] = sum.toShortText();
+    out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), payable.toShortText()});
     out.assets.append({CloseTree::label({29, QStringLiteral("应付款"), 1, false, -1}),
                        payable.toShortText()});
+    if (step)
+        step();
+    out.assets.append({CloseTree::topLabel(Snapshots::NetAssets), (sum - payable).toShortText()});
     if (step)
         step();
 }

@@ -5,6 +5,7 @@
 #include "closing/monthundo.h"
 #include "closing/salesstats.h"
 #include "closingfixture.h"
+#include "vouchers/reversalengine.h"
 #include "support/testbook.h"
 
 using namespace ClosingFixture;
@@ -71,6 +72,21 @@ const QString ProfitLossIds = text({"3", "39", "40", "61", "62", "41", "42", "43
                                     "49", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "60"});
 
 const QString JanuaryAssets = text({
+    "【 资产合计 】\t9944.5\t",
+    "      库存商品总值\t1500\t",
+    "      现金\t1044.5\t",
+    "      【银行存款】\t4800\t",
+    "         工行\t\t",
+    "      应收款\t100\t",
+    "      【固定资产】\t\t",
+    "         设备\t2500\t",
+    "【 负债合计 】\t300\t",
+    "      应付款\t300\t",
+    "【 净资产 】\t9644.5\t",
+});
+
+// January as closes stored it before the statement named its totals.
+const QString JanuaryAssetsFirstForm = text({
     "【 资产合计 】\t9644.5\t",
     "      库存商品总值\t1500\t",
     "      现金\t1044.5\t",
@@ -85,7 +101,7 @@ const QString JanuaryAssets = text({
 
 // No bank movement in February: the balance carried through the month.
 const QString FebruaryAssets = text({
-    "【 资产合计 】\t7394.5\t",
+    "【 资产合计 】\t7494.5\t",
     "      库存商品总值\t1500\t",
     "      现金\t1194.5\t",
     "      【银行存款】\t4800\t",
@@ -93,8 +109,9 @@ const QString FebruaryAssets = text({
     "      应收款\t0\t",
     "      【固定资产】\t\t",
     "         设备\t0\t",
-    "【 负债合计 】\t\t",
+    "【 负债合计 】\t100\t",
     "      应付款\t100\t",
+    "【 净资产 】\t7394.5\t",
 });
 
 MonthClose::Input input(const QString &name, const QString &end, const QDate &start)
@@ -114,6 +131,7 @@ private slots:
     void twelfthCloseAcceptedThirteenthRefused();
     void oneDayPeriodAndPostingAfterTheClose();
     void emptyPeriod();
+    void cashAtTheEndOfThePeriodByDate();
     void failureLeavesBookUnchanged_data();
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
@@ -297,6 +315,26 @@ void TestMonthClose::emptyPeriod()
     QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
 }
 
+// A reversal written after the period carries its original's date: the
+// period's last row in table order then holds a later balance.
+void TestMonthClose::cashAtTheEndOfThePeriodByDate()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    post(db, lines(VoucherKind::CashExpense, QDate(2007, 2, 3), QStringLiteral("XF20070203001"),
+                   {{"房租", 50, "1000"}}));
+    const qint64 january = db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号='XF20070107001'"))
+                               .integer(QStringLiteral("编号"));
+    FakeDialogs dialogs;
+    QVERIFY(ReversalEngine(db, dialogs, QDate(2007, 2, 5)).reverse(january) > 0);
+    const MonthSnapshots s = MonthClose(db, dialogs).close(QStringLiteral("一月"), QDate(2007, 1, 1),
+                                                           QDate(2007, 1, 31), QStringLiteral("57"));
+    // 1044.5 on hand at the end of January, and the 155.5 given back.
+    QCOMPARE(s.assets[2], (QStringList{QStringLiteral("      现金"), QStringLiteral("1200")}));
+    QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
+}
+
 void TestMonthClose::failureLeavesBookUnchanged_data()
 {
     QTest::addColumn<QString>("part");
@@ -397,8 +435,17 @@ void TestMonthClose::viewerTables()
     QCOMPARE(pl.totals, (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("-355.50"), QStringLiteral("-355.50")}));
     const StatementTable as = CloseViewer::assets(closes[0]);
     QCOMPARE(as.rows.size(), 10);
+    QCOMPARE(as.rows[0], (QStringList{QStringLiteral("【 资产合计 】"), QStringLiteral("9,944.50")}));
     QCOMPARE(as.rows[4], (QStringList{QStringLiteral("         工行"), QString()}));
-    QCOMPARE(as.totals[1], QStringLiteral("9644.5"));
+    QCOMPARE(as.rows[8], (QStringList{QStringLiteral("【 负债合计 】"), QStringLiteral("300.00")}));
+    QCOMPARE(as.totals, (QStringList{QStringLiteral("【 净资产 】"), QStringLiteral("9,644.50")}));
+
+    // A close stored in the first form reads the same.
+    CloseViewer::Close old = closes[0];
+    old.assets = JanuaryAssetsFirstForm;
+    const StatementTable first = CloseViewer::assets(old);
+    QCOMPARE(first.rows, as.rows);
+    QCOMPARE(first.totals, as.totals);
 }
 
 QTEST_GUILESS_MAIN(TestMonthClose)
