@@ -159,7 +159,7 @@ void TestClosingWindows::statementsViewer()
     Tfmjsview after(b.ctx);
     QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
     QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
-    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9644.5"));
+    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9,944.50"));
 }
 
 // Both statements of a close go to the preview as laid out by the report
