@@ -2,6 +2,7 @@
 
 #include "audit/audit.h"
 
+#include "closing/closestash.h"
 #include "closing/salesstats.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -80,6 +81,7 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
     db_.transaction([&] {
         Settings settings(db_);
         const qint64 count = settings.integer(QStringLiteral("jccount"));
+        CloseStash::keep(db_);
         Snapshots::buildProfitLoss(db_, start, end, keptApartExpenseId, snapshots);
         part("profitloss");
         Snapshots::buildAssets(db_, start, end, snapshots, onStep);
@@ -99,6 +101,7 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
         db_.exec(QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate,xsybbtablename) "
                                 "values(?,?,?,?)"),
                  {name, startText, endText, SalesStats::tableName(start, end)});
+        CloseStash::attach(db_, db_.lastInsertId());
         part("list");
         Audit::record(db_, Audit::Kind::MonthClose, name, startText + QStringLiteral(" 至 ") + endText
                           + QStringLiteral("，下一期间从 ") + Dates::toText(end.addDays(1)) + QStringLiteral(" 开始"));

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include "closing/closestash.h"
 #include "closing/monthclose.h"
 #include "closing/salesstats.h"
 #include "common/dates.h"
@@ -206,6 +207,7 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
         step(6);
         for (const char *t : {"customer_yjbackup", "customer_yjlist"})
             archiveTable(QLatin1String(t));
+        CloseStash::clear(db);
 
         Settings settings(db);
         settings.setDate(QStringLiteral("lastjc"), end.addDays(1));

@@ -4,6 +4,7 @@
 #include "closing/monthclose.h"
 #include "closing/monthundo.h"
 #include "closing/salesstats.h"
+#include "closing/yearclose.h"
 #include "closingfixture.h"
 #include "vouchers/reversalengine.h"
 #include "support/testbook.h"
@@ -119,6 +120,24 @@ MonthClose::Input input(const QString &name, const QString &end, const QDate &st
     return {name, end, start, QStringLiteral("57")};
 }
 
+// Every table's rows with SQLite's own quoting, so that NULL, '' and 0 differ.
+QStringList exactBook(Database &db, const QStringList &skip)
+{
+    QStringList out;
+    QStringList tables = db.tables();
+    tables.sort();
+    for (const QString &t : tables) {
+        if (t.startsWith(QStringLiteral("sqlite_")) || skip.contains(t))
+            continue;
+        QStringList columns;
+        db.forEach(QStringLiteral("select name from pragma_table_info(?)"), {t},
+                   [&](const QSqlQuery &q) { columns << QStringLiteral("quote(\"%1\")").arg(q.value(0).toString()); });
+        out << u'#' + t;
+        out << dump(db, QStringLiteral("select %1 from \"%2\" order by rowid").arg(columns.join(QStringLiteral("||'|'||")), t));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestMonthClose : public QObject {
@@ -136,6 +155,8 @@ private slots:
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
     void undoRefusedWithoutClose();
+    void undoGivesBackTheBookExactly_data();
+    void undoGivesBackTheBookExactly();
     void viewerTables();
 };
 
@@ -413,6 +434,55 @@ void TestMonthClose::undoRefusedWithoutClose()
     dialogs.confirmAnswers = {false};
     QVERIFY(!MonthUndo::run(db, dialogs).done);
     QVERIFY(MonthUndo::latest(db).has_value());
+}
+
+void TestMonthClose::undoGivesBackTheBookExactly_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("first close") << "";
+    QTest::newRow("second close") << "january";
+    QTest::newRow("after a year-end close") << "year";
+}
+
+// Close and undo: every table as before, the operation log aside. The
+// partner balances hold what the reconciliation window last left there.
+void TestMonthClose::undoGivesBackTheBookExactly()
+{
+    QFETCH(QString, before);
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    QDate start(2007, 1, 1);
+    QString end = QStringLiteral("2007-1-31");
+    if (before == u"january") {
+        QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), end, start)).done);
+        start = QDate(2007, 2, 1);
+        end = QStringLiteral("2007-2-28");
+    } else if (before == u"year") {
+        QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), end, start)).done);
+        QVERIFY(YearClose(book.dm(), dialogs)
+                    .run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 2, 1),
+                          QDate(2008, 1, 5)})
+                    .done);
+        start = QDate(2008, 1, 1);
+        end = QStringLiteral("2008-1-31");
+    }
+    db.exec(QStringLiteral("delete from customer_wlz"));
+    db.exec(QStringLiteral("insert into customer_wlz(单位全名,应收款,应付款,wldwid) values('全部往来',12.5,0,'7')"));
+    const QStringList log{QStringLiteral("customer_czrz")};
+    const QStringList was = exactBook(db, log);
+    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("本期"), end, start)).done);
+    QVERIFY(exactBook(db, log) != was);
+    // An undo that fails midway leaves the close in place.
+    const QStringList closed = exactBook(db, {});
+    db.execScript(QStringLiteral("create trigger fail before update on setting "
+                                 "begin select raise(abort,'injected'); end"));
+    QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
+    db.execScript(QStringLiteral("drop trigger fail"));
+    QCOMPARE(exactBook(db, {}), closed);
+    QVERIFY(MonthUndo::run(db, dialogs).done);
+    QCOMPARE(exactBook(db, log), was);
 }
 
 void TestMonthClose::viewerTables()

@@ -62,8 +62,11 @@ void TestYearClose::goldenYear()
     for (const QString &t : YearClose::archivedTables())
         before[t] = dump(db, QStringLiteral("select * from ") + t);
     const QStringList drafts = dump(db, QStringLiteral("select * from customer_cg"));
+    // customer_yjundo holds what the year's month closes would give back on
+    // undo; the year-end close ends them and drops it.
     const QString schemaSql = QStringLiteral("select type,name,tbl_name,sql from sqlite_master "
-                                             "where tbl_name like 'customer_%' order by name");
+                                             "where tbl_name like 'customer_%' and name<>'customer_yjundo' "
+                                             "order by name");
     const QStringList schema = dump(db, schemaSql);
     const QStringList partners = dump(db, QStringLiteral("select * from customer_wldw"));
 
@@ -105,6 +108,7 @@ void TestYearClose::goldenYear()
     QVERIFY(tables.contains(QStringLiteral("backup_2222222222_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("backup_1111111111_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("restore_customer_lc")));
+    QVERIFY(!tables.contains(QStringLiteral("customer_yjundo")));
 
     // The emptied tables keep their definitions, indexes and running keys.
     QCOMPARE(dump(db, schemaSql), schema);
