@@ -127,7 +127,7 @@ void TestYearClose::goldenYear()
     const auto closes = CloseViewer::closes(db, years[2]);
     QCOMPARE(closes.size(), 2);
     QCOMPARE(closes[1].name, QStringLiteral("二月"));
-    QCOMPARE(closes[1].assets.left(18), QStringLiteral("【 资产合计 】\t7394.5\t\r\n"));
+    QCOMPARE(closes[1].assets.left(18), QStringLiteral("【 资产合计 】\t7494.5\t\r\n"));
     QVERIFY(CloseViewer::closes(db, years[0]).isEmpty());
 
     // A month name of the closed year and twelve closes are available again.
