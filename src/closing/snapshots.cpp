@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "closing/closetree.h"
+#include "reports/moneyledger.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "store/money.h"
@@ -68,25 +69,20 @@ Money subjectRows(const QList<CloseTreeNode> &nodes, const QHash<QString, Money>
     return total;
 }
 
-// The balance of cash or bank at the end of the period, by date: the running
-// balance less what moved on later days. Table order does not say when money
-// moved: a reversal written after the period carries its original's date.
+// Cash or bank at the end of the period, by date; the opening amount as
+// stored while the book is not opened.
 struct MoneyRow {
     QString text;
     Money amount;
 };
-MoneyRow accountBalance(const Database &db, const QString &journal, const QString &openingKey,
-                        const QString &runningKey, bool booksOpen, const QDate &end)
+MoneyRow accountBalance(const Database &db, LedgerAccount account, const QString &openingKey,
+                        bool booksOpen, const QDate &end)
 {
-    Settings settings(const_cast<Database &>(db));
     if (!booksOpen) {
-        const QString text = settings.text(openingKey).trimmed();
+        const QString text = Settings(const_cast<Database &>(db)).text(openingKey).trimmed();
         return {text, Money::parse(text).value_or(Money())};
     }
-    const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
-                                       + journal + QStringLiteral(" where datevalue(录入时间) > ?"),
-                                   {dateSerial(end)});
-    const Money balance = settings.money(runningKey) - Money::fromFen(later.integer(QStringLiteral("s")));
+    const Money balance = MoneyLedger::balanceAt(db, account, end);
     return {balance.toShortText(), balance};
 }
 
@@ -196,11 +192,8 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
             }
         } else if (n.id == 24 || n.id == 25) {
             const MoneyRow b = n.id == 24
-                ? accountBalance(db, QStringLiteral("customer_lsz_xj"), QStringLiteral("initcash"),
-                                 QStringLiteral("yecash"), booksOpen, end)
-                : accountBalance(db, QStringLiteral("customer_lsz_bank"),
-                                 QStringLiteral("initbankmoney"), QStringLiteral("bankmoney"),
-                                 booksOpen, end);
+                ? accountBalance(db, LedgerAccount::Cash, QStringLiteral("initcash"), booksOpen, end)
+                : accountBalance(db, LedgerAccount::Bank, QStringLiteral("initbankmoney"), booksOpen, end);
             row[1] = b.text;
             sum += b.amount;
         } else if (n.id == 27) {

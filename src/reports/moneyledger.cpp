@@ -162,6 +162,14 @@ Money MoneyLedger::balance(const Database &db, LedgerAccount a)
     return s.money(opened ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
 }
 
+Money MoneyLedger::balanceAt(const Database &db, LedgerAccount a, const QDate &day)
+{
+    const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
+                                       + journal(a) + QStringLiteral(" where datevalue(录入时间) > ?"),
+                                   {dateSerial(day)});
+    return balance(db, a) - Money::fromFen(later.integer(QStringLiteral("s")));
+}
+
 QStringList MoneyLedger::periodChoices(const Database &db)
 {
     QStringList out{ByRange};

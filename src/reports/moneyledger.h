@@ -50,6 +50,10 @@ QList<LedgerRow> fetch(const Database &db, LedgerAccount a, const QList<qint64> 
 // The balance the window shows: the current one once the book is opened,
 // the opening amount before.
 Money balance(const Database &db, LedgerAccount a);
+// The balance at the end of a day, by date: the current balance less what
+// moved on later days (a reversal carries its original's date, so table order
+// does not tell).
+Money balanceAt(const Database &db, LedgerAccount a, const QDate &day);
 
 // "按日期范围", every closed month's name, "本月".
 QStringList periodChoices(const Database &db);

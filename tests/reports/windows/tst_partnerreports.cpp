@@ -230,7 +230,8 @@ private slots:
         const qint64 key = b.voucher("QT1");
         Tfmstats_xjrj w(b.ctx);
         QCOMPARE(w.title(), QString("顺达商行2026-3-10现金日记       经手人：全部"));
-        QCOMPARE(w.receiptsText() + w.paymentsText() + w.cashText(), QString("收入合计:150支出合计:0现金:150"));
+        QCOMPARE(w.receiptsText() + w.paymentsText() + w.cashText(),
+                 QString("收入合计:150.00支出合计:0.00收支差额:150.00"));
         QCOMPARE(w.grid()->rowCount(), 3);
         QCOMPARE(w.grid()->item(1, 0)->text(), QString("销售收入"));
         QCOMPARE(w.grid()->item(1, 1)->foreground().color(), QColor(0, 128, 0));
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(w.cursor(), QDate(2026, 3, 10));
         w.dayBack();
         QCOMPARE(w.cursor(), QDate(2026, 3, 9));
-        QCOMPARE(w.paymentsText(), QString("支出合计:80"));
+        QCOMPARE(w.paymentsText(), QString("支出合计:80.00"));
         QCOMPARE(w.lines().last().label, QString("提现转帐"));
         w.today();
 
@@ -254,8 +255,9 @@ private slots:
         QCOMPARE(seen, (QStringList{"现金日记 - 明细帐", "顺达商行2026-3-10现金日记     销售收入 明细帐    经手人：全部", "1"}));
         QCOMPARE(b.opened, QList<qint64>{key});
         const QStringList printed = w.printDocument().lines();
-        QVERIFY(printed.contains("现金收入:150    现金支出:0    余额:150"));
-        QVERIFY(printed.contains("销售收入 | 150"));
+        QVERIFY2(printed.contains("收入合计:150.00    支出合计:0.00    收支差额:150.00    现金余额:" + w.onHandText().mid(5)),
+                 qPrintable(printed.join('\n')));
+        QVERIFY(printed.contains("销售收入 | 150.00"));
     }
 
     void partnerSearchWindow()
