@@ -12,16 +12,7 @@
 
 QDate MonthClose::periodStart(const Database &db, const QDate &today)
 {
-    const QDate start = MainWindowState::periodStart(db, today);
-    if (Settings(const_cast<Database &>(db)).date(QStringLiteral("lastjc")))
-        return start;
-    // Before the first close the period reaches back to the earliest voucher:
-    // opendate is the day of the first posting, which may carry an earlier date.
-    const Row first = db.selectOne(QStringLiteral("select min(datevalue(日期)) as d from customer_lc"));
-    if (first.value(QStringLiteral("d")).isNull())
-        return start;
-    const QDate earliest = QDate(1899, 12, 30).addDays(first.integer(QStringLiteral("d")));
-    return earliest < start ? earliest : start;
+    return MainWindowState::periodStart(db, today);
 }
 
 QDate MonthClose::readDate(const QString &text)

@@ -212,6 +212,19 @@ std::pair<QDate, QDate> MoneyLedger::defaultRange(const QDate &today, const QDat
     return {periodStart, periodStart};
 }
 
+std::pair<QDate, QDate> MoneyLedger::openingRange(const Database &db, const QDate &today,
+                                                  const QDate &periodStart)
+{
+    if (today >= periodStart)
+        return {periodStart, today};
+    const Row r = db.selectOne(QStringLiteral("select monthname from customer_yjlist order by 编号 desc limit 1"));
+    if (!r.isNull()) {
+        if (const auto range = monthRange(db, r.text(QStringLiteral("monthname"))))
+            return *range;
+    }
+    return {periodStart, periodStart};
+}
+
 QString MoneyLedger::windowTitle(const QString &company, const QString &startText,
                                  const QString &endText, LedgerAccount a)
 {

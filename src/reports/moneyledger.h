@@ -63,6 +63,10 @@ QString periodFor(const Database &db, const QDate &start, const QDate &end, cons
 std::optional<std::pair<QDate, QDate>> monthRange(const Database &db, const QString &name);
 // From the period start to today; both the period start when today is earlier.
 std::pair<QDate, QDate> defaultRange(const QDate &today, const QDate &periodStart);
+// What a report opens on: the open period up to today; when the period has
+// not begun yet (a close reached today), the latest closed month instead of
+// an empty day to come.
+std::pair<QDate, QDate> openingRange(const Database &db, const QDate &today, const QDate &periodStart);
 
 QString windowTitle(const QString &company, const QString &startText, const QString &endText,
                     LedgerAccount a);

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_wlfx.h"
+#include "shell/mainsettings.h"
 #include "reports/windows/reportwidgets.h"
 
 #include <QCheckBox>
@@ -95,8 +96,13 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     end_->setObjectName(QStringLiteral("date_end"));
     end_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     end_->hide();
-    start_->setDate(ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart : ctx_.today());
-    end_->setDate(ctx_.today());
+    QDate s = ctx_.today(), e = ctx_.today();
+    guarded(*ctx_.dialogs, [&] {
+        std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(),
+                                                   MainWindowState::periodStart(ctx_.db(), ctx_.today()));
+    });
+    start_->setDate(s);
+    end_->setDate(e);
 
     model_ = new BalanceModel(this);
     view_ = new QTableView(this);

@@ -20,6 +20,7 @@
 #include "reports/windows/reportoutput.h"
 #include "reports/windows/tfmadv_xjlsz.h"
 #include "reports/windows/tfmstats_xjrj.h"
+#include "shell/mainsettings.h"
 #include "shell/appcontext.h"
 #include "shell/windows/buttons.h"
 #include "shell/windows/guard.h"
@@ -126,9 +127,10 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
         MoneyLedger::ensureIndexes(ctx_.db());
         period_->addItems(MoneyLedger::periodChoices(ctx_.db()));
     });
-    const QDate periodStart = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                              : ctx_.today();
-    const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), periodStart);
+    QDate s = ctx_.today(), e = ctx_.today();
+    guarded(*ctx_.dialogs, [&] {
+        std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(), periodStart());
+    });
     start_->setDate(s);
     end_->setDate(e);
     period_->setCurrentText(MoneyLedger::ThisMonth);
@@ -207,9 +209,7 @@ void Tfmstats_xjlsz::choosePeriod(const QString &choice)
     if (choice == MoneyLedger::ByRange)
         return;
     if (choice == MoneyLedger::ThisMonth) {
-        const QDate ps = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                         : ctx_.today();
-        const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), ps);
+        const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), periodStart());
         setRange(s, e);
     } else {
         std::optional<std::pair<QDate, QDate>> r;
@@ -218,6 +218,13 @@ void Tfmstats_xjlsz::choosePeriod(const QString &choice)
         setRange(r->first, r->second);
     }
     refresh();
+}
+
+QDate Tfmstats_xjlsz::periodStart() const
+{
+    QDate start = ctx_.today();
+    guarded(*ctx_.dialogs, [&] { start = MainWindowState::periodStart(ctx_.db(), ctx_.today()); });
+    return start;
 }
 
 QString Tfmstats_xjlsz::balanceText() const
@@ -239,8 +246,7 @@ bool Tfmstats_xjlsz::refresh()
     shownStart_ = start_->text();
     shownEnd_ = end_->text();
     title_->setText(MoneyLedger::windowTitle(company, shownStart_, shownEnd_, a));
-    const QDate ps = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                     : ctx_.today();
+    const QDate ps = periodStart();
     QList<qint64> keys;
     QString choice;
     if (!guarded(*ctx_.dialogs, [&] {

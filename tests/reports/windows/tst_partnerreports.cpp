@@ -22,6 +22,7 @@
 #include "support/fakeprintoutput.h"
 #include "users/windows/tfmbm.h"
 #include "vouchers/windows/voucherwindow.h"
+#include "store/settings.h"
 #include "vouchers/windows/voucherwindows.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Book : BookContext {
     {
         state.companyName = QStringLiteral("顺达商行");
         state.periodStart = QDate(2026, 3, 1);
+        Settings(book.db()).set(QStringLiteral("lastjc"), QStringLiteral("2026-3-1"));
         state.receivableLimit = *Money::parse(u"1000");
         state.payableLimit = *Money::parse(u"500");
         ctx.today = [] { return QDate(2026, 3, 10); };
@@ -125,7 +127,8 @@ private slots:
         QVERIFY(!p.isVisible());
     }
 
-    void detailLedgerAllRowsThenNarrowed()
+    // The ledger opens on the rows of the dates its title and fields show.
+    void detailLedgerRowsMatchItsDates()
     {
         Book b;
         const int id = b.partner("大客户", "A1");
@@ -138,8 +141,11 @@ private slots:
         Tfmstats_wlfx_mx::setRunner([&](Tfmstats_wlfx_mx &mx) {
             rowsFirst = int(mx.rows().size());
             titles << mx.title();
-            QCOMPARE(mx.list()->item(1, 0)->foreground().color(), QColor(Qt::red));
-            QCOMPARE(mx.list()->item(2, 0)->foreground().color(), QColor(Qt::black));
+            QCOMPARE(mx.startDate(), QDate(2026, 3, 1));
+            QCOMPARE(mx.endDate(), QDate(2026, 3, 10));
+            QCOMPARE(mx.list()->item(0, 1)->text(), QString("QT1"));
+            QCOMPARE(mx.list()->item(0, 0)->foreground().color(), QColor(Qt::red));
+            QCOMPARE(mx.list()->item(1, 0)->foreground().color(), QColor(Qt::black));
             QVERIFY(mx.refresh());
             titles << QString::number(mx.rows().size());
             QVERIFY(mx.openVoucher()); // the current row is the last one
@@ -154,7 +160,7 @@ private slots:
         });
         Tfmstats_wlfx w(b.ctx);
         w.openDetail();
-        QCOMPARE(rowsFirst, 3);
+        QCOMPARE(rowsFirst, 2);
         QCOMPARE(titles, (QStringList{"大客户 2026-3-1 至 2026-3-10 往来明细帐", "2",
                                       "大客户 2026-2-10 至 2026-3-10 往来明细帐", "3", "本月"}));
         QCOMPARE(b.opened, QList<qint64>{key});
