@@ -142,3 +142,12 @@ std::optional<Money> Amounts::parseEntered(QStringView text)
     plain.remove(u',');
     return Money::parse(plain);
 }
+
+QString Amounts::plainEntered(const QString &text)
+{
+    if (!text.contains(u',') || !parseEntered(text))
+        return text;
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    return plain;
+}

@@ -27,4 +27,7 @@ QString displayText(const QString &text);
 // Typed or pasted text: a plain number, or one with well-placed thousands
 // separators ("1,234.50"). nullopt for anything else.
 std::optional<Money> parseEntered(QStringView text);
+// A pasted amount with separators as the plain text an entry field holds
+// ("1,234.50" -> "1234.50"); any other text unchanged.
+QString plainEntered(const QString &text);
 }

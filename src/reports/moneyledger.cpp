@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include "common/amounts.h"
 #include "reports/daterangesql.h"
 #include "store/database.h"
 #include "store/datevalue.h"
@@ -100,9 +101,9 @@ QList<qint64> MoneyLedger::searchKeys(const Database &db, LedgerAccount a, const
 }
 
 namespace {
-QString twoDecimals(const QVariant &v)
+QString shown(const QVariant &v)
 {
-    return Money::fromDouble(v.toDouble()).toTwoDecimals();
+    return Amounts::display(Money::fromDouble(v.toDouble()));
 }
 }
 
@@ -142,8 +143,8 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
                    r.summary = q.value(3).toString();
                    r.kind = q.value(4).toString();
                    r.handler = q.value(5).toString();
-                   r.amount = twoDecimals(q.value(6));
-                   r.balance = twoDecimals(q.value(7));
+                   r.amount = shown(q.value(6));
+                   r.balance = shown(q.value(7));
                    r.remark = q.value(8).toString();
                    r.reversed = q.value(9).toInt() == 1 || q.value(10).toInt() == 1;
                    byKey.insert(r.key, r);

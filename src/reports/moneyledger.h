@@ -21,8 +21,8 @@ struct LedgerRow {
     QString summary;
     QString kind;   // 收支种类
     QString handler;
-    QString amount; // 金额, two decimals
-    QString balance; // 余额, two decimals
+    QString amount; // 金额, as shown (Amounts::display)
+    QString balance; // 余额, as shown
     QString remark;
     bool reversed = false; // hr or hrfix
 };

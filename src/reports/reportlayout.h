@@ -19,7 +19,21 @@ struct ReportPiece {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ReportFont font = ReportFont::Body;
     bool red = false;
+    double pointSize = 0; // 0: the font's own size
 };
+
+// What a printout never does is hide part of a date, a number or an amount:
+// the layout measures every text, fits the columns to their content, turns
+// the page to landscape or takes smaller type when it must.
+namespace ReportMeasure {
+// Padding inside a piece, each side, in millimetres.
+inline constexpr double PaddingMm = 1.0;
+double pointSize(ReportFont kind);
+// Width of the text in millimetres at that size (0: the font's own).
+double textWidthMm(const QString &text, ReportFont kind, double pointSize = 0);
+// Whether the text fits its piece at the piece's size.
+bool fits(const ReportPiece &piece);
+}
 
 struct ReportPage {
     int number = 1;

@@ -23,8 +23,7 @@ bool PrintOutput::print(const ReportDocument &doc, QWidget *)
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     printer.setDocName(doc.title);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(doc.pageMm, QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(ReportPaint::pageLayout(doc));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

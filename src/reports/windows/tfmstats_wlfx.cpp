@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_wlfx.h"
+#include "common/amounts.h"
 #include "shell/mainsettings.h"
 #include "reports/windows/reportwidgets.h"
 
@@ -56,8 +57,8 @@ QVariant BalanceModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? r.name
-            : index.column() == 1  ? r.receivable.toTwoDecimals()
-                                   : r.payable.toTwoDecimals();
+            : index.column() == 1  ? Amounts::display(r.receivable)
+                                   : Amounts::display(r.payable);
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
@@ -219,8 +220,8 @@ bool Tfmstats_wlfx::refresh()
         totals_ = Reconciliation::totals(ctx_.db());
     });
     if (ok) {
-        receivable_->setText(QStringLiteral("应收款合计：") + totals_.receivable.toTwoDecimals());
-        payable_->setText(QStringLiteral("应付款合计：") + totals_.payable.toTwoDecimals());
+        receivable_->setText(QStringLiteral("应收款合计：") + Amounts::display(totals_.receivable));
+        payable_->setText(QStringLiteral("应付款合计：") + Amounts::display(totals_.payable));
         showRows(QString());
     }
     setEnabled(wasEnabled);

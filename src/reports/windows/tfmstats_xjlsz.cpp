@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/amounts.h"
 #include "common/dialogs.h"
 #include "reports/listreports.h"
 #include "reports/windows/ledgermodel.h"
@@ -231,7 +232,7 @@ QString Tfmstats_xjlsz::balanceText() const
 {
     Money m;
     guarded(*ctx_.dialogs, [&] { m = MoneyLedger::balance(ctx_.db(), account()); });
-    return m.toTwoDecimals();
+    return Amounts::display(m);
 }
 
 bool Tfmstats_xjlsz::refresh()
