@@ -4,6 +4,7 @@
 #include "audit/windows/auditwiring.h"
 #include "bank/windows/bankwiring.h"
 #include "closing/windows/closingwiring.h"
+#include "common/qttranslations.h"
 #include "help/windows/helpdesk.h"
 #include "maintenance/windows/maintenancewiring.h"
 #include "masterdata/windows/masterdatawiring.h"
@@ -16,6 +17,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QtTranslations::install(app);
     QIcon icon;
     for (int size : {16, 32, 48, 256})
         icon.addFile(QStringLiteral(":/icons/dunvell-%1.png").arg(size));

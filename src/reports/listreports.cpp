@@ -17,6 +17,7 @@ BandedReport ListReports::ledger(const QString &company, const QString &startTex
 {
     BandedReport r;
     r.title = company + QStringLiteral("现金流水帐");
+    r.fileName = r.title + u'_' + startText + QStringLiteral("至") + endText;
     r.pageMm = QSizeF(210, 297);
     ReportBandLine head;
     head.left = r.title;

@@ -90,6 +90,7 @@ public:
     ReportDocument run()
     {
         doc_.title = r_.title;
+        doc_.fileName = r_.fileName;
         doc_.pageMm = pageMm_;
         newPage();
         for (const ReportBandLine &l : r_.reportHeader)

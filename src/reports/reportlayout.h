@@ -46,6 +46,7 @@ struct ReportPage {
 
 struct ReportDocument {
     QString title; // also the PDF's title
+    QString fileName; // the name a saved file is offered under; the title when empty
     QSizeF pageMm{210, 297};
     QList<ReportPage> pages;
     // Every line of every page, as ReportPage::lines().
@@ -86,6 +87,7 @@ inline const QString ReportPageNumber = QStringLiteral("\u0001page\u0001");
 // line and a page footer at the bottom of every page.
 struct BandedReport {
     QString title;
+    QString fileName; // see ReportDocument
     QSizeF pageMm{210, 297};
     QMarginsF marginsMm{10, 10, 10, 10};
     double lineMm = 5.5;

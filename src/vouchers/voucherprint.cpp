@@ -119,6 +119,7 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
 
     BandedReport r;
     r.title = facts.companyName + kindTitle(v.kind);
+    r.fileName = r.title + (v.number.isEmpty() ? QString() : u'_' + v.number);
     r.pageMm = QSizeF(PageWidthMm, PageHeightMm);
     r.marginsMm = QMarginsF(s.left, s.top, s.right, s.bottom);
     r.lineMm = 5;

@@ -80,6 +80,7 @@ private slots:
         const ReportDocument doc = layoutReport(ListReports::ledger(
             QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"), QStringLiteral("2026-3-31"),
             QStringLiteral("12345.67"), ledgerRows(3)));
+        QCOMPARE(doc.fileName, QStringLiteral("顺达商行现金流水帐_2026-3-1至2026-3-31"));
         QString error;
         QVERIFY2(ReportPaint::writePdf(doc, path, &error), qPrintable(error));
         const QString text = pdfText(path);

@@ -76,7 +76,8 @@ void ReportOutput::set(PrintOutput *output)
 bool ReportOutput::savePdf(const ReportDocument &doc, Dialogs &dialogs, QWidget *parent)
 {
     QString path = current().saveFileName(parent, QStringLiteral("保存为PDF"),
-                                          safeFileName(doc.title) + QStringLiteral(".pdf"),
+                                          safeFileName(doc.fileName.isEmpty() ? doc.title : doc.fileName)
+                                              + QStringLiteral(".pdf"),
                                           QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;

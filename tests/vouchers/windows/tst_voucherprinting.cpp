@@ -117,7 +117,9 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("顺达商行收入单")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("【合计】")));
         QVERIFY(text.contains(QStringLiteral("合计金额大写：壹佰圆")));
-        QCOMPARE(out.suggestedNames, QStringList{QStringLiteral("顺达商行收入单.pdf")});
+        // The offered name carries the voucher's number.
+        QCOMPARE(out.suggestedNames.size(), 1);
+        QVERIFY2(out.suggestedNames[0].startsWith(QStringLiteral("顺达商行收入单_QT")), qPrintable(out.suggestedNames[0]));
     }
 
     void printerFails()
