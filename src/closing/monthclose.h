@@ -45,8 +45,9 @@ public:
 
     // Called once the user has confirmed, before anything is written.
     std::function<void()> onBegin;
-    // Called once per asset-statement row, to move a gauge.
-    std::function<void()> onStep;
+    // Called once per asset-statement row with the rows done and in all, to
+    // move a gauge.
+    std::function<void(int done, int total)> onStep;
     // Test hook: runs inside the transaction after every part of the close.
     std::function<void(const char *part)> afterPart;
 

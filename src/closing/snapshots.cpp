@@ -125,7 +125,7 @@ void Snapshots::buildProfitLoss(const Database &db, const QDate &start, const QD
 }
 
 void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
-                            MonthSnapshots &out, const std::function<void()> &step)
+                            MonthSnapshots &out, const std::function<void(int done, int total)> &step)
 {
     const CloseTree tree(db);
     const QList<CloseTreeNode> assets = tree.below(
@@ -176,8 +176,16 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
                    fixedMoves.insert(q.value(0).toString(), Money::fromFen(q.value(1).toLongLong()));
                });
 
+    // The asset total, the subject rows, the two liability rows, the net assets.
+    const int total = int(assets.size()) + 4;
+    int done = 0;
+    auto advance = [&] {
+        if (step)
+            step(++done, total);
+    };
     out.assets.clear();
     out.assets.append({CloseTree::topLabel(QStringLiteral("资产合计")), QString()});
+    advance();
     Money sum;
     for (const CloseTreeNode &n : assets) {
         QStringList row{CloseTree::label(n), QString()};
@@ -207,16 +215,14 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
             }
         }
         out.assets.append(row);
-        if (step)
-            step();
+        advance();
     }
     out.assets[0][1] = sum.toShortText();
     out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), payable.toShortText()});
+    advance();
     out.assets.append({CloseTree::label({29, QStringLiteral("应付款"), 1, false, -1}),
                        payable.toShortText()});
-    if (step)
-        step();
+    advance();
     out.assets.append({CloseTree::topLabel(Snapshots::NetAssets), (sum - payable).toShortText()});
-    if (step)
-        step();
+    advance();
 }

@@ -35,8 +35,9 @@ inline const QString NetAssets = QStringLiteral("净资产");
 void buildProfitLoss(const Database &db, const QDate &start, const QDate &end,
                      const QString &keptApartExpenseId, MonthSnapshots &out);
 // The asset statement; refills customer_wlz with the period's partner
-// balances on the way. step is called once per statement row. Cash and bank
-// are their balances at the end of the last day, by date.
+// balances on the way. step is called once per statement row with the rows
+// done and the rows in all. Cash and bank are their balances at the end of
+// the last day, by date.
 void buildAssets(Database &db, const QDate &start, const QDate &end, MonthSnapshots &out,
-                 const std::function<void()> &step = {});
+                 const std::function<void(int done, int total)> &step = {});
 }

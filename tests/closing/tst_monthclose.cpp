@@ -151,6 +151,7 @@ private slots:
     void oneDayPeriodAndPostingAfterTheClose();
     void emptyPeriod();
     void cashAtTheEndOfThePeriodByDate();
+    void gaugeAdvancesPerAssetRow();
     void failureLeavesBookUnchanged_data();
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
@@ -354,6 +355,24 @@ void TestMonthClose::cashAtTheEndOfThePeriodByDate()
     // 1044.5 on hand at the end of January, and the 155.5 given back.
     QCOMPARE(s.assets[2], (QStringList{QStringLiteral("      现金"), QStringLiteral("1200")}));
     QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
+}
+
+void TestMonthClose::gaugeAdvancesPerAssetRow()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    MonthClose close(db, dialogs);
+    QList<QPair<int, int>> steps;
+    close.onStep = [&](int done, int total) { steps.append({done, total}); };
+    const MonthSnapshots s = close.close(QStringLiteral("一月"), QDate(2007, 1, 1), QDate(2007, 1, 31),
+                                         QStringLiteral("57"));
+    const int rows = int(s.assets.size());
+    QCOMPARE(rows, 11);
+    QCOMPARE(steps.size(), rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(steps[i], qMakePair(i + 1, rows));
 }
 
 void TestMonthClose::failureLeavesBookUnchanged_data()

@@ -188,9 +188,10 @@ bool Tfmyuejie::startClose()
         progress_->show();
         QApplication::processEvents();
     };
-    int rows = 0;
-    close.onStep = [&] {
-        if (++rows % 8 == 0)
+    close.onStep = [this](int done, int total) {
+        gauge_->setRange(0, total);
+        gauge_->setValue(done);
+        if (done % 8 == 0 || done == total)
             QApplication::processEvents();
     };
     MonthClose::Input input{month_->currentText(), date_->text(), start_,
