@@ -12,12 +12,14 @@
 #include "reports/windows/reportwiring.h"
 #include "shell/windows/hubwiring.h"
 #include "shell/windows/program.h"
+#include "users/windows/centredwindows.h"
 #include "vouchers/windows/voucherwiring.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QtTranslations::install(app);
+    CentredWindows::install(app);
     QIcon icon;
     for (int size : {16, 32, 48, 256})
         icon.addFile(QStringLiteral(":/icons/dunvell-%1.png").arg(size));
