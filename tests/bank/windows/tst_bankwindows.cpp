@@ -183,7 +183,7 @@ private slots:
             auto &s = static_cast<Tfmyetjb &>(d);
             s.setDate(nov(30));
             QVERIFY(s.statement()->agrees());
-            QCOMPARE(s.resultText(), QStringLiteral("调节后余额相符：14287.34"));
+            QCOMPARE(s.resultText(), QStringLiteral("调节后余额相符：14,287.34"));
             QCOMPARE(s.statement()->bankInOnly.size(), 1);
             QVERIFY(s.statement()->bankOutOnly.isEmpty());
             QCOMPARE(s.statement()->bookInOnly.size(), 1);

@@ -155,9 +155,9 @@ private slots:
         QTest::addColumn<int>("account");
         QTest::addColumn<QString>("label");
         QTest::newRow("cash, book open") << "1" << 0 << "现金余额：880.00";
-        QTest::newRow("cash, not yet open") << "0" << 0 << "现金余额：1000.00";
-        QTest::newRow("bank, book open") << "1" << 1 << "银行存款余额：5000.00";
-        QTest::newRow("bank, not yet open") << "0" << 1 << "银行存款余额：4000.00";
+        QTest::newRow("cash, not yet open") << "0" << 0 << "现金余额：1,000.00";
+        QTest::newRow("bank, book open") << "1" << 1 << "银行存款余额：5,000.00";
+        QTest::newRow("bank, not yet open") << "0" << 1 << "银行存款余额：4,000.00";
     }
     void balanceFollowsTheOpening()
     {

@@ -90,7 +90,7 @@ private slots:
         Tfmstats_wlfx w(b.ctx);
         QVERIFY(w.progressSteps() >= 2);
         QCOMPARE(column(w.model(), 0), (QStringList{"大客户", "供应商"}));
-        QCOMPARE(w.receivableText(), QString("应收款合计：1000.00"));
+        QCOMPARE(w.receivableText(), QString("应收款合计：1,000.00"));
         QCOMPARE(w.payableText(), QString("应付款合计：499.99"));
         QCOMPARE(w.countText(), QString("记录总数：2"));
         // Bold at exactly the receivable limit, not a fen under the payable one.
