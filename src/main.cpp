@@ -4,7 +4,7 @@
 #include "app/auditwiring.h"
 #include "app/bankwiring.h"
 #include "app/closingwiring.h"
-#include "app/helpwiring.h"
+#include "common/qttranslations.h"
 #include "help/windows/helpdesk.h"
 #include "app/maintenancewiring.h"
 #include "app/masterdatawiring.h"
@@ -12,11 +12,15 @@
 #include "app/reportwiring.h"
 #include "app/hubwiring.h"
 #include "app/program.h"
+#include "uikit/centredwindows.h"
 #include "app/voucherwiring.h"
+#include "app/helpwiring.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QtTranslations::install(app);
+    CentredWindows::install(app);
     QIcon icon;
     for (int size : {16, 32, 48, 256})
         icon.addFile(QStringLiteral(":/icons/dunvell-%1.png").arg(size));

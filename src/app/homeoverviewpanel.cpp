@@ -1,4 +1,5 @@
 #include "app/homeoverviewpanel.h"
+#include "common/amounts.h"
 
 #include <QGridLayout>
 #include <algorithm>
@@ -23,7 +24,7 @@ const QColor BankColour(0x2e, 0x8b, 0x57);
 
 QString yuan(Money m)
 {
-    return m.toTwoDecimals() + QStringLiteral(" 元");
+    return Amounts::display(m) + QStringLiteral(" 元");
 }
 } // namespace
 

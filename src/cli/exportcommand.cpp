@@ -17,6 +17,7 @@
 #include "reportengine/reportpaint.h"
 #include "reportengine/tableexport.h"
 #include "reports/voucherlist.h"
+#include "home/mainsettings.h"
 #include "store/database.h"
 #include "store/files.h"
 #include "store/settings.h"
@@ -29,15 +30,6 @@ struct Output {
     BandedReport report;
     TableShape table;
 };
-
-QDate periodStart(Database &db)
-{
-    Settings s(db);
-    for (const char *key : {"lastjc", "opendate"})
-        if (const auto d = s.date(QString::fromLatin1(key)); d && d->isValid())
-            return *d;
-    return QDate::currentDate();
-}
 
 // Rows found by name or code; an error text when none or more than one.
 QString findPartner(Database &db, const QString &text, QString &id, QString &name)
@@ -146,7 +138,8 @@ int Cli::exportReport(const QStringList &args)
                 start = r->first;
                 end = r->second;
             } else {
-                std::tie(start, end) = MoneyLedger::defaultRange(QDate::currentDate(), periodStart(db));
+                std::tie(start, end) = MoneyLedger::openingRange(db, QDate::currentDate(),
+                                                               MainWindowState::periodStart(db, QDate::currentDate()));
                 if (p.isSet(QStringLiteral("from")))
                     start = Dates::readStored(p.value(QStringLiteral("from")));
                 if (p.isSet(QStringLiteral("to")))

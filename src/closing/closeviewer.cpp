@@ -1,7 +1,10 @@
 #include "closing/closeviewer.h"
 
 #include "closing/closetree.h"
+#include "common/amounts.h"
+#include "closing/snapshots.h"
 #include "store/database.h"
+#include "store/money.h"
 
 namespace {
 // The archives' table names are made of a ten-digit key and fixed names.
@@ -51,6 +54,15 @@ QList<QStringList> rowsOf(const QString &text, int width)
     }
     return rows;
 }
+
+// The stored texts keep their form; amounts are shown the usual way.
+void shown(QList<QStringList> &rows)
+{
+    for (QStringList &r : rows) {
+        for (qsizetype c = 1; c < r.size(); ++c)
+            r[c] = Amounts::displayText(r[c]);
+    }
+}
 } // namespace
 
 QString CloseViewer::currentYearName()
@@ -87,9 +99,38 @@ StatementTable CloseViewer::profitLoss(const Close &close, const QString &compan
     t.title = titled(company, QStringLiteral("损益表  ") + period(close));
     t.headings = {QStringLiteral("项目"), QStringLiteral("本期金额"), QStringLiteral("累计金额")};
     t.rows = rowsOf(close.profitLoss, 3);
+    shown(t.rows);
     if (!t.rows.isEmpty() && t.rows.last().value(0).startsWith(QStringLiteral("【 利润")))
         t.totals = t.rows.takeLast();
     return t;
+}
+
+namespace {
+// A close stored before the statement named its totals kept the net figure
+// under 资产合计 and left 负债合计 empty: shown in today's form, the stored
+// text itself untouched.
+void namedTotals(QList<QStringList> &rows)
+{
+    const QString net = CloseTree::topLabel(Snapshots::NetAssets);
+    const QString liabilities = CloseTree::topLabel(QStringLiteral("负债合计"));
+    if (rows.isEmpty() || rows.last().value(0) == net)
+        return;
+    qsizetype liabilityRow = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].value(0) == liabilities)
+            liabilityRow = i;
+    }
+    if (liabilityRow < 0 || !rows[liabilityRow].value(1).isEmpty())
+        return;
+    Money payable;
+    for (qsizetype i = liabilityRow + 1; i < rows.size(); ++i)
+        payable += Money::parse(rows[i].value(1)).value_or(Money());
+    const QString storedNet = rows.first().value(1);
+    const Money netAmount = Money::parse(storedNet).value_or(Money());
+    rows.first()[1] = (netAmount + payable).toShortText();
+    rows[liabilityRow][1] = payable.toShortText();
+    rows.append({net, storedNet});
+}
 }
 
 StatementTable CloseViewer::assets(const Close &close, const QString &company)
@@ -98,8 +139,10 @@ StatementTable CloseViewer::assets(const Close &close, const QString &company)
     t.title = titled(company, QStringLiteral("资产表  ") + period(close));
     t.headings = {QStringLiteral("项目"), QStringLiteral("金额")};
     t.rows = rowsOf(close.assets, 2);
-    if (!t.rows.isEmpty())
-        t.totals = {QStringLiteral("资产合计（减负债）"), t.rows.first().value(1)};
+    namedTotals(t.rows);
+    shown(t.rows);
+    if (!t.rows.isEmpty() && t.rows.last().value(0) == CloseTree::topLabel(Snapshots::NetAssets))
+        t.totals = t.rows.takeLast();
     return t;
 }
 

@@ -38,7 +38,8 @@ QList<Close> closes(const Database &db, const Year &year);
 
 // "损益表": 项目, 本期金额, 累计金额; the profit line is the totals line.
 StatementTable profitLoss(const Close &close, const QString &company = QString());
-// "资产表": 项目, 金额; the asset total is repeated as the totals line.
+// "资产表": 项目, 金额; 资产合计 and 负债合计 under their names, 净资产
+// as the totals line, for closes stored either way.
 StatementTable assets(const Close &close, const QString &company = QString());
 // For printing and export: the item column as text, the others as amounts.
 TableShape shapeOf(const StatementTable &table);

@@ -2,6 +2,7 @@
 
 #include "audit/audit.h"
 
+#include "closing/closestash.h"
 #include "closing/salesstats.h"
 #include "store/dates.h"
 #include "common/dialogs.h"
@@ -11,16 +12,7 @@
 
 QDate MonthClose::periodStart(const Database &db, const QDate &today)
 {
-    const QDate start = MainWindowState::periodStart(db, today);
-    if (Settings(const_cast<Database &>(db)).date(QStringLiteral("lastjc")))
-        return start;
-    // Before the first close the period reaches back to the earliest voucher:
-    // opendate is the day of the first posting, which may carry an earlier date.
-    const Row first = db.selectOne(QStringLiteral("select min(datevalue(日期)) as d from customer_lc"));
-    if (first.value(QStringLiteral("d")).isNull())
-        return start;
-    const QDate earliest = QDate(1899, 12, 30).addDays(first.integer(QStringLiteral("d")));
-    return earliest < start ? earliest : start;
+    return MainWindowState::periodStart(db, today);
 }
 
 QDate MonthClose::readDate(const QString &text)
@@ -80,6 +72,7 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
     db_.transaction([&] {
         Settings settings(db_);
         const qint64 count = settings.integer(QStringLiteral("jccount"));
+        CloseStash::keep(db_);
         Snapshots::buildProfitLoss(db_, start, end, keptApartExpenseId, snapshots);
         part("profitloss");
         Snapshots::buildAssets(db_, start, end, snapshots, onStep);
@@ -99,6 +92,7 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
         db_.exec(QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate,xsybbtablename) "
                                 "values(?,?,?,?)"),
                  {name, startText, endText, SalesStats::tableName(start, end)});
+        CloseStash::attach(db_, db_.lastInsertId());
         part("list");
         Audit::record(db_, Audit::Kind::MonthClose, name, startText + QStringLiteral(" 至 ") + endText
                           + QStringLiteral("，下一期间从 ") + Dates::toText(end.addDays(1)) + QStringLiteral(" 开始"));

@@ -45,9 +45,10 @@ public:
 
     // Called once the user has confirmed, before anything is written.
     std::function<void()> onBegin;
-    // Called once per asset-statement row, inside the transaction: it must
-    // neither wait nor process events.
-    std::function<void()> onStep;
+    // Called once per asset-statement row with the rows done and in all,
+    // inside the transaction: it may move a gauge, but must neither wait nor
+    // process events.
+    std::function<void(int done, int total)> onStep;
     // Test hook: runs inside the transaction after every part of the close.
     std::function<void(const char *part)> afterPart;
 

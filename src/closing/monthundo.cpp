@@ -2,6 +2,7 @@
 
 #include "audit/audit.h"
 
+#include "closing/closestash.h"
 #include "closing/salesstats.h"
 #include "store/dates.h"
 #include "common/dialogs.h"
@@ -50,20 +51,24 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
         if (close.table.startsWith(QStringLiteral("customer_yjxsybb_")))
             db.execScript(QStringLiteral("drop table if exists ") + SalesStats::quoted(close.table));
 
-        // The work table goes back to the previous close's figures.
-        db.exec(QStringLiteral("delete from customer_stats_xsybb"));
-        const auto previous = latest(db);
-        if (previous && db.tables().contains(previous->table))
-            db.execScript(QStringLiteral("insert into customer_stats_xsybb select * from ")
-                          + SalesStats::quoted(previous->table));
-
-        // Only the closes write lastjc (and the rebuild empties it): with no
-        // close left in the list and no year-end close, it was empty.
-        const bool firstEver = !previous
-            && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull();
-        settings.set(QStringLiteral("lastjc"), firstEver ? QString() : Dates::toText(start));
-        const qint64 count = settings.integer(QStringLiteral("jccount"));
-        settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));
+        // The partner balances, the sales work table and the period settings
+        // as the close found them.
+        if (!CloseStash::restore(db, close.key)) {
+            // A close made before closes kept them: the previous close's
+            // figures, as near as can be told.
+            db.exec(QStringLiteral("delete from customer_stats_xsybb"));
+            const auto previous = latest(db);
+            if (previous && db.tables().contains(previous->table))
+                db.execScript(QStringLiteral("insert into customer_stats_xsybb select * from ")
+                              + SalesStats::quoted(previous->table));
+            // Only the closes write lastjc (and the rebuild empties it): with
+            // no close left in the list and no year-end close, it was empty.
+            const bool firstEver = !previous
+                && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull();
+            settings.set(QStringLiteral("lastjc"), firstEver ? QStringLiteral("") : Dates::toText(start));
+            const qint64 count = settings.integer(QStringLiteral("jccount"));
+            settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));
+        }
         Audit::record(db, Audit::Kind::MonthClose, close.name,
                       QStringLiteral("撤消月结 ") + close.startText + QStringLiteral(" 至 ") + close.endText);
     });

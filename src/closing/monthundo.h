@@ -8,8 +8,9 @@ class Database;
 class Dialogs;
 
 // Takes back the latest month-end close. A close changes no journal row, so
-// removing what it recorded restores the book exactly: its list row, its
-// snapshot row, its sales-statistics table, lastjc, jccount and the period.
+// removing what it recorded and putting back what it overwrote (kept by
+// CloseStash) restores the book exactly: its list row, its snapshot row, its
+// sales-statistics table, the partner balances, lastjc, jccount and the period.
 namespace MonthUndo {
 struct Latest {
     qint64 key = 0; // 编号

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "closing/closetree.h"
+#include "reports/moneyledger.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "store/money.h"
@@ -68,37 +69,20 @@ Money subjectRows(const QList<CloseTreeNode> &nodes, const QHash<QString, Money>
     return total;
 }
 
-QString amountText(const Row &row, const QString &column)
-{
-    return row.value(column).isNull() ? QString() : row.money(column).toShortText();
-}
-
-// The balance of cash or bank at the end of the period.
+// Cash or bank at the end of the period, by date; the opening amount as
+// stored while the book is not opened.
 struct MoneyRow {
     QString text;
     Money amount;
 };
-MoneyRow accountBalance(const Database &db, const QString &journal, const QString &openingKey,
-                        const QString &runningKey, bool booksOpen, const QDate &start,
-                        const QDate &end)
+MoneyRow accountBalance(const Database &db, LedgerAccount account, const QString &openingKey,
+                        bool booksOpen, const QDate &end)
 {
-    Settings settings(const_cast<Database &>(db));
     if (!booksOpen) {
-        const QString text = settings.text(openingKey).trimmed();
+        const QString text = Settings(const_cast<Database &>(db)).text(openingKey).trimmed();
         return {text, Money::parse(text).value_or(Money())};
     }
-    const Row last = db.selectOne(QStringLiteral("select 余额 from ") + journal
-                                      + QStringLiteral(" where (datevalue(录入时间) between ? and ?) "
-                                                       "order by 帐款编号 desc limit 1"),
-                                  {dateSerial(start), dateSerial(end)});
-    if (!last.isNull())
-        return {amountText(last, QStringLiteral("余额")), last.money(QStringLiteral("余额"))};
-    // No movement in the period: the balance carried through it, that is the
-    // running balance less what moved after the period.
-    const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
-                                       + journal + QStringLiteral(" where datevalue(录入时间) > ?"),
-                                   {dateSerial(end)});
-    const Money balance = settings.money(runningKey) - Money::fromFen(later.integer(QStringLiteral("s")));
+    const Money balance = MoneyLedger::balanceAt(db, account, end);
     return {balance.toShortText(), balance};
 }
 
@@ -141,7 +125,7 @@ void Snapshots::buildProfitLoss(const Database &db, const QDate &start, const QD
 }
 
 void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
-                            MonthSnapshots &out, const std::function<void()> &step)
+                            MonthSnapshots &out, const std::function<void(int done, int total)> &step)
 {
     const CloseTree tree(db);
     const QList<CloseTreeNode> assets = tree.below(
@@ -192,8 +176,16 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
                    fixedMoves.insert(q.value(0).toString(), Money::fromFen(q.value(1).toLongLong()));
                });
 
+    // The asset total, the subject rows, the two liability rows, the net assets.
+    const int total = int(assets.size()) + 4;
+    int done = 0;
+    auto advance = [&] {
+        if (step)
+            step(++done, total);
+    };
     out.assets.clear();
     out.assets.append({CloseTree::topLabel(QStringLiteral("资产合计")), QString()});
+    advance();
     Money sum;
     for (const CloseTreeNode &n : assets) {
         QStringList row{CloseTree::label(n), QString()};
@@ -208,11 +200,8 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
             }
         } else if (n.id == 24 || n.id == 25) {
             const MoneyRow b = n.id == 24
-                ? accountBalance(db, QStringLiteral("customer_lsz_xj"), QStringLiteral("initcash"),
-                                 QStringLiteral("yecash"), booksOpen, start, end)
-                : accountBalance(db, QStringLiteral("customer_lsz_bank"),
-                                 QStringLiteral("initbankmoney"), QStringLiteral("bankmoney"),
-                                 booksOpen, start, end);
+                ? accountBalance(db, LedgerAccount::Cash, QStringLiteral("initcash"), booksOpen, end)
+                : accountBalance(db, LedgerAccount::Bank, QStringLiteral("initbankmoney"), booksOpen, end);
             row[1] = b.text;
             sum += b.amount;
         } else if (n.id == 27) {
@@ -226,13 +215,14 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
             }
         }
         out.assets.append(row);
-        if (step)
-            step();
+        advance();
     }
-    out.assets[0][1] = (sum - payable).toShortText();
-    out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), QString()});
+    out.assets[0][1] = sum.toShortText();
+    out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), payable.toShortText()});
+    advance();
     out.assets.append({CloseTree::label({29, QStringLiteral("应付款"), 1, false, -1}),
                        payable.toShortText()});
-    if (step)
-        step();
+    advance();
+    out.assets.append({CloseTree::topLabel(Snapshots::NetAssets), (sum - payable).toShortText()});
+    advance();
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include "closing/closestash.h"
 #include "closing/monthclose.h"
 #include "closing/salesstats.h"
 #include "store/dates.h"
@@ -203,6 +204,7 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
             archiveTable(QLatin1String(t));
         for (const char *t : {"customer_yjbackup", "customer_yjlist"})
             archiveTable(QLatin1String(t));
+        CloseStash::clear(db);
 
         Settings settings(db);
         settings.setDate(QStringLiteral("lastjc"), end.addDays(1));

@@ -93,3 +93,61 @@ QString Amounts::twoDecimalCutText(const QString &text)
         return text;
     return text.left(dot + 3);
 }
+
+QString Amounts::display(Money amount)
+{
+    const QString plain = amount.abs().toTwoDecimals();
+    const qsizetype dot = plain.indexOf(u'.');
+    QString out = plain.mid(dot);
+    for (qsizetype i = dot; i > 0; i -= 3) {
+        const qsizetype from = std::max<qsizetype>(0, i - 3);
+        out.prepend(plain.mid(from, i - from));
+        if (from > 0)
+            out.prepend(u',');
+    }
+    return amount.isNegative() ? u'-' + out : out;
+}
+
+QString Amounts::displayText(const QString &text)
+{
+    const auto m = parseEntered(text);
+    return m ? display(*m) : text;
+}
+
+std::optional<Money> Amounts::parseEntered(QStringView text)
+{
+    const QString t = text.trimmed().toString();
+    if (!t.contains(u','))
+        return Money::parse(t);
+    // Separators only between groups of three digits of the whole part.
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0 && t.indexOf(u',', dot) >= 0)
+        return std::nullopt;
+    const QString whole = dot < 0 ? t : t.left(dot);
+    const QString digits = whole.startsWith(u'-') || whole.startsWith(u'+') ? whole.mid(1) : whole;
+    const QStringList groups = digits.split(u',');
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+        return std::nullopt;
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3)
+            return std::nullopt;
+    }
+    for (const QString &g : groups) {
+        for (QChar c : g) {
+            if (!c.isDigit() || c.unicode() > '9')
+                return std::nullopt;
+        }
+    }
+    QString plain = t;
+    plain.remove(u',');
+    return Money::parse(plain);
+}
+
+QString Amounts::plainEntered(const QString &text)
+{
+    if (!text.contains(u',') || !parseEntered(text))
+        return text;
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    return plain;
+}

@@ -47,9 +47,15 @@ QDate MainWindowState::periodStart(const Database &db, const QDate &today)
     const Settings s = settingsOf(db);
     if (const auto d = s.date(QStringLiteral("lastjc")))
         return *d;
-    if (const auto d = s.date(QStringLiteral("opendate")))
-        return *d;
-    return today;
+    const auto open = s.date(QStringLiteral("opendate"));
+    const QDate start = open ? *open : today;
+    // Before the first close the period reaches back to the earliest voucher:
+    // opendate is the day of the first posting, which may carry an earlier date.
+    const Row first = db.selectOne(QStringLiteral("select min(datevalue(日期)) as d from customer_lc"));
+    if (first.value(QStringLiteral("d")).isNull())
+        return start;
+    const QDate earliest = QDate(1899, 12, 30).addDays(first.integer(QStringLiteral("d")));
+    return earliest < start ? earliest : start;
 }
 
 void MainWindowState::store(Database &db, bool maximised)

@@ -26,7 +26,9 @@ struct MainSettings {
 };
 
 namespace MainWindowState {
-// lastjc, else opendate (whatever separator they were written with), else today.
+// The first day of the open period, the one rule for the closes and the
+// reports: lastjc; before the first close opendate (whatever separator it was
+// written with), else today, or the earliest voucher's date when earlier.
 QDate periodStart(const Database &db, const QDate &today);
 // Stores winstate "1"/"0". The row is added when the book lacks it, so that
 // the state the user left is kept.

@@ -1,8 +1,42 @@
 #include "reportengine/reportlayout.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "reportengine/reportpaint.h"
+
+double ReportMeasure::pointSize(ReportFont kind)
+{
+    return kind == ReportFont::Title ? 12 : 9;
+}
+
+double ReportMeasure::textWidthMm(const QString &text, ReportFont kind, double pointSize)
+{
+    const double pt = pointSize > 0 ? pointSize : ReportMeasure::pointSize(kind);
+    const double emMm = pt * 25.4 / 72;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Without fonts to ask: wide characters one em, the rest a generous
+        // two thirds of one.
+        double ems = 0;
+        for (QChar c : text)
+            ems += c.unicode() >= 0x1100 ? 1.0 : 0.66;
+        return ems * emMm * (kind == ReportFont::Body ? 1.0 : 1.05);
+    }
+    // Measured large and scaled, so that hinting at small sizes does not count.
+    constexpr int Pixels = 200;
+    QFont f = ReportPaint::font(kind);
+    f.setPixelSize(Pixels);
+    return QFontMetricsF(f).horizontalAdvance(text) / Pixels * emMm;
+}
+
+bool ReportMeasure::fits(const ReportPiece &piece)
+{
+    return textWidthMm(piece.text, piece.font, piece.pointSize)
+        <= piece.rect.width() - 2 * PaddingMm + 1e-6;
+}
 
 ReportBandLine ReportBandLine::rule()
 {
@@ -46,26 +80,18 @@ class Pager {
 public:
     explicit Pager(const BandedReport &r) : r_(r)
     {
+        pageMm_ = r.pageMm;
+        fitColumns();
         left_ = r.marginsMm.left();
-        width_ = std::max(1.0, r.pageMm.width() - r.marginsMm.left() - r.marginsMm.right());
         top_ = r.marginsMm.top();
-        bottom_ = r.pageMm.height() - r.marginsMm.bottom();
-        double total = 0;
-        for (const ReportColumn &c : r.columns)
-            total += std::max(0.0, c.width);
-        double x = left_;
-        for (const ReportColumn &c : r.columns) {
-            const double w = total > 0 ? width_ * std::max(0.0, c.width) / total : 0;
-            columnX_ << x;
-            columnW_ << w;
-            x += w;
-        }
+        bottom_ = pageMm_.height() - r.marginsMm.bottom();
     }
 
     ReportDocument run()
     {
         doc_.title = r_.title;
-        doc_.pageMm = r_.pageMm;
+        doc_.fileName = r_.fileName;
+        doc_.pageMm = pageMm_;
         newPage();
         for (const ReportBandLine &l : r_.reportHeader)
             placeBand(l);
@@ -91,6 +117,82 @@ public:
     }
 
 private:
+    double printable(const QSizeF &page) const
+    {
+        return std::max(1.0, page.width() - r_.marginsMm.left() - r_.marginsMm.right());
+    }
+
+    // Each column at least as wide as its widest text, the rest shared by the
+    // relative widths. Too wide for the page: landscape, then smaller type.
+    void fitColumns()
+    {
+        const int n = int(r_.columns.size());
+        QList<double> need(n, 0.0);
+        for (int i = 0; i < n; ++i) {
+            need[i] = ReportMeasure::textWidthMm(r_.columns[i].heading, ReportFont::Bold);
+            for (const ReportRow &row : r_.rows) {
+                if (i < row.cells.size() && !row.cells[i].isEmpty())
+                    need[i] = std::max(need[i], ReportMeasure::textWidthMm(
+                                                    row.cells[i], row.bold ? ReportFont::Bold : ReportFont::Body));
+            }
+            need[i] += 2 * ReportMeasure::PaddingMm;
+        }
+        double needed = 0;
+        for (double w : need)
+            needed += w;
+        width_ = printable(pageMm_);
+        if (needed > width_ + 1e-6 && pageMm_.width() < pageMm_.height()
+            && printable(pageMm_.transposed()) > width_) {
+            pageMm_.transpose();
+            width_ = printable(pageMm_);
+        }
+        double scale = 1;
+        if (needed > width_ + 1e-6) {
+            // Padding does not shrink with the type.
+            const double pad = 2 * ReportMeasure::PaddingMm * n;
+            scale = std::max(0.05, (width_ - pad) / std::max(1e-6, needed - pad));
+            for (double &w : need)
+                w = (w - 2 * ReportMeasure::PaddingMm) * scale + 2 * ReportMeasure::PaddingMm;
+            needed = width_;
+        }
+        tableScale_ = scale;
+        double total = 0;
+        for (const ReportColumn &c : r_.columns)
+            total += std::max(0.0, c.width);
+        // The proportional widths where they hold their texts; otherwise the
+        // needs, with what is left shared by the relative widths.
+        QList<double> widths(n, 0.0);
+        bool proportionalFits = scale == 1;
+        for (int i = 0; i < n; ++i) {
+            widths[i] = total > 0 ? width_ * std::max(0.0, r_.columns[i].width) / total : 0;
+            proportionalFits = proportionalFits && widths[i] + 1e-6 >= need[i];
+        }
+        if (!proportionalFits) {
+            const double spare = std::max(0.0, width_ - needed);
+            for (int i = 0; i < n; ++i)
+                widths[i] = need[i] + (total > 0 ? spare * std::max(0.0, r_.columns[i].width) / total : spare / n);
+        }
+        double x = r_.marginsMm.left();
+        for (int i = 0; i < n; ++i) {
+            columnX_ << x;
+            columnW_ << widths[i];
+            x += widths[i];
+        }
+    }
+
+    double tableSize(ReportFont kind) const
+    {
+        return tableScale_ == 1 ? 0 : ReportMeasure::pointSize(kind) * tableScale_;
+    }
+
+    // A band text wider than the page takes smaller type rather than be cut.
+    double bandSize(const QString &text, ReportFont kind) const
+    {
+        const double room = width_ - 2 * ReportMeasure::PaddingMm;
+        const double w = ReportMeasure::textWidthMm(text, kind);
+        return w <= room ? 0 : ReportMeasure::pointSize(kind) * room / w * 0.999;
+    }
+
     double heightOf(const ReportBandLine &l) const
     {
         if (l.ruleOnly)
@@ -149,7 +251,8 @@ private:
         auto add = [&](const QString &text, Qt::Alignment a) {
             if (text.isEmpty())
                 return;
-            page_.pieces << ReportPiece{rect, withPage(text), a | Qt::AlignVCenter, l.font, false};
+            const QString shown = withPage(text);
+            page_.pieces << ReportPiece{rect, shown, a | Qt::AlignVCenter, l.font, false, bandSize(shown, l.font)};
         };
         add(l.left, Qt::AlignLeft);
         add(l.center, Qt::AlignHCenter);
@@ -163,7 +266,8 @@ private:
         for (int i = 0; i < r_.columns.size(); ++i) {
             const ReportColumn &c = r_.columns[i];
             page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm), c.heading,
-                                        c.align | Qt::AlignVCenter, ReportFont::Bold, false};
+                                        c.align | Qt::AlignVCenter, ReportFont::Bold, false,
+                                        tableSize(ReportFont::Bold)};
         }
         y_ += r_.lineMm;
         if (r_.headingRuleBelow)
@@ -174,9 +278,9 @@ private:
     {
         for (int i = 0; i < r_.columns.size(); ++i) {
             const QString text = i < row.cells.size() ? row.cells[i] : QString();
+            const ReportFont font = row.bold ? ReportFont::Bold : ReportFont::Body;
             page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm), text,
-                                        r_.columns[i].align | Qt::AlignVCenter,
-                                        row.bold ? ReportFont::Bold : ReportFont::Body, row.red};
+                                        r_.columns[i].align | Qt::AlignVCenter, font, row.red, tableSize(font)};
         }
         y_ += r_.lineMm;
         if (row.ruleBelow)
@@ -186,7 +290,9 @@ private:
     const BandedReport &r_;
     ReportDocument doc_;
     ReportPage page_;
+    QSizeF pageMm_;
     QList<double> columnX_, columnW_;
+    double tableScale_ = 1;
     double left_ = 0, width_ = 0, top_ = 0, bottom_ = 0, y_ = 0, freshY_ = 0;
 };
 

@@ -19,7 +19,21 @@ struct ReportPiece {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     ReportFont font = ReportFont::Body;
     bool red = false;
+    double pointSize = 0; // 0: the font's own size
 };
+
+// What a printout never does is hide part of a date, a number or an amount:
+// the layout measures every text, fits the columns to their content, turns
+// the page to landscape or takes smaller type when it must.
+namespace ReportMeasure {
+// Padding inside a piece, each side, in millimetres.
+inline constexpr double PaddingMm = 1.0;
+double pointSize(ReportFont kind);
+// Width of the text in millimetres at that size (0: the font's own).
+double textWidthMm(const QString &text, ReportFont kind, double pointSize = 0);
+// Whether the text fits its piece at the piece's size.
+bool fits(const ReportPiece &piece);
+}
 
 struct ReportPage {
     int number = 1;
@@ -32,6 +46,7 @@ struct ReportPage {
 
 struct ReportDocument {
     QString title; // also the PDF's title
+    QString fileName; // the name a saved file is offered under; the title when empty
     QSizeF pageMm{210, 297};
     QList<ReportPage> pages;
     // Every line of every page, as ReportPage::lines().
@@ -72,6 +87,7 @@ inline const QString ReportPageNumber = QStringLiteral("\u0001page\u0001");
 // line and a page footer at the bottom of every page.
 struct BandedReport {
     QString title;
+    QString fileName; // see ReportDocument
     QSizeF pageMm{210, 297};
     QMarginsF marginsMm{10, 10, 10, 10};
     double lineMm = 5.5;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,7 +15,7 @@ QFont ReportPaint::font(ReportFont kind)
     QFont f;
     f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSizeF(kind == ReportFont::Title ? 12 : 9);
+    f.setPointSizeF(ReportMeasure::pointSize(kind));
     f.setBold(kind != ReportFont::Body);
     return f;
 }
@@ -35,13 +36,30 @@ void ReportPaint::paintPage(QPainter &painter, const ReportPage &page, double do
         if (p.text.isEmpty())
             continue;
         QFont f = font(p.font);
+        if (p.pointSize > 0)
+            f.setPointSizeF(p.pointSize);
         painter.setFont(f);
         painter.setPen(p.red ? Qt::red : Qt::black);
-        const QRectF r = px(p.rect).adjusted(1.0 * dotsPerMm, 0, -1.0 * dotsPerMm, 0);
-        const QString text = painter.fontMetrics().elidedText(p.text, Qt::ElideRight, int(r.width()));
-        painter.drawText(r, int(p.align) | Qt::TextSingleLine, text);
+        const double pad = ReportMeasure::PaddingMm * dotsPerMm;
+        const QRectF r = px(p.rect).adjusted(pad, 0, -pad, 0);
+        // Never cut: a device whose glyphs run wider than measured gets the
+        // text a little smaller.
+        const double wide = QFontMetricsF(f, painter.device()).horizontalAdvance(p.text);
+        if (wide > r.width() && wide > 0) {
+            f.setPointSizeF(f.pointSizeF() * r.width() / wide * 0.98);
+            painter.setFont(f);
+        }
+        painter.drawText(r, int(p.align) | Qt::TextSingleLine, p.text);
     }
     painter.restore();
+}
+
+QPageLayout ReportPaint::pageLayout(const ReportDocument &doc)
+{
+    const bool landscape = doc.pageMm.width() > doc.pageMm.height();
+    const QSizeF portrait = landscape ? doc.pageMm.transposed() : doc.pageMm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 bool ReportPaint::writePdf(const ReportDocument &doc, const QString &path, QString *error)
@@ -59,8 +77,7 @@ bool ReportPaint::writePdf(const ReportDocument &doc, const QString &path, QStri
     writer.setTitle(doc.title);
     writer.setCreator(QStringLiteral("Dunvell流水帐"));
     writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(doc.pageMm, QPageSize::Millimeter),
-                                     QPageLayout::Portrait, QMarginsF()));
+    writer.setPageLayout(ReportPaint::pageLayout(doc));
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)

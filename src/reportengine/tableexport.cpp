@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <xlsxwriter.h>
 
+#include "common/amounts.h"
 #include "store/datevalue.h"
 #include "store/money.h"
 #include "store/openbooks.h"
@@ -14,9 +15,10 @@ QString TableExport::csvField(const QString &text)
     bool quote = false;
     for (QChar c : text)
         quote = quote || special.contains(c);
-    // A leading = + - @ would make a spreadsheet run the cell as a formula.
+    // A leading = + - @ (or a tab or carriage return before one) would make a
+    // spreadsheet run the cell as a formula.
     QString t = text;
-    if (!t.isEmpty() && QStringLiteral("=+@").contains(t.front()))
+    if (!t.isEmpty() && QStringLiteral("=+-@\t\r").contains(t.front()))
         t.prepend(u'\'');
     if (!quote)
         return t;
@@ -29,7 +31,7 @@ namespace {
 QString csvCell(const TableShape &t, int column, const QString &text)
 {
     if (t.kindOf(column) == TableShape::Kind::Money) {
-        if (const auto m = Money::parse(text))
+        if (const auto m = Amounts::parseEntered(text))
             return m->toTwoDecimals();
     }
     return TableExport::csvField(text);
@@ -100,14 +102,14 @@ bool TableExport::writeXlsx(const TableShape &t, const QString &path, QString *e
     format_set_bold(headFmt);
     format_set_bottom(headFmt, LXW_BORDER_THIN);
     lxw_format *moneyFmt = workbook_add_format(wb);
-    format_set_num_format(moneyFmt, "0.00");
+    format_set_num_format(moneyFmt, "#,##0.00");
     lxw_format *dateFmt = workbook_add_format(wb);
     format_set_num_format(dateFmt, "yyyy-m-d");
     lxw_format *totalFmt = workbook_add_format(wb);
     format_set_bold(totalFmt);
     lxw_format *totalMoneyFmt = workbook_add_format(wb);
     format_set_bold(totalMoneyFmt);
-    format_set_num_format(totalMoneyFmt, "0.00");
+    format_set_num_format(totalMoneyFmt, "#,##0.00");
 
     lxw_row_t row = 0;
     if (!t.title.isEmpty()) {
@@ -128,7 +130,7 @@ bool TableExport::writeXlsx(const TableShape &t, const QString &path, QString *e
                 continue;
             const TableShape::Kind kind = t.kindOf(c);
             if (kind == TableShape::Kind::Money) {
-                if (const auto m = Money::parse(text)) {
+                if (const auto m = Amounts::parseEntered(text)) {
                     worksheet_write_number(ws, row, lxw_col_t(c), m->toDouble(),
                                            total ? totalMoneyFmt : moneyFmt);
                     continue;

@@ -22,8 +22,9 @@ struct TableShape {
 namespace TableExport {
 // CSV in UTF-8 with a byte order mark, so that a spreadsheet reads the
 // Chinese texts right: the title, the headings, the rows, the totals.
+// Amounts are plain numbers ("1234567.80"), whatever separators they showed.
 bool writeCsv(const TableShape &table, const QString &path, QString *error = nullptr);
-// A real .xlsx workbook: amounts as numbers shown with two decimals, dates
+// A real .xlsx workbook: amounts as numbers shown as "#,##0.00", dates
 // as dates, the title above and the totals below the table.
 bool writeXlsx(const TableShape &table, const QString &path, QString *error = nullptr);
 // By the file's extension: ".xlsx" gives a workbook, anything else CSV.

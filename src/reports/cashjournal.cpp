@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
+#include "common/amounts.h"
 #include "reports/daterangesql.h"
+#include "reports/moneyledger.h"
 #include "store/database.h"
 
 namespace {
@@ -152,9 +154,18 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
             db.exec(QStringLiteral("insert into customer_tmp_prtxjrj(kjkm,je) values(?,?)"),
                     {l.label, l.amount});
     });
+    day.onHand = MoneyLedger::balanceAt(db, LedgerAccount::Cash, end);
     if (progress)
         progress(4, 4);
     return day;
+}
+
+QStringList CashJournal::summaryTexts(const CashDay &day)
+{
+    return {QStringLiteral("收入合计:") + Amounts::display(day.receipts),
+            QStringLiteral("支出合计:") + Amounts::display(day.payments),
+            QStringLiteral("收支差额:") + Amounts::display(day.difference()),
+            QStringLiteral("现金余额:") + Amounts::display(day.onHand)};
 }
 
 QList<CashLine> CashJournal::lines(const CashDay &day)
@@ -212,12 +223,11 @@ BandedReport CashJournal::report(const QString &title, const CashDay &day, const
     head.center = title;
     head.font = ReportFont::Title;
     ReportBandLine sums;
-    sums.left = QStringLiteral("现金收入:") + day.receipts.toShortText() + QStringLiteral("    现金支出:")
-        + day.payments.toShortText() + QStringLiteral("    余额:") + day.difference().toShortText();
+    sums.left = summaryTexts(day).join(QStringLiteral("    "));
     r.pageHeader << head << sums;
     r.columns = {{QStringLiteral("收支科目"), 120, Qt::AlignLeft}, {QStringLiteral("金额"), 70, Qt::AlignRight}};
     for (const CashLine &l : lines) {
-        ReportRow row{{l.label, l.amount}};
+        ReportRow row{{l.label, Amounts::displayText(l.amount)}};
         row.bold = l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading;
         r.rows << row;
     }
@@ -238,6 +248,7 @@ TableShape CashJournal::table(const QString &title, const CashDay &day, const QL
         t.rows << QStringList{l.label, l.amount};
     t.totals << QStringList{QStringLiteral("收入合计"), day.receipts.toTwoDecimals()}
              << QStringList{QStringLiteral("支出合计"), day.payments.toTwoDecimals()}
-             << QStringList{QStringLiteral("现金"), day.difference().toTwoDecimals()};
+             << QStringList{QStringLiteral("收支差额"), day.difference().toTwoDecimals()}
+             << QStringList{QStringLiteral("现金余额"), day.onHand.toTwoDecimals()};
     return t;
 }

@@ -24,7 +24,8 @@ struct CashGroup {
 struct CashDay {
     Money receipts; // money in
     Money payments; // money out, absolute
-    Money difference() const { return receipts - payments; }
+    Money difference() const { return receipts - payments; } // net movement
+    Money onHand; // cash on hand at the end of the last day, all handlers
     QList<CashGroup> income, expense;
 };
 
@@ -54,6 +55,9 @@ CashDay refresh(Database &db, const QDate &start, const QDate &end, const QStrin
                 const QSet<QString> &incomeIds, const QSet<QString> &expenseIds,
                 const Progress &progress = {});
 QList<CashLine> lines(const CashDay &day);
+// "收入合计:", "支出合计:", "收支差额:" (the net movement) and "现金余额:"
+// (cash on hand at the end of the range), amounts as shown.
+QStringList summaryTexts(const CashDay &day);
 
 // The distinct 单据编号 behind a group of the latest refresh, first met
 // first, read back from the work table when asked for.

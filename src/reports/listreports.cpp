@@ -1,4 +1,5 @@
 #include "reports/listreports.h"
+#include "common/amounts.h"
 
 namespace {
 ReportBandLine pageNumberFooter(const QString &left)
@@ -16,6 +17,7 @@ BandedReport ListReports::ledger(const QString &company, const QString &startTex
 {
     BandedReport r;
     r.title = company + QStringLiteral("现金流水帐");
+    r.fileName = r.title + u'_' + startText + QStringLiteral("至") + endText;
     r.pageMm = QSizeF(210, 297);
     ReportBandLine head;
     head.left = r.title;
@@ -85,7 +87,7 @@ TableShape ListReports::voucherDetailTable(const QString &title, const QList<Det
     for (const DetailRow &d : rows) {
         t.rows << QStringList{d.date, d.number, d.summary, d.amount};
         if (!d.reversed)
-            sum += Money::parse(d.amount).value_or(Money());
+            sum += Amounts::parseEntered(d.amount).value_or(Money());
     }
     t.totals << QStringList{QStringLiteral("记录总数：") + QString::number(rows.size()), QString(),
                             QStringLiteral("合计"), sum.toTwoDecimals()};

@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include "common/amounts.h"
 #include "vouchers/bankaccounts.h"
 #include "reports/daterangesql.h"
 #include "store/database.h"
@@ -115,9 +116,9 @@ QList<qint64> MoneyLedger::searchKeys(const Database &db, LedgerAccount a, const
 }
 
 namespace {
-QString twoDecimals(const QVariant &v)
+QString shown(const QVariant &v)
 {
-    return Money::fromDouble(v.toDouble()).toTwoDecimals();
+    return Amounts::display(Money::fromDouble(v.toDouble()));
 }
 }
 
@@ -158,8 +159,8 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
                    r.summary = q.value(3).toString();
                    r.kind = q.value(4).toString();
                    r.handler = q.value(5).toString();
-                   r.amount = twoDecimals(q.value(6));
-                   r.balance = twoDecimals(q.value(7));
+                   r.amount = shown(q.value(6));
+                   r.balance = shown(q.value(7));
                    r.remark = q.value(8).toString();
                    r.reversed = q.value(9).toInt() == 1 || q.value(10).toInt() == 1;
                    byKey.insert(r.key, r);
@@ -178,6 +179,14 @@ Money MoneyLedger::balance(const Database &db, LedgerAccount a, std::optional<in
     if (a == LedgerAccount::Cash)
         return s.money(opened ? QStringLiteral("yecash") : QStringLiteral("initcash"));
     return s.money(opened ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
+}
+
+Money MoneyLedger::balanceAt(const Database &db, LedgerAccount a, const QDate &day)
+{
+    const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
+                                       + journal(a) + QStringLiteral(" where datevalue(录入时间) > ?"),
+                                   {dateSerial(day)});
+    return balance(db, a) - Money::fromFen(later.integer(QStringLiteral("s")));
 }
 
 QStringList MoneyLedger::periodChoices(const Database &db)
@@ -219,6 +228,19 @@ std::pair<QDate, QDate> MoneyLedger::defaultRange(const QDate &today, const QDat
 {
     if (today >= periodStart)
         return {periodStart, today};
+    return {periodStart, periodStart};
+}
+
+std::pair<QDate, QDate> MoneyLedger::openingRange(const Database &db, const QDate &today,
+                                                  const QDate &periodStart)
+{
+    if (today >= periodStart)
+        return {periodStart, today};
+    const Row r = db.selectOne(QStringLiteral("select monthname from customer_yjlist order by 编号 desc limit 1"));
+    if (!r.isNull()) {
+        if (const auto range = monthRange(db, r.text(QStringLiteral("monthname"))))
+            return *range;
+    }
     return {periodStart, periodStart};
 }
 

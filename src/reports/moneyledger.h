@@ -21,8 +21,8 @@ struct LedgerRow {
     QString summary;
     QString kind;   // 收支种类
     QString handler;
-    QString amount; // 金额, two decimals
-    QString balance; // 余额, two decimals
+    QString amount; // 金额, as shown (Amounts::display)
+    QString balance; // 余额, as shown
     QString remark;
     bool reversed = false; // hr or hrfix
 };
@@ -54,6 +54,10 @@ QList<LedgerRow> fetch(const Database &db, LedgerAccount a, const QList<qint64> 
 // The balance the window shows: the current one once the book is opened,
 // the opening amount before.
 Money balance(const Database &db, LedgerAccount a, std::optional<int> bankAccount = std::nullopt);
+// The balance at the end of a day, by date: the current balance less what
+// moved on later days (a reversal carries its original's date, so table order
+// does not tell).
+Money balanceAt(const Database &db, LedgerAccount a, const QDate &day);
 
 // "按日期范围", every closed month's name, "本月".
 QStringList periodChoices(const Database &db);
@@ -63,6 +67,10 @@ QString periodFor(const Database &db, const QDate &start, const QDate &end, cons
 std::optional<std::pair<QDate, QDate>> monthRange(const Database &db, const QString &name);
 // From the period start to today; both the period start when today is earlier.
 std::pair<QDate, QDate> defaultRange(const QDate &today, const QDate &periodStart);
+// What a report opens on: the open period up to today; when the period has
+// not begun yet (a close reached today), the latest closed month instead of
+// an empty day to come.
+std::pair<QDate, QDate> openingRange(const Database &db, const QDate &today, const QDate &periodStart);
 
 QString windowTitle(const QString &company, const QString &startText, const QString &endText,
                     LedgerAccount a);

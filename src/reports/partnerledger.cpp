@@ -1,4 +1,5 @@
 #include "reports/partnerledger.h"
+#include "common/amounts.h"
 
 #include <QSqlQuery>
 
@@ -18,9 +19,9 @@ QList<PartnerLedgerRow> read(const Database &db, const QString &sql, const QVari
         r.date = q.value(2).toString();
         r.number = q.value(3).toString();
         r.text = q.value(4).toString();
-        r.debit = Money::fromDouble(q.value(5).toDouble()).toTwoDecimals();
-        r.credit = Money::fromDouble(q.value(6).toDouble()).toTwoDecimals();
-        r.balance = Money::fromDouble(q.value(7).toDouble()).toTwoDecimals();
+        r.debit = Amounts::display(Money::fromDouble(q.value(5).toDouble()));
+        r.credit = Amounts::display(Money::fromDouble(q.value(6).toDouble()));
+        r.balance = Amounts::display(Money::fromDouble(q.value(7).toDouble()));
         r.reversed = q.value(8).toInt() == 1;
         rows.append(r);
     });

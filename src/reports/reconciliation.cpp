@@ -1,4 +1,5 @@
 #include "reports/reconciliation.h"
+#include "common/amounts.h"
 
 #include <QSqlQuery>
 
@@ -118,7 +119,7 @@ BandedReport Reconciliation::report(const QString &title, const QString &receiva
                  {Receivable, 45, Qt::AlignRight},
                  {Payable, 45, Qt::AlignRight}};
     for (const BalanceRow &b : rows) {
-        ReportRow row{{b.name, b.receivable.toTwoDecimals(), b.payable.toTwoDecimals()}};
+        ReportRow row{{b.name, Amounts::display(b.receivable), Amounts::display(b.payable)}};
         row.ruleBelow = true;
         r.rows << row;
     }

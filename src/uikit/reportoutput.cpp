@@ -23,8 +23,7 @@ bool PrintOutput::print(const ReportDocument &doc, QWidget *)
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     printer.setDocName(doc.title);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(doc.pageMm, QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(ReportPaint::pageLayout(doc));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -77,7 +76,8 @@ void ReportOutput::set(PrintOutput *output)
 bool ReportOutput::savePdf(const ReportDocument &doc, Dialogs &dialogs, QWidget *parent)
 {
     QString path = current().saveFileName(parent, QStringLiteral("保存为PDF"),
-                                          safeFileName(doc.title) + QStringLiteral(".pdf"),
+                                          safeFileName(doc.fileName.isEmpty() ? doc.title : doc.fileName)
+                                              + QStringLiteral(".pdf"),
                                           QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;

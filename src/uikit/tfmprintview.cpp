@@ -28,8 +28,7 @@ Tfmprintview::Tfmprintview(ReportDocument doc, Dialogs &dialogs, QWidget *parent
     printer_ = new QPrinter(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setFullPage(true);
-    printer_->setPageLayout(QPageLayout(QPageSize(doc_.pageMm, QPageSize::Millimeter),
-                                        QPageLayout::Portrait, QMarginsF()));
+    printer_->setPageLayout(ReportPaint::pageLayout(doc_));
     view_ = new QPrintPreviewWidget(printer_, this);
     view_->setObjectName(QStringLiteral("ppViewer1"));
     connect(view_, &QPrintPreviewWidget::paintRequested, this, &Tfmprintview::paint);

@@ -119,6 +119,7 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
 
     BandedReport r;
     r.title = facts.companyName + kindTitle(v.kind);
+    r.fileName = r.title + (v.number.isEmpty() ? QString() : u'_' + v.number);
     r.pageMm = QSizeF(PageWidthMm, PageHeightMm);
     r.marginsMm = QMarginsF(s.left, s.top, s.right, s.bottom);
     r.lineMm = 5;
@@ -127,8 +128,14 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
     title.font = ReportFont::Title;
     r.reportHeader << title;
     ReportBandLine pieces;
-    pieces.left = partner + date + number;
+    pieces.left = partner + date;
     r.reportHeader << pieces;
+    // The number has a line of its own: beside a long partner name it was cut.
+    if (!number.isEmpty()) {
+        ReportBandLine numberLine;
+        numberLine.left = number;
+        r.reportHeader << numberLine;
+    }
 
     // The form's widths 125, 30 and 45 share the printable width.
     r.columns = {{firstColumnTitle(v.kind), 125, Qt::AlignLeft},
@@ -137,21 +144,21 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
     if (v.kind == VoucherKind::Transfer) {
         for (const TransferLine &l : v.transfers)
             if (l.isComplete())
-                r.rows << ReportRow{{l.to, l.amount, l.remark}};
+                r.rows << ReportRow{{l.to, Amounts::displayText(l.amount), l.remark}};
     } else {
         for (const VoucherLine &l : v.lines)
             if (l.isUsed())
-                r.rows << ReportRow{{l.subject, l.amount, l.remark}};
+                r.rows << ReportRow{{l.subject, Amounts::displayText(l.amount), l.remark}};
     }
-    r.rows << ReportRow{{QStringLiteral("【合计】"), total.toShortText(), QString()}};
+    r.rows << ReportRow{{QStringLiteral("【合计】"), Amounts::display(total), QString()}};
 
     ReportBandLine capitals;
     capitals.left = QStringLiteral("合计金额大写：") + Amounts::capitals(total);
     r.summary << capitals;
     if (partnerKind) {
-        const Money paid = Money::parse(v.paidAmount).value_or(Money());
+        const Money paid = Amounts::parseEntered(v.paidAmount).value_or(Money());
         ReportBandLine amount;
-        amount.left = VoucherKinds::amountLabel(v.kind) + QStringLiteral("：") + paid.toTwoDecimals()
+        amount.left = VoucherKinds::amountLabel(v.kind) + QStringLiteral("：") + Amounts::display(paid)
             + QStringLiteral(" 元(") + Amounts::capitals(paid) + QStringLiteral(")   ") + handler;
         r.summary << amount;
     }

@@ -452,10 +452,10 @@ private slots:
                  {QStringLiteral("-c"),
                   QStringLiteral("import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active;"
                                  "print(sum(1 for r in ws.iter_rows(values_only=True) if r[1] and str(r[1])[:2] in ('QT','XF','YF','TX')));"
-                                 "print([r[6] for r in ws.iter_rows(values_only=True) if r[0]=='合计'])"),
+                                 "print([r[6] for r in ws.iter_rows(values_only=True) if r[0] and str(r[0]).endswith('合计')])"),
                   xlsx});
         QVERIFY(py.waitForFinished(30000));
-        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()), QStringLiteral("4\n[730]\n"));
+        QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()), QStringLiteral("4\n[400, 100, 80, 150]\n"));
     }
 
     void exportOfAnUnknownMonthIsAUsageError()

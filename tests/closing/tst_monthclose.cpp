@@ -4,6 +4,7 @@
 #include "closing/monthclose.h"
 #include "closing/monthundo.h"
 #include "closing/salesstats.h"
+#include "closing/yearclose.h"
 #include "closingfixture.h"
 #include "vouchers/reversalengine.h"
 #include "support/testbook.h"
@@ -72,6 +73,21 @@ const QString ProfitLossIds = text({"3", "39", "40", "61", "62", "41", "42", "43
                                     "49", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "60"});
 
 const QString JanuaryAssets = text({
+    "【 资产合计 】\t9944.5\t",
+    "      库存商品总值\t1500\t",
+    "      现金\t1044.5\t",
+    "      【银行存款】\t4800\t",
+    "         工行\t\t",
+    "      应收款\t100\t",
+    "      【固定资产】\t\t",
+    "         设备\t2500\t",
+    "【 负债合计 】\t300\t",
+    "      应付款\t300\t",
+    "【 净资产 】\t9644.5\t",
+});
+
+// January as closes stored it before the statement named its totals.
+const QString JanuaryAssetsFirstForm = text({
     "【 资产合计 】\t9644.5\t",
     "      库存商品总值\t1500\t",
     "      现金\t1044.5\t",
@@ -86,7 +102,7 @@ const QString JanuaryAssets = text({
 
 // No bank movement in February: the balance carried through the month.
 const QString FebruaryAssets = text({
-    "【 资产合计 】\t7394.5\t",
+    "【 资产合计 】\t7494.5\t",
     "      库存商品总值\t1500\t",
     "      现金\t1194.5\t",
     "      【银行存款】\t4800\t",
@@ -94,13 +110,32 @@ const QString FebruaryAssets = text({
     "      应收款\t0\t",
     "      【固定资产】\t\t",
     "         设备\t0\t",
-    "【 负债合计 】\t\t",
+    "【 负债合计 】\t100\t",
     "      应付款\t100\t",
+    "【 净资产 】\t7394.5\t",
 });
 
 MonthClose::Input input(const QString &name, const QString &end, const QDate &start)
 {
     return {name, end, start, QStringLiteral("57")};
+}
+
+// Every table's rows with SQLite's own quoting, so that NULL, '' and 0 differ.
+QStringList exactBook(Database &db, const QStringList &skip)
+{
+    QStringList out;
+    QStringList tables = db.tables();
+    tables.sort();
+    for (const QString &t : tables) {
+        if (t.startsWith(QStringLiteral("sqlite_")) || skip.contains(t))
+            continue;
+        QStringList columns;
+        db.forEach(QStringLiteral("select name from pragma_table_info(?)"), {t},
+                   [&](const QSqlQuery &q) { columns << QStringLiteral("quote(\"%1\")").arg(q.value(0).toString()); });
+        out << u'#' + t;
+        out << dump(db, QStringLiteral("select %1 from \"%2\" order by rowid").arg(columns.join(QStringLiteral("||'|'||")), t));
+    }
+    return out;
 }
 
 } // namespace
@@ -115,11 +150,15 @@ private slots:
     void twelfthCloseAcceptedThirteenthRefused();
     void oneDayPeriodAndPostingAfterTheClose();
     void emptyPeriod();
+    void cashAtTheEndOfThePeriodByDate();
+    void gaugeAdvancesPerAssetRow();
     void failureLeavesBookUnchanged_data();
     void failureLeavesBookUnchanged();
     void undoRestoresTheBook();
     void undoRefusedWithoutClose();
     void undoFailingMidwayKeepsTheClose();
+    void undoGivesBackTheBookExactly_data();
+    void undoGivesBackTheBookExactly();
     void viewerTables();
 };
 
@@ -310,6 +349,44 @@ void TestMonthClose::emptyPeriod()
     QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
 }
 
+// A reversal written after the period carries its original's date: the
+// period's last row in table order then holds a later balance.
+void TestMonthClose::cashAtTheEndOfThePeriodByDate()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    post(db, lines(VoucherKind::CashExpense, QDate(2007, 2, 3), QStringLiteral("XF20070203001"),
+                   {{"房租", 50, "1000"}}));
+    const qint64 january = db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号='XF20070107001'"))
+                               .integer(QStringLiteral("编号"));
+    FakeDialogs dialogs;
+    QVERIFY(ReversalEngine(db, dialogs, QDate(2007, 2, 5)).reverse(january) > 0);
+    const MonthSnapshots s = MonthClose(db, dialogs).close(QStringLiteral("一月"), QDate(2007, 1, 1),
+                                                           QDate(2007, 1, 31), QStringLiteral("57"));
+    // 1044.5 on hand at the end of January, and the 155.5 given back.
+    QCOMPARE(s.assets[2], (QStringList{QStringLiteral("      现金"), QStringLiteral("1200")}));
+    QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
+}
+
+void TestMonthClose::gaugeAdvancesPerAssetRow()
+{
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    MonthClose close(db, dialogs);
+    QList<QPair<int, int>> steps;
+    close.onStep = [&](int done, int total) { steps.append({done, total}); };
+    const MonthSnapshots s = close.close(QStringLiteral("一月"), QDate(2007, 1, 1), QDate(2007, 1, 31),
+                                         QStringLiteral("57"));
+    const int rows = int(s.assets.size());
+    QCOMPARE(rows, 11);
+    QCOMPARE(steps.size(), rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(steps[i], qMakePair(i + 1, rows));
+}
+
 void TestMonthClose::failureLeavesBookUnchanged_data()
 {
     QTest::addColumn<QString>("part");
@@ -406,6 +483,55 @@ void TestMonthClose::undoFailingMidwayKeepsTheClose()
     QCOMPARE(dumpBook(db), before);
 }
 
+void TestMonthClose::undoGivesBackTheBookExactly_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("first close") << "";
+    QTest::newRow("second close") << "january";
+    QTest::newRow("after a year-end close") << "year";
+}
+
+// Close and undo: every table as before, the operation log aside. The
+// partner balances hold what the reconciliation window last left there.
+void TestMonthClose::undoGivesBackTheBookExactly()
+{
+    QFETCH(QString, before);
+    TestBook book;
+    Database &db = book.db();
+    makeBook(db);
+    FakeDialogs dialogs;
+    QDate start(2007, 1, 1);
+    QString end = QStringLiteral("2007-1-31");
+    if (before == u"january") {
+        QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), end, start)).done);
+        start = QDate(2007, 2, 1);
+        end = QStringLiteral("2007-2-28");
+    } else if (before == u"year") {
+        QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), end, start)).done);
+        QVERIFY(YearClose(book.dm(), dialogs)
+                    .run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 2, 1),
+                          QDate(2008, 1, 5)})
+                    .done);
+        start = QDate(2008, 1, 1);
+        end = QStringLiteral("2008-1-31");
+    }
+    db.exec(QStringLiteral("delete from customer_wlz"));
+    db.exec(QStringLiteral("insert into customer_wlz(单位全名,应收款,应付款,wldwid) values('全部往来',12.5,0,'7')"));
+    const QStringList log{QStringLiteral("customer_czrz")};
+    const QStringList was = exactBook(db, log);
+    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("本期"), end, start)).done);
+    QVERIFY(exactBook(db, log) != was);
+    // An undo that fails midway leaves the close in place.
+    const QStringList closed = exactBook(db, {});
+    db.execScript(QStringLiteral("create trigger fail before update on setting "
+                                 "begin select raise(abort,'injected'); end"));
+    QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
+    db.execScript(QStringLiteral("drop trigger fail"));
+    QCOMPARE(exactBook(db, {}), closed);
+    QVERIFY(MonthUndo::run(db, dialogs).done);
+    QCOMPARE(exactBook(db, log), was);
+}
+
 void TestMonthClose::viewerTables()
 {
     TestBook book;
@@ -426,8 +552,17 @@ void TestMonthClose::viewerTables()
     QCOMPARE(pl.totals, (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("-355.50"), QStringLiteral("-355.50")}));
     const StatementTable as = CloseViewer::assets(closes[0]);
     QCOMPARE(as.rows.size(), 10);
+    QCOMPARE(as.rows[0], (QStringList{QStringLiteral("【 资产合计 】"), QStringLiteral("9,944.50")}));
     QCOMPARE(as.rows[4], (QStringList{QStringLiteral("         工行"), QString()}));
-    QCOMPARE(as.totals[1], QStringLiteral("9644.5"));
+    QCOMPARE(as.rows[8], (QStringList{QStringLiteral("【 负债合计 】"), QStringLiteral("300.00")}));
+    QCOMPARE(as.totals, (QStringList{QStringLiteral("【 净资产 】"), QStringLiteral("9,644.50")}));
+
+    // A close stored in the first form reads the same.
+    CloseViewer::Close old = closes[0];
+    old.assets = JanuaryAssetsFirstForm;
+    const StatementTable first = CloseViewer::assets(old);
+    QCOMPARE(first.rows, as.rows);
+    QCOMPARE(first.totals, as.totals);
 }
 
 QTEST_GUILESS_MAIN(TestMonthClose)

@@ -68,8 +68,11 @@ void TestYearClose::goldenYear()
     for (const QString &t : YearClose::archivedTables())
         before[t] = dump(db, QStringLiteral("select * from ") + t);
     const QStringList drafts = dump(db, QStringLiteral("select * from customer_cg"));
+    // customer_yjundo holds what the year's month closes would give back on
+    // undo; the year-end close ends them and drops it.
     const QString schemaSql = QStringLiteral("select type,name,tbl_name,sql from sqlite_master "
-                                             "where tbl_name like 'customer_%' order by name");
+                                             "where tbl_name like 'customer_%' and name<>'customer_yjundo' "
+                                             "order by name");
     const QStringList schema = dump(db, schemaSql);
     const QStringList partners = dump(db, QStringLiteral("select * from customer_wldw"));
 
@@ -112,6 +115,7 @@ void TestYearClose::goldenYear()
     QVERIFY(tables.contains(QStringLiteral("backup_2222222222_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("backup_1111111111_customer_lc")));
     QVERIFY(!tables.contains(QStringLiteral("restore_customer_lc")));
+    QVERIFY(!tables.contains(QStringLiteral("customer_yjundo")));
 
     // The emptied tables keep their definitions, indexes and running keys.
     QCOMPARE(dump(db, schemaSql), schema);
@@ -130,7 +134,7 @@ void TestYearClose::goldenYear()
     const auto closes = CloseViewer::closes(db, years[2]);
     QCOMPARE(closes.size(), 2);
     QCOMPARE(closes[1].name, QStringLiteral("二月"));
-    QCOMPARE(closes[1].assets.left(18), QStringLiteral("【 资产合计 】\t7394.5\t\r\n"));
+    QCOMPARE(closes[1].assets.left(18), QStringLiteral("【 资产合计 】\t7494.5\t\r\n"));
     QVERIFY(CloseViewer::closes(db, years[0]).isEmpty());
 
     // A month name of the closed year and twelve closes are available again.

@@ -88,6 +88,55 @@ private slots:
         QVERIFY(Names::checkSpecialChars("办公费", d));
         QCOMPARE(d.messages.size(), 2);
     }
+
+    void display_data()
+    {
+        QTest::addColumn<qlonglong>("fen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0LL << "0.00";
+        QTest::newRow("fen") << 5LL << "0.05";
+        QTest::newRow("three digits") << 99999LL << "999.99";
+        QTest::newRow("four digits") << 123450LL << "1,234.50";
+        QTest::newRow("millions") << 123456780LL << "1,234,567.80";
+        QTest::newRow("negative") << -100000000LL << "-1,000,000.00";
+        QTest::newRow("thirteen digits") << 999999999999999LL << "9,999,999,999,999.99";
+    }
+    void display()
+    {
+        QFETCH(qlonglong, fen);
+        QFETCH(QString, expected);
+        QCOMPARE(Amounts::display(Money::fromFen(fen)), expected);
+        // What is shown reads back as the same amount.
+        QCOMPARE(Amounts::parseEntered(expected), std::optional<Money>(Money::fromFen(fen)));
+    }
+
+    void parseEntered_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qlonglong>("fen"); // -1: refused
+        QTest::newRow("plain") << "1234.5" << 123450LL;
+        QTest::newRow("pasted") << "1,234.50" << 123450LL;
+        QTest::newRow("pasted negative") << " -12,345,678 " << -1234567800LL;
+        QTest::newRow("group of two") << "1,23.50" << -1LL;
+        QTest::newRow("leading comma") << ",123" << -1LL;
+        QTest::newRow("comma in decimals") << "1.234,5" << -1LL;
+        QTest::newRow("four-digit head") << "1234,567" << -1LL;
+        QTest::newRow("words") << "1,2a4" << -1LL;
+        QTest::newRow("empty") << "" << -1LL;
+    }
+    void parseEntered()
+    {
+        QFETCH(QString, text);
+        QFETCH(qlonglong, fen);
+        const auto m = Amounts::parseEntered(text);
+        if (fen == -1)
+            QVERIFY(!m);
+        else
+            QCOMPARE(m, std::optional<Money>(Money::fromFen(fen)));
+        // Stored and label texts pass the display unchanged.
+        QCOMPARE(Amounts::displayText(QStringLiteral("【合计】")), QStringLiteral("【合计】"));
+        QCOMPARE(Amounts::displayText(QStringLiteral("2500.5")), QStringLiteral("2,500.50"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAmounts)

@@ -73,9 +73,62 @@ private slots:
         QCOMPARE(lines, (QStringList{
             QStringLiteral("str:顺达商行2026-3-1 至 2026-3-31钱流明细帐(现金)|||"),
             QStringLiteral("str:单据编号|str:日期|str:摘要|str:金额"),
-            QStringLiteral("str:QT20260301001|datetime:2026-03-01 00:00:00@yyyy-m-d|str:货款,\"首期\"|float:1200.5@0.00"),
-            QStringLiteral("str:XF20260302001|datetime:2026-03-02 00:00:00@yyyy-m-d|str:=1+1|int:-30@0.00"),
-            QStringLiteral("str:记录总数：2||str:现金余额：|float:1170.5@0.00")}));
+            QStringLiteral("str:QT20260301001|datetime:2026-03-01 00:00:00@yyyy-m-d|str:货款,\"首期\"|float:1200.5@#,##0.00"),
+            QStringLiteral("str:XF20260302001|datetime:2026-03-02 00:00:00@yyyy-m-d|str:=1+1|int:-30@#,##0.00"),
+            QStringLiteral("str:记录总数：2||str:现金余额：|float:1170.5@#,##0.00")}));
+    }
+
+    // Whatever starts like a formula is kept as text.
+    void csvFormulaGuard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("=") << "=1+1" << "'=1+1";
+        QTest::newRow("+") << "+1" << "'+1";
+        QTest::newRow("-") << "-2+3" << "'-2+3";
+        QTest::newRow("@") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
+        QTest::newRow("plain") << "货款" << "货款";
+        QTest::newRow("minus inside") << "a-1" << "a-1";
+    }
+    void csvFormulaGuard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TableExport::csvField(text), expected);
+    }
+
+    // Amounts shown with separators export as plain numbers; the workbook
+    // shows them as #,##0.00.
+    void shownAmountsExportAsNumbers()
+    {
+        TableShape t = sample();
+        t.rows[0][3] = QStringLiteral("1,234,567.80");
+        t.totals[0][3] = QStringLiteral("-12,345,678.00");
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("a.csv"));
+        QVERIFY(TableExport::writeCsv(t, csv));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[2], QStringLiteral("QT20260301001,2026-3-1,\"货款,\"\"首期\"\"\",1234567.80"));
+        QCOMPARE(lines[4], QStringLiteral("记录总数：2,,现金余额：,-12345678.00"));
+
+        const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+        QVERIFY(TableExport::writeXlsx(t, xlsx));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/styles.xml"),
+                                              QStringLiteral("xl/worksheets/sheet1.xml")});
+        if (!unzip.waitForStarted())
+            QSKIP("unzip is not installed");
+        QVERIFY(unzip.waitForFinished(60000));
+        const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+        QVERIFY2(xml.contains(QStringLiteral("formatCode=\"#,##0.00\"")),
+                 qPrintable(xml.mid(xml.indexOf(QStringLiteral("<styleSheet")), 1500)));
+        QVERIFY(!xml.contains(QStringLiteral("formatCode=\"0.00\"")));
+        QVERIFY(xml.contains(QStringLiteral("<v>1234567.8</v>")));
+        QVERIFY(xml.contains(QStringLiteral("<v>-12345678</v>")));
     }
 
     void unwritablePlaceFailsWithoutLeftovers()

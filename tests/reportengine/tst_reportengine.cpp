@@ -4,6 +4,10 @@
 #include "reports/listreports.h"
 #include "reportengine/reportpaint.h"
 #include "support/fakeprintoutput.h"
+#include "vouchers/voucherfixture.h"
+#include "vouchers/voucherprint.h"
+
+using namespace VoucherFixture;
 
 namespace {
 QList<LedgerRow> ledgerRows(int n)
@@ -76,6 +80,7 @@ private slots:
         const ReportDocument doc = layoutReport(ListReports::ledger(
             QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"), QStringLiteral("2026-3-31"),
             QStringLiteral("12345.67"), ledgerRows(3)));
+        QCOMPARE(doc.fileName, QStringLiteral("顺达商行现金流水帐_2026-3-1至2026-3-31"));
         QString error;
         QVERIFY2(ReportPaint::writePdf(doc, path, &error), qPrintable(error));
         const QString text = pdfText(path);
@@ -83,6 +88,73 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("现金余额：12345.67")));
         QVERIFY(text.contains(QStringLiteral("XF20260301003")));
         QVERIFY(text.contains(QStringLiteral("页数：1")));
+    }
+
+    // A printout never hides a date, a number or an amount: two-digit months
+    // and days, 13-digit amounts, long names; every piece holds its text whole
+    // inside the paper's margins, and the PDF carries them in full.
+    void nothingIsCut_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("ledger") << 0;
+        QTest::newRow("voucher") << 1;
+    }
+    void nothingIsCut()
+    {
+        QFETCH(int, which);
+        const QString big = QStringLiteral("9,999,999,999,999.99");
+        const QString partner = QStringLiteral("华东区域联合贸易发展股份有限公司上海浦东新区分公司第二营业部门店");
+        QCOMPARE(partner.size(), 32);
+        BandedReport r;
+        QStringList whole;
+        if (which == 0) {
+            QList<LedgerRow> rows = ledgerRows(40);
+            for (LedgerRow &l : rows) {
+                l.date = QStringLiteral("2026-11-28");
+                l.amount = QStringLiteral("-") + big;
+                l.balance = big;
+                l.summary = partner;
+            }
+            r = ListReports::ledger(QStringLiteral("顺达商行"), QStringLiteral("2026-11-1"),
+                                    QStringLiteral("2026-11-30"), big, rows);
+            whole << QStringLiteral("2026-11-28") << QStringLiteral("-") + big << big << partner
+                  << QStringLiteral("XF20260301040");
+        } else {
+            Voucher v = withPartner(VoucherKind::Income, QDate(2026, 11, 28), QStringLiteral("QT20261128001"),
+                                    partner, QStringLiteral("30"), QStringLiteral("现金"),
+                                    QStringLiteral("9999999999999.99"),
+                                    {{"销售收入", 40, "9999999999999.99", "发票"}});
+            VoucherPrintFacts f;
+            f.companyName = QStringLiteral("顺达商行");
+            f.settings.number = f.settings.date = f.settings.partner = f.settings.handler = true;
+            r = VoucherPrint::build(v, QStringLiteral("2026-11-28"), v.gridTotal(), f);
+            whole << QStringLiteral("QT20261128001") << QStringLiteral("2026-11-28") << big << partner;
+        }
+        const ReportDocument doc = layoutReport(r);
+        const double right = doc.pageMm.width() - r.marginsMm.right();
+        int pieces = 0;
+        for (const ReportPage &page : doc.pages) {
+            for (const ReportPiece &p : page.pieces) {
+                if (p.text.isEmpty())
+                    continue;
+                ++pieces;
+                QVERIFY2(ReportMeasure::fits(p), qPrintable(p.text));
+                QVERIFY2(p.rect.right() <= right + 1e-6, qPrintable(p.text));
+            }
+        }
+        QVERIFY(pieces > 10);
+        const QString lines = doc.lines().join(u'\n');
+        for (const QString &w : whole)
+            QVERIFY2(lines.contains(w), qPrintable(w));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.pdf"));
+        QVERIFY(ReportPaint::writePdf(doc, path));
+        const QString text = pdfText(path);
+        if (text.isEmpty())
+            QSKIP("pdftotext is not installed");
+        for (const QString &w : whole)
+            QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" missing in:\n") + text.left(3000)));
     }
 
     void pdfIntoMissingFolderFails()

@@ -2,6 +2,7 @@
 
 #include "reports/cashjournal.h"
 #include "store/database.h"
+#include "store/settings.h"
 #include "support/testbook.h"
 
 namespace {
@@ -100,6 +101,26 @@ private slots:
             printed << r.text("kjkm") + u'=' + r.text("je");
         QCOMPARE(printed, (QStringList{"收入=", "销售收入=130", "服务收入=50", "提现转帐=200", "支出=",
                                        "采购支出=100", "提现转帐=80"}));
+    }
+
+    // The net movement of the range beside the cash on hand at its end: the
+    // running balance less what moved on later days, whoever handled it.
+    void cashOnHandBesideTheNetMovement()
+    {
+        Book b;
+        b.fill();
+        b.cash("2026-3-12", "XF7", "现金支出", -500);
+        Settings(b.db).set(QStringLiteral("createion"), QStringLiteral("1"));
+        Settings(b.db).set(QStringLiteral("yecash"), QStringLiteral("1234567.8"));
+        const CashDay day = b.run(QDate(2026, 3, 10), QDate(2026, 3, 10), Clerk);
+        QCOMPARE(day.difference().toShortText(), QString("-40"));
+        QCOMPARE(day.onHand.toShortText(), QString("1235067.8"));
+        QCOMPARE(CashJournal::summaryTexts(day),
+                 (QStringList{"收入合计:0.00", "支出合计:40.00", "收支差额:-40.00", "现金余额:1,235,067.80"}));
+        const QStringList printed = layoutReport(CashJournal::report("T", day, CashJournal::lines(day))).lines();
+        QVERIFY(printed.contains("收入合计:0.00    支出合计:40.00    收支差额:-40.00    现金余额:1,235,067.80"));
+        const TableShape t = CashJournal::table("T", day, CashJournal::lines(day));
+        QCOMPARE(t.totals.last(), (QStringList{"现金余额", "1235067.80"}));
     }
 
     void handlerFilter()

@@ -40,15 +40,16 @@ private slots:
         QTest::addColumn<QString>("options"); // letters of the options that are on
         QTest::addColumn<QStringList>("lines");
         const QString head = QStringLiteral("收入项目名称 | 金额 | 备注");
-        const QStringList table{head, QStringLiteral("销售收入 | 70 | 发票"),
-                                QStringLiteral("服务收入 | 30"), QStringLiteral("【合计】 | 100")};
+        const QStringList table{head, QStringLiteral("销售收入 | 70.00 | 发票"),
+                                QStringLiteral("服务收入 | 30.00"), QStringLiteral("【合计】 | 100.00")};
         const QString caps = QStringLiteral("合计金额大写：壹佰圆");
         QStringList allOff{QStringLiteral("顺达商行收入单")};
         allOff << table << caps << QStringLiteral("收款金额：60.00 元(陆拾圆)   ");
         QTest::newRow("income, every option off") << int(VoucherKind::Income) << QString() << allOff;
 
         QStringList allOn{QStringLiteral("顺达商行收入单"),
-                          QStringLiteral("付款单位：甲公司  日期：2026-03-10  单据编号：QT20260310001")};
+                          QStringLiteral("付款单位：甲公司  日期：2026-03-10"),
+                          QStringLiteral("  单据编号：QT20260310001")};
         allOn << table << caps
               << QStringLiteral("收款金额：60.00 元(陆拾圆)   经手人：qorvu-超级管理员  ")
               << QStringLiteral("地址：杭州市文三路1号   电话：0571-1234567")
@@ -67,10 +68,10 @@ private slots:
         QTest::newRow("only the telephone") << int(VoucherKind::Income) << QStringLiteral("h") << phoneOnly;
 
         QStringList expense{QStringLiteral("顺达商行现金支出单"),
-                            QStringLiteral("  日期：2026-03-10  单据编号：QT20260310001"),
+                            QStringLiteral("  日期：2026-03-10"), QStringLiteral("  单据编号：QT20260310001"),
                             QStringLiteral("费用项目名称 | 金额 | 备注"),
-                            QStringLiteral("销售收入 | 70 | 发票"), QStringLiteral("服务收入 | 30"),
-                            QStringLiteral("【合计】 | 100"), caps};
+                            QStringLiteral("销售收入 | 70.00 | 发票"), QStringLiteral("服务收入 | 30.00"),
+                            QStringLiteral("【合计】 | 100.00"), caps};
         QTest::newRow("cash expense: no partner, no amount line")
             << int(VoucherKind::CashExpense) << QStringLiteral("ndpj") << expense;
     }
@@ -143,9 +144,9 @@ private slots:
             layoutReport(VoucherPrint::build(v, QStringLiteral("2026-03-10"), v.gridTotal(), facts(false)));
         QCOMPARE(doc.lines(), (QStringList{QStringLiteral("顺达商行提现转帐"),
                                            QStringLiteral("收款帐户名称 | 金额 | 备注"),
-                                           QStringLiteral("现金 | 500 | 备用金"),
-                                           QStringLiteral("银行存款 | 20"),
-                                           QStringLiteral("【合计】 | 520"),
+                                           QStringLiteral("现金 | 500.00 | 备用金"),
+                                           QStringLiteral("银行存款 | 20.00"),
+                                           QStringLiteral("【合计】 | 520.00"),
                                            QStringLiteral("合计金额大写：伍佰贰拾圆")}));
     }
 

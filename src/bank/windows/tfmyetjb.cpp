@@ -1,4 +1,5 @@
 #include "bank/windows/tfmyetjb.h"
+#include "common/amounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,10 +169,10 @@ QString Tfmyetjb::resultText() const
     if (!statement_)
         return QString();
     const ReconStatement &s = *statement_;
-    return s.agrees() ? QStringLiteral("调节后余额相符：%1").arg(s.adjustedJournal().toTwoDecimals())
+    return s.agrees() ? QStringLiteral("调节后余额相符：%1").arg(Amounts::display(s.adjustedJournal()))
                       : QStringLiteral("调节后余额不相符：企业 %1，银行 %2，差额 %3")
-                            .arg(s.adjustedJournal().toTwoDecimals(), s.adjustedStatement().toTwoDecimals(),
-                                 (s.adjustedJournal() - s.adjustedStatement()).toTwoDecimals());
+                            .arg(Amounts::display(s.adjustedJournal()), Amounts::display(s.adjustedStatement()),
+                                 Amounts::display(s.adjustedJournal() - s.adjustedStatement()));
 }
 
 ReportTable Tfmyetjb::table() const

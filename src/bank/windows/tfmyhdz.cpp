@@ -1,4 +1,5 @@
 #include "bank/windows/tfmyhdz.h"
+#include "common/amounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,12 +68,12 @@ int appendRow(QTableWidget *table, const QList<QTableWidgetItem *> &cells, const
 
 QString inText(Money m)
 {
-    return m.isNegative() || m.isZero() ? QString() : m.toTwoDecimals();
+    return m.isNegative() || m.isZero() ? QString() : Amounts::display(m);
 }
 
 QString outText(Money m)
 {
-    return m.isNegative() ? m.abs().toTwoDecimals() : QString();
+    return m.isNegative() ? Amounts::display(m.abs()) : QString();
 }
 } // namespace
 
@@ -230,7 +231,7 @@ void Tfmyhdz::fillStatement()
         const int r = appendRow(statement_,
                                 {cell(Dates::toText(l.date)), cell(inText(l.amount), true),
                                  cell(outText(l.amount), true),
-                                 cell(l.balance ? l.balance->toTwoDecimals() : QString(), true), cell(l.counterparty),
+                                 cell(l.balance ? Amounts::display(*l.balance) : QString(), true), cell(l.counterparty),
                                  cell(l.reference), cell(l.summary), cell(state)},
                                 bg);
         statement_->item(r, 0)->setData(IdRole, s.id);

@@ -188,8 +188,14 @@ bool Tfmyuejie::startClose()
         progress_->show();
         QApplication::processEvents();
     };
-    // Nothing is painted while the close writes: an event handled inside its
-    // transaction would hold the book's write lock and join the close.
+    // The gauge is painted at once, without handling any event: an event
+    // handled inside the close's transaction would hold the book's write lock
+    // and join the close.
+    close.onStep = [this](int done, int total) {
+        gauge_->setRange(0, total);
+        gauge_->setValue(done);
+        gauge_->repaint();
+    };
     MonthClose::Input input{month_->currentText(), date_->text(), start_,
                             ctx_.state ? ctx_.state->keptApartExpenseId : QStringLiteral("9527")};
     MonthClose::Result result;

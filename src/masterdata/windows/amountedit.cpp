@@ -1,18 +1,18 @@
 #include "masterdata/windows/amountedit.h"
 
-#include <QRegularExpressionValidator>
+#include "common/amounts.h"
+#include "uikit/amountvalidator.h"
 
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"(-?\d{0,10}(\.\d{0,2})?)")), this));
+    setValidator(new AmountValidator(QStringLiteral(R"(-?\d{0,10}(\.\d{0,2})?)"), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setAmount(Money());
 }
 
 Money AmountEdit::amount() const
 {
-    return Money::parse(text()).value_or(Money());
+    return Amounts::parseEntered(text()).value_or(Money());
 }
 
 QString AmountEdit::amountText() const

@@ -1,4 +1,5 @@
 #include "masterdata/windows/tfmwizzard.h"
+#include "vouchers/voucherflags.h"
 
 #include <QFocusEvent>
 #include <QFont>
@@ -128,8 +129,8 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     connect(finish_, &QPushButton::clicked, this, &Tfmwizzard::finish);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Enter moves on to the next field; from the bank amount it reaches "完成"
-    // without pressing it, so that nothing is stored by a stray key.
+    // Enter moves on to the next field; in the last one it presses "完成",
+    // as in every form.
     QList<QWidget *> order{name_, address_, phone_, cash_, bank_};
     for (OpeningAmountEdit *e : std::as_const(accounts_))
         order << e;
@@ -137,8 +138,11 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     for (int i = 0; i + 1 < order.size(); ++i) {
         auto *edit = static_cast<QLineEdit *>(order[i]);
         QWidget *next = order[i + 1];
-        connect(edit, &QLineEdit::returnPressed, next,
-                [next] { next->setFocus(Qt::TabFocusReason); });
+        if (next == finish_)
+            connect(edit, &QLineEdit::returnPressed, finish_, &QPushButton::click);
+        else
+            connect(edit, &QLineEdit::returnPressed, next,
+                    [next] { next->setFocus(Qt::TabFocusReason); });
         setTabOrder(order[i], next);
     }
 
@@ -198,6 +202,8 @@ void Tfmwizzard::finish()
     if (!ok)
         return; // nothing stored; the window stays open with what was typed
     companyStored_ = true;
+    // The home overview shows the opening amounts at once.
+    VoucherFlags::notifyPosted();
     accept();
 }
 

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_syb_mx.h"
+#include "common/amounts.h"
 #include "uikit/reportwidgets.h"
 
 #include <QContextMenuEvent>
@@ -94,7 +95,7 @@ void Tfmstats_syb_mx::load()
                 d.date = r.text(QStringLiteral("idate"));
                 d.number = r.text(QStringLiteral("djno"));
                 d.summary = r.text(QStringLiteral("zy"));
-                d.amount = r.money(QStringLiteral("je")).toTwoDecimals();
+                d.amount = Amounts::display(r.money(QStringLiteral("je")));
                 d.reversed = r.integer(QStringLiteral("hr")) == 1 || r.integer(QStringLiteral("hrfix")) == 1;
                 rows << d;
             }

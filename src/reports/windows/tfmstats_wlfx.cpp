@@ -1,4 +1,6 @@
 #include "reports/windows/tfmstats_wlfx.h"
+#include "common/amounts.h"
+#include "home/mainsettings.h"
 #include "uikit/reportwidgets.h"
 
 #include <QCheckBox>
@@ -56,8 +58,8 @@ QVariant BalanceModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? r.name
-            : index.column() == 1  ? r.receivable.toTwoDecimals()
-                                   : r.payable.toTwoDecimals();
+            : index.column() == 1  ? Amounts::display(r.receivable)
+                                   : Amounts::display(r.payable);
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
@@ -96,8 +98,13 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     end_->setObjectName(QStringLiteral("date_end"));
     end_->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     end_->hide();
-    start_->setDate(ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart : ctx_.today());
-    end_->setDate(ctx_.today());
+    QDate s = ctx_.today(), e = ctx_.today();
+    guarded(*ctx_.dialogs, [&] {
+        std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(),
+                                                   MainWindowState::periodStart(ctx_.db(), ctx_.today()));
+    });
+    start_->setDate(s);
+    end_->setDate(e);
 
     model_ = new BalanceModel(this);
     view_ = new QTableView(this);
@@ -223,8 +230,8 @@ bool Tfmstats_wlfx::refresh()
         totals_ = Reconciliation::totals(ctx_.db());
     });
     if (ok) {
-        receivable_->setText(QStringLiteral("应收款合计：") + totals_.receivable.toTwoDecimals());
-        payable_->setText(QStringLiteral("应付款合计：") + totals_.payable.toTwoDecimals());
+        receivable_->setText(QStringLiteral("应收款合计：") + Amounts::display(totals_.receivable));
+        payable_->setText(QStringLiteral("应付款合计：") + Amounts::display(totals_.payable));
         showRows(QString());
     }
     setEnabled(wasEnabled);

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_wlfx_mx.h"
+#include "home/mainsettings.h"
 #include "uikit/reportwidgets.h"
 
 #include <QComboBox>
@@ -56,8 +57,12 @@ void Tfmstats_wlfx_mx::open(AppContext &ctx, const QString &name, const QString 
 void Tfmstats_wlfx_mx::openFromPartner(AppContext &ctx, int partnerId, const QString &name,
                                        QWidget *parent)
 {
-    const QDate ps = ctx.state && ctx.state->periodStart.isValid() ? ctx.state->periodStart : ctx.today();
-    open(ctx, name, QString::number(partnerId), ps, ctx.today(), parent);
+    QDate start = ctx.today(), end = ctx.today();
+    guarded(*ctx.dialogs, [&] {
+        std::tie(start, end) = MoneyLedger::openingRange(
+            ctx.db(), ctx.today(), MainWindowState::periodStart(ctx.db(), ctx.today()));
+    });
+    open(ctx, name, QString::number(partnerId), start, end, parent);
 }
 
 Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const QString &partnerId,
@@ -128,18 +133,18 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     period_->setCurrentIndex(-1);
     connect(period_, &QComboBox::activated, this, [this](int i) { choosePeriod(period_->itemText(i)); });
 
+    // The rows of the dates shown, so that the title, the fields and the list agree.
     setRange(start, end);
-    title_->setText(PartnerLedger::title(name_, start_->text(), end_->text()));
-    QList<PartnerLedgerRow> rows;
-    if (guarded(*ctx_.dialogs, [&] { rows = PartnerLedger::all(ctx_.db(), id_); }))
-        fill(rows);
+    refresh();
     updateViewButton();
     resize(860, 520);
 }
 
 QDate Tfmstats_wlfx_mx::periodStart() const
 {
-    return ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart : ctx_.today();
+    QDate start = ctx_.today();
+    guarded(*ctx_.dialogs, [&] { start = MainWindowState::periodStart(ctx_.db(), ctx_.today()); });
+    return start;
 }
 
 QString Tfmstats_wlfx_mx::title() const { return title_->text(); }

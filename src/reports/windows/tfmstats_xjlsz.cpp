@@ -15,12 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/amounts.h"
 #include "common/dialogs.h"
 #include "reports/listreports.h"
 #include "reports/windows/ledgermodel.h"
 #include "uikit/reportoutput.h"
 #include "reports/windows/tfmadv_xjlsz.h"
 #include "reports/windows/tfmstats_xjrj.h"
+#include "home/mainsettings.h"
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
@@ -134,9 +136,10 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
                                    + (a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name),
                                a.id);
     });
-    const QDate periodStart = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                              : ctx_.today();
-    const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), periodStart);
+    QDate s = ctx_.today(), e = ctx_.today();
+    guarded(*ctx_.dialogs, [&] {
+        std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(), periodStart());
+    });
     start_->setDate(s);
     end_->setDate(e);
     period_->setCurrentText(MoneyLedger::ThisMonth);
@@ -228,9 +231,7 @@ void Tfmstats_xjlsz::choosePeriod(const QString &choice)
     if (choice == MoneyLedger::ByRange)
         return;
     if (choice == MoneyLedger::ThisMonth) {
-        const QDate ps = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                         : ctx_.today();
-        const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), ps);
+        const auto [s, e] = MoneyLedger::defaultRange(ctx_.today(), periodStart());
         setRange(s, e);
     } else {
         std::optional<std::pair<QDate, QDate>> r;
@@ -241,11 +242,18 @@ void Tfmstats_xjlsz::choosePeriod(const QString &choice)
     refresh();
 }
 
+QDate Tfmstats_xjlsz::periodStart() const
+{
+    QDate start = ctx_.today();
+    guarded(*ctx_.dialogs, [&] { start = MainWindowState::periodStart(ctx_.db(), ctx_.today()); });
+    return start;
+}
+
 QString Tfmstats_xjlsz::balanceText() const
 {
     Money m;
     guarded(*ctx_.dialogs, [&] { m = MoneyLedger::balance(ctx_.db(), account(), bankAccount()); });
-    return m.toTwoDecimals();
+    return Amounts::display(m);
 }
 
 bool Tfmstats_xjlsz::refresh()
@@ -265,8 +273,7 @@ bool Tfmstats_xjlsz::refresh()
         titleText += QStringLiteral("：") + type_->currentText().trimmed() + u')';
     }
     title_->setText(titleText);
-    const QDate ps = ctx_.state && ctx_.state->periodStart.isValid() ? ctx_.state->periodStart
-                                                                     : ctx_.today();
+    const QDate ps = periodStart();
     QList<qint64> keys;
     QString choice;
     if (!guarded(*ctx_.dialogs, [&] {

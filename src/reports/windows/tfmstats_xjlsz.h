@@ -63,6 +63,8 @@ protected:
 private:
     LedgerAccount account() const;
     QString balanceText() const;
+    // The open period's first day, read from the book each time.
+    QDate periodStart() const;
 
     AppContext &ctx_;
     LedgerModel *model_;

@@ -1,4 +1,5 @@
 #include "reports/windows/tfmstats_xjrj.h"
+#include "common/amounts.h"
 #include "uikit/reportwidgets.h"
 
 #include <QComboBox>
@@ -59,6 +60,8 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     payments_->setObjectName(QStringLiteral("lbl_zc"));
     cash_ = new QLabel(this);
     cash_->setObjectName(QStringLiteral("lbl_xj"));
+    onHand_ = new QLabel(this);
+    onHand_->setObjectName(QStringLiteral("lbl_xjye"));
 
     grid_ = new QTableWidget(0, 2, this);
     grid_->setObjectName(QStringLiteral("sg_xjrj"));
@@ -78,7 +81,7 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {todayB, backB, forwardB})
         filters->addWidget(b);
     auto *sums = new QHBoxLayout;
-    for (QLabel *l : {receipts_, payments_, cash_}) {
+    for (QLabel *l : {receipts_, payments_, cash_, onHand_}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
@@ -133,6 +136,7 @@ QString Tfmstats_xjrj::title() const { return title_->text(); }
 QString Tfmstats_xjrj::receiptsText() const { return receipts_->text(); }
 QString Tfmstats_xjrj::paymentsText() const { return payments_->text(); }
 QString Tfmstats_xjrj::cashText() const { return cash_->text(); }
+QString Tfmstats_xjrj::onHandText() const { return onHand_->text(); }
 
 bool Tfmstats_xjrj::refresh()
 {
@@ -160,16 +164,18 @@ bool Tfmstats_xjrj::refresh()
     if (ok) {
         day_ = day;
         lines_ = CashJournal::lines(day_);
-        receipts_->setText(QStringLiteral("收入合计:") + day_.receipts.toShortText());
-        payments_->setText(QStringLiteral("支出合计:") + day_.payments.toShortText());
-        cash_->setText(QStringLiteral("现金:") + day_.difference().toShortText());
+        const QStringList sums = CashJournal::summaryTexts(day_);
+        receipts_->setText(sums[0]);
+        payments_->setText(sums[1]);
+        cash_->setText(sums[2]);
+        onHand_->setText(sums[3]);
         grid_->setRowCount(int(lines_.size()));
         for (int i = 0; i < lines_.size(); ++i) {
             const CashLine &l = lines_[i];
             const bool heading = l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading;
             const bool income = l.kind == CashLine::IncomeHeading || l.kind == CashLine::Income;
             auto *label = new QTableWidgetItem(l.label);
-            auto *amount = new QTableWidgetItem(l.amount);
+            auto *amount = new QTableWidgetItem(Amounts::displayText(l.amount));
             amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             QFont bold = grid_->font();
             bold.setBold(true);

@@ -46,7 +46,8 @@ public:
     QString title() const;
     QString receiptsText() const;
     QString paymentsText() const;
-    QString cashText() const;
+    QString cashText() const;   // the net movement
+    QString onHandText() const; // cash on hand at the end date
 
 private:
     AppContext &ctx_;
@@ -59,6 +60,7 @@ private:
     QLabel *receipts_;
     QLabel *payments_;
     QLabel *cash_;
+    QLabel *onHand_;
     QComboBox *handler_;
     QDateEdit *start_;
     QDateEdit *end_;

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "common/dialogs.h"
+#include "uikit/amountvalidator.h"
 #include "vouchers/vouchergrid.h"
 
 namespace {
@@ -23,8 +24,7 @@ public:
         auto *editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("amountEditor"));
         editor->setFrame(false);
-        editor->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9.]*")), editor));
+        editor->setValidator(new AmountValidator(QStringLiteral("[0-9.]*"), editor));
         return editor;
     }
 

@@ -1,4 +1,5 @@
 #include "vouchers/windows/voucherwindow.h"
+#include "uikit/amountvalidator.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -162,8 +163,7 @@ void VoucherWindow::build()
         editPaid_->setObjectName(QStringLiteral("edit_fkje"));
         // No more whole digits than an amount holds, so typed digits never
         // turn into 0.00 when the field is left.
-        editPaid_->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]*)?")), editPaid_));
+        editPaid_->setValidator(new AmountValidator(QStringLiteral("[0-9]{0,13}(\\.[0-9]*)?"), editPaid_));
         connect(editPaid_, &QLineEdit::textEdited, this, [this] { paidTyped_ = true; });
         connect(editPaid_, &QLineEdit::textChanged, this, [this] { refreshSummaryHint(); });
         connect(editPaid_, &QLineEdit::editingFinished, this, [this] {

@@ -97,7 +97,7 @@ private slots:
             for (int row = 0; row < 2; ++row)
                 QCOMPARE(ledger.model()->index(row, 5).data(Qt::ForegroundRole).value<QBrush>().color(),
                          QColor(Qt::red));
-            QCOMPARE(child<QLabel>(&ledger, "lbl_ye")->text(), QStringLiteral("现金余额：1000.00"));
+            QCOMPARE(child<QLabel>(&ledger, "lbl_ye")->text(), QStringLiteral("现金余额：1,000.00"));
             shot(&ledger, "4-ledger-red");
         }
         QCOMPARE(f.db().selectOne(QStringLiteral("select jsum-dsum as b from customer_wldw where id=?"),

@@ -121,10 +121,10 @@ void checkPrintAndExport(Tfmyetjb &s, QTemporaryDir &dir)
         return; // no reader here; the CSV above has shown the content
     QCOMPARE(rows.size(), 16);
     QCOMPARE(rows.value(1), QStringLiteral("str:帐户：银行存款||||"));
-    QCOMPARE(rows.value(4), QStringLiteral("str:企业银行存款日记帐余额||||int:14275@0.00"));
+    QCOMPARE(rows.value(4), QStringLiteral("str:企业银行存款日记帐余额||||int:14275@#,##0.00"));
     QCOMPARE(rows.value(6),
-             QStringLiteral("|datetime:2026-11-20 00:00:00@yyyy-m-d|str:T003|str:结息|float:12.34@0.00"));
-    QCOMPARE(rows.last(), QStringLiteral("str:调节后余额相符|||str:差额|int:0@0.00"));
+             QStringLiteral("|datetime:2026-11-20 00:00:00@yyyy-m-d|str:T003|str:结息|float:12.34@#,##0.00"));
+    QCOMPARE(rows.last(), QStringLiteral("str:调节后余额相符|||str:差额|int:0@#,##0.00"));
 }
 } // namespace
 
@@ -183,7 +183,7 @@ private slots:
             auto &s = static_cast<Tfmyetjb &>(d);
             s.setDate(nov(30));
             QVERIFY(s.statement()->agrees());
-            QCOMPARE(s.resultText(), QStringLiteral("调节后余额相符：14287.34"));
+            QCOMPARE(s.resultText(), QStringLiteral("调节后余额相符：14,287.34"));
             QCOMPARE(s.statement()->bankInOnly.size(), 1);
             QVERIFY(s.statement()->bankOutOnly.isEmpty());
             QCOMPARE(s.statement()->bookInOnly.size(), 1);

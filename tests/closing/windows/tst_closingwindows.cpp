@@ -153,7 +153,7 @@ void TestClosingWindows::statementsViewer()
     QCOMPARE(pl->item(4, 0)->text(), QStringLiteral("                     门店\"甲'"));
     QCOMPARE(pl->item(24, 1)->text(), QStringLiteral("-355.50"));
     auto *as = child<QTableWidget>(&w, "sg_zcb");
-    QCOMPARE(as->item(0, 1)->text(), QStringLiteral("9644.5"));
+    QCOMPARE(as->item(0, 1)->text(), QStringLiteral("9,944.50"));
     QCOMPARE(w.currentStatement().rows.size(), 24);
 
     // After the year-end close the viewer opens on the archived year.
@@ -162,7 +162,7 @@ void TestClosingWindows::statementsViewer()
     Tfmjsview after(b.ctx);
     QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
     QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
-    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9644.5"));
+    QCOMPARE(child<QTableWidget>(&after, "sg_zcb")->item(0, 1)->text(), QStringLiteral("9,944.50"));
 }
 
 // Both statements of a close go to the preview as laid out by the report
@@ -188,8 +188,10 @@ void TestClosingWindows::statementsPrint()
     lines = out.previews[1].lines();
     QCOMPARE(lines.value(0), QStringLiteral("资产表  一月（2007-1-1 至 2007-1-31）"));
     QCOMPARE(lines.value(1), QStringLiteral("项目 | 金额"));
-    QVERIFY(lines.contains(QStringLiteral("      现金 | 1044.5")));
-    QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("资产合计（减负债） | 9644.5"));
+    QVERIFY(lines.contains(QStringLiteral("      现金 | 1,044.50")));
+    QVERIFY(lines.contains(QStringLiteral("【 资产合计 】 | 9,944.50")));
+    QVERIFY(lines.contains(QStringLiteral("【 负债合计 】 | 300.00")));
+    QCOMPARE(lines.value(lines.size() - 2), QStringLiteral("【 净资产 】 | 9,644.50"));
 }
 
 void TestClosingWindows::statementsExport_data()
@@ -234,9 +236,9 @@ void TestClosingWindows::statementsExport()
         QCOMPARE(lines.mid(0, 3),
                  (QStringList{QStringLiteral("str:损益表  一月（2007-1-1 至 2007-1-31）||"),
                               QStringLiteral("str:项目|str:本期金额|str:累计金额"),
-                              QStringLiteral("str:【 收入类 】|int:600@0.00|int:1600@0.00")}));
-        QCOMPARE(lines.value(7), QStringLiteral("str:         服务收入|int:200@0.00|float:250.5@0.00"));
-        QCOMPARE(lines.last(), QStringLiteral("str:【 利润 】|float:-355.5@0.00|float:-355.5@0.00"));
+                              QStringLiteral("str:【 收入类 】|int:600@#,##0.00|int:1600@#,##0.00")}));
+        QCOMPARE(lines.value(7), QStringLiteral("str:         服务收入|int:200@#,##0.00|float:250.5@#,##0.00"));
+        QCOMPARE(lines.last(), QStringLiteral("str:【 利润 】|float:-355.5@#,##0.00|float:-355.5@#,##0.00"));
     }
 }
 

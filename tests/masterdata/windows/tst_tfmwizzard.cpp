@@ -11,6 +11,7 @@
 #include "support/bookcontext.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
+#include "vouchers/voucherflags.h"
 
 namespace {
 struct Fixture : BookContext {
@@ -100,7 +101,8 @@ private slots:
         QCOMPARE(f.setting("initcash"), QStringLiteral("-35.5"));
     }
 
-    void enterMovesOnWithoutStoring()
+    // Enter moves on from field to field and, in the last one, presses "完成".
+    void enterMovesOnThenFinishes()
     {
         Fixture f;
         f.set("initcash", QStringLiteral("100"));
@@ -115,10 +117,11 @@ private slots:
         typeInto(cash, QStringLiteral("700"));
         QTest::keyClick(cash, Qt::Key_Return);
         QTRY_VERIFY(bank->hasFocus());
-        QTest::keyClick(bank, Qt::Key_Return);
-        QTRY_VERIFY(w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->hasFocus());
-        QVERIFY(w.isVisible());
         QCOMPARE(f.setting("initcash"), QStringLiteral("100"));
+        QTest::keyClick(bank, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.setting("initcash"), QStringLiteral("700"));
     }
 
     void finishStoresAmountsAndCompany_data()
@@ -138,6 +141,8 @@ private slots:
         QFETCH(QString, storedCash);
         QFETCH(QString, storedBank);
         Fixture f;
+        int homeRefreshed = 0;
+        VoucherFlags::setPostedListener([&] { ++homeRefreshed; });
         Tfmwizzard w(f.ctx);
         w.show();
         edit(w, "edit_gsmc")->setText(QStringLiteral("东方贸易"));
@@ -153,6 +158,9 @@ private slots:
         QCOMPARE(f.setting("bankmoney"), storedBank);
         QCOMPARE(f.companyName(), QStringLiteral("东方贸易"));
         QVERIFY(f.dialogs.messages.isEmpty());
+        // The home overview reads the opening amounts at once.
+        QCOMPARE(homeRefreshed, 1);
+        VoucherFlags::setPostedListener({});
     }
 
     // Every way out stores the company details and none but "完成" the amounts.

@@ -12,6 +12,7 @@
 #include "uikit/tfmprintview.h"
 #include "reports/windows/tfmstats_syb_mx.h"
 #include "reports/windows/tfmstats_xjlsz.h"
+#include "closing/monthclose.h"
 #include "store/settings.h"
 #include "support/bookcontext.h"
 #include "support/fakeprintoutput.h"
@@ -36,6 +37,7 @@ struct LedgerBook : BookContext {
     {
         state.companyName = QStringLiteral("顺达商行");
         state.periodStart = QDate(2026, 3, 1);
+        Settings(book.db()).set(QStringLiteral("lastjc"), QStringLiteral("2026-3-1"));
         ctx.today = [] { return QDate(2026, 3, 10); };
         Settings s(book.db());
         s.set(QStringLiteral("createion"), QStringLiteral("1"));
@@ -100,6 +102,32 @@ void fillMarch(LedgerBook &b)
 class TstLedger : public QObject {
     Q_OBJECT
 private slots:
+    // "本月" starts where the month-end close says the period starts: before
+    // the first close at the earliest voucher when that is before opendate;
+    // after a close that reached today, the ledger shows that month.
+    void thisMonthFollowsTheOpenPeriod()
+    {
+        LedgerBook b;
+        Settings s(b.book.db());
+        s.set(QStringLiteral("lastjc"), QString());
+        s.set(QStringLiteral("opendate"), QStringLiteral("2026-3-10"));
+        b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF20260305001"), QStringLiteral("-30"), QStringLiteral("970"));
+        b.post(QStringLiteral("2026-3-10"), QStringLiteral("XF20260310001"), QStringLiteral("-40"), QStringLiteral("930"));
+        QCOMPARE(MonthClose::periodStart(b.book.db(), QDate(2026, 3, 10)), QDate(2026, 3, 5));
+        {
+            Tfmstats_xjlsz w(b.ctx);
+            QCOMPARE(w.title(), QStringLiteral("顺达商行2026-3-5 至 2026-3-10钱流明细帐(现金)"));
+            QCOMPARE(child<QComboBox>(&w, "cb_yf")->currentText(), QStringLiteral("本月"));
+            QCOMPARE(b.numbers(w), (QStringList{"XF20260305001", "XF20260310001"}));
+        }
+        b.closedMonth(QStringLiteral("三月上"), QStringLiteral("2026-3-5"), QStringLiteral("2026-3-10"));
+        s.set(QStringLiteral("lastjc"), QStringLiteral("2026-3-11"));
+        Tfmstats_xjlsz w(b.ctx);
+        QCOMPARE(w.title(), QStringLiteral("顺达商行2026-3-5 至 2026-3-10钱流明细帐(现金)"));
+        QCOMPARE(child<QComboBox>(&w, "cb_yf")->currentText(), QStringLiteral("三月上"));
+        QCOMPARE(b.numbers(w).size(), 2);
+    }
+
     void opensOnThePeriod()
     {
         LedgerBook b;
@@ -127,9 +155,9 @@ private slots:
         QTest::addColumn<int>("account");
         QTest::addColumn<QString>("label");
         QTest::newRow("cash, book open") << "1" << 0 << "现金余额：880.00";
-        QTest::newRow("cash, not yet open") << "0" << 0 << "现金余额：1000.00";
-        QTest::newRow("bank, book open") << "1" << 1 << "银行存款余额：5000.00";
-        QTest::newRow("bank, not yet open") << "0" << 1 << "银行存款余额：4000.00";
+        QTest::newRow("cash, not yet open") << "0" << 0 << "现金余额：1,000.00";
+        QTest::newRow("bank, book open") << "1" << 1 << "银行存款余额：5,000.00";
+        QTest::newRow("bank, not yet open") << "0" << 1 << "银行存款余额：4,000.00";
     }
     void balanceFollowsTheOpening()
     {

@@ -24,6 +24,7 @@
 #include "support/fakeprintoutput.h"
 #include "users/windows/tfmbm.h"
 #include "vouchers/windows/voucherwindow.h"
+#include "store/settings.h"
 #include "vouchers/windows/voucherwindows.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Book : BookContext {
     {
         state.companyName = QStringLiteral("顺达商行");
         state.periodStart = QDate(2026, 3, 1);
+        Settings(book.db()).set(QStringLiteral("lastjc"), QStringLiteral("2026-3-1"));
         state.receivableLimit = *Money::parse(u"1000");
         state.payableLimit = *Money::parse(u"500");
         ctx.today = [] { return QDate(2026, 3, 10); };
@@ -90,7 +92,7 @@ private slots:
         Tfmstats_wlfx w(b.ctx);
         QVERIFY(w.progressSteps() >= 2);
         QCOMPARE(column(w.model(), 0), (QStringList{"大客户", "供应商"}));
-        QCOMPARE(w.receivableText(), QString("应收款合计：1000.00"));
+        QCOMPARE(w.receivableText(), QString("应收款合计：1,000.00"));
         QCOMPARE(w.payableText(), QString("应付款合计：499.99"));
         QCOMPARE(w.countText(), QString("记录总数：2"));
         // Bold at exactly the receivable limit, not a fen under the payable one.
@@ -127,7 +129,8 @@ private slots:
         QVERIFY(!p.isVisible());
     }
 
-    void detailLedgerAllRowsThenNarrowed()
+    // The ledger opens on the rows of the dates its title and fields show.
+    void detailLedgerRowsMatchItsDates()
     {
         Book b;
         const int id = b.partner("大客户", "A1");
@@ -140,8 +143,11 @@ private slots:
         Tfmstats_wlfx_mx::setRunner([&](Tfmstats_wlfx_mx &mx) {
             rowsFirst = int(mx.rows().size());
             titles << mx.title();
-            QCOMPARE(mx.list()->item(1, 0)->foreground().color(), QColor(Qt::red));
-            QCOMPARE(mx.list()->item(2, 0)->foreground().color(), QColor(Qt::black));
+            QCOMPARE(mx.startDate(), QDate(2026, 3, 1));
+            QCOMPARE(mx.endDate(), QDate(2026, 3, 10));
+            QCOMPARE(mx.list()->item(0, 1)->text(), QString("QT1"));
+            QCOMPARE(mx.list()->item(0, 0)->foreground().color(), QColor(Qt::red));
+            QCOMPARE(mx.list()->item(1, 0)->foreground().color(), QColor(Qt::black));
             QVERIFY(mx.refresh());
             titles << QString::number(mx.rows().size());
             QVERIFY(mx.openVoucher()); // the current row is the last one
@@ -156,7 +162,7 @@ private slots:
         });
         Tfmstats_wlfx w(b.ctx);
         w.openDetail();
-        QCOMPARE(rowsFirst, 3);
+        QCOMPARE(rowsFirst, 2);
         QCOMPARE(titles, (QStringList{"大客户 2026-3-1 至 2026-3-10 往来明细帐", "2",
                                       "大客户 2026-2-10 至 2026-3-10 往来明细帐", "3", "本月"}));
         QCOMPARE(b.opened, QList<qint64>{key});
@@ -232,7 +238,8 @@ private slots:
         const qint64 key = b.voucher("QT1");
         Tfmstats_xjrj w(b.ctx);
         QCOMPARE(w.title(), QString("顺达商行2026-3-10现金日记       经手人：全部"));
-        QCOMPARE(w.receiptsText() + w.paymentsText() + w.cashText(), QString("收入合计:150支出合计:0现金:150"));
+        QCOMPARE(w.receiptsText() + w.paymentsText() + w.cashText(),
+                 QString("收入合计:150.00支出合计:0.00收支差额:150.00"));
         QCOMPARE(w.grid()->rowCount(), 3);
         QCOMPARE(w.grid()->item(1, 0)->text(), QString("销售收入"));
         QCOMPARE(w.grid()->item(1, 1)->foreground().color(), QColor(0, 128, 0));
@@ -242,7 +249,7 @@ private slots:
         QCOMPARE(w.cursor(), QDate(2026, 3, 10));
         w.dayBack();
         QCOMPARE(w.cursor(), QDate(2026, 3, 9));
-        QCOMPARE(w.paymentsText(), QString("支出合计:80"));
+        QCOMPARE(w.paymentsText(), QString("支出合计:80.00"));
         QCOMPARE(w.lines().last().label, QString("提现转帐"));
         w.today();
 
@@ -256,8 +263,9 @@ private slots:
         QCOMPARE(seen, (QStringList{"现金日记 - 明细帐", "顺达商行2026-3-10现金日记     销售收入 明细帐    经手人：全部", "1"}));
         QCOMPARE(b.opened, QList<qint64>{key});
         const QStringList printed = w.printDocument().lines();
-        QVERIFY(printed.contains("现金收入:150    现金支出:0    余额:150"));
-        QVERIFY(printed.contains("销售收入 | 150"));
+        QVERIFY2(printed.contains("收入合计:150.00    支出合计:0.00    收支差额:150.00    现金余额:" + w.onHandText().mid(5)),
+                 qPrintable(printed.join('\n')));
+        QVERIFY(printed.contains("销售收入 | 150.00"));
     }
 
     void partnerSearchWindow()
