@@ -3,16 +3,6 @@
 #include "store/database.h"
 #include "vouchers/voucher.h"
 
-QString Settlement::kindText(VoucherKind kind)
-{
-    return kind == VoucherKind::Income ? QStringLiteral("收回欠款") : QStringLiteral("支付欠款");
-}
-
-QString Settlement::summary(VoucherKind kind, Money amount)
-{
-    return kindText(kind) + QStringLiteral("共") + amount.toTwoDecimals() + QStringLiteral("元");
-}
-
 Money Settlement::openBalance(const Database &db, const QString &partnerId)
 {
     const Row r = db.selectOne(QStringLiteral("select coalesce(sum(cast(round(j*100) as integer)),0)"

@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day).size(), 2);
         const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day, basic);
         QCOMPARE(keys.size(), 1);
-        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10, true).first().balance, QStringLiteral("2120.50"));
-        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10).first().balance, QStringLiteral("3120.50"));
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10, true).first().balance, QStringLiteral("2,120.50"));
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10).first().balance, QStringLiteral("3,120.50"));
         QCOMPARE(MoneyLedger::searchKeys(db, LedgerAccount::Bank, "QT", 25).size(), 1);
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank, basic).toTwoDecimals(), QStringLiteral("2120.50"));
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), QStringLiteral("3420.50"));

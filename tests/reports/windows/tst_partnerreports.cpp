@@ -338,7 +338,7 @@ private slots:
         const int id = b.partner(QStringLiteral("甲公司"), QStringLiteral("JGS"));
         b.ledger(id, "2026-3-2", "QT1", 3456.78, 0, 3456.78);
         Tfmstats_wlfx w(b.ctx);
-        QCOMPARE(column(w.model(), 1), QStringList{"3456.78"});
+        QCOMPARE(column(w.model(), 1), QStringList{"3,456.78"});
         QString partner, paid;
         VoucherWindows::setModalRunner([&](VoucherWindow &v) {
             partner = v.findChild<QLineEdit *>(QStringLiteral("edit_ghdw"))->text();
