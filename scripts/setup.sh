@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev \
 libzip-dev libsqlite3-dev libssl-dev fonts-wqy-microhei unzip sqlite3 libxlsxwriter-dev \
-poppler-utils python3-openpyxl qt6-translations-l10n dpkg-dev desktop-file-utils clang libclang-rt-dev"
+poppler-utils python3-openpyxl qt6-translations-l10n dpkg-dev desktop-file-utils clang libclang-rt-dev clang-format"
 missing=""
 for p in $PKGS; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
 if [ -n "$missing" ]; then
