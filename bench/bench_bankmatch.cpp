@@ -40,7 +40,8 @@ private slots:
             for (int i = 0; i < Rows; ++i) {
                 const QDate day = start.addDays(qint64(i) * 365 / Rows);
                 // A tenth of the amounts are round figures that recur.
-                qint64 fen = rng.bounded(10) == 0 ? (1 + rng.bounded(20)) * 10000 : 100 + rng.bounded(5000000);
+                qint64 fen =
+                    rng.bounded(10) == 0 ? (1 + rng.bounded(20)) * 10000 : 100 + rng.bounded(5000000);
                 if (rng.bounded(2) == 0)
                     fen = -fen;
                 db.exec(QStringLiteral("insert into customer_lsz_bank(录入时间,金额,类别,单据编号,摘要) "
@@ -50,8 +51,9 @@ private slots:
                 const bool own = rng.bounded(50) == 0;
                 const QDate booked = day.addDays(rng.bounded(3));
                 const qint64 sfen = own ? -(100 + rng.bounded(5000)) : fen;
-                db.exec(QStringLiteral("insert into customer_yhdzd(zhid,idate,rq,jefen,zw) values('25',?,?,?,?)"),
-                        {Dates::toText(booked), dateSerial(booked), sfen, QString::number(i)});
+                db.exec(
+                    QStringLiteral("insert into customer_yhdzd(zhid,idate,rq,jefen,zw) values('25',?,?,?,?)"),
+                    {Dates::toText(booked), dateSerial(booked), sfen, QString::number(i)});
             }
         });
     }
@@ -68,10 +70,12 @@ private slots:
                 "create temp table jb as select 帐款编号 as id, cast(round(金额*100) as integer) as fen, "
                 "datevalue(录入时间) as rq from customer_lsz_bank;"
                 "create index temp.ix_jb on jb(fen, rq);"));
-            candidates = db.selectOne(QStringLiteral(
-                "select count(*) as n from customer_yhdzd s join jb j on j.fen=s.jefen "
-                "and j.rq between s.rq-? and s.rq+? where s.zhid='25'"), {Tolerance, Tolerance})
-                .integer(QStringLiteral("n"));
+            candidates =
+                db.selectOne(
+                      QStringLiteral("select count(*) as n from customer_yhdzd s join jb j on j.fen=s.jefen "
+                                     "and j.rq between s.rq-? and s.rq+? where s.zhid='25'"),
+                      {Tolerance, Tolerance})
+                    .integer(QStringLiteral("n"));
             db.execScript(QStringLiteral("drop table temp.jb;"));
         });
         const qint64 sqliteMs = t.elapsed();
@@ -88,17 +92,19 @@ private slots:
 
         // The whole automatic run: read both sides, match, store the ticks.
         t.restart();
-        const MatchStore::AutoResult stored = MatchStore(db).autoMatch(bank_, Tolerance, QStringLiteral("bench"));
+        const MatchStore::AutoResult stored =
+            MatchStore(db).autoMatch(bank_, Tolerance, QStringLiteral("bench"));
         const qint64 wholeMs = t.elapsed();
         QCOMPARE(stored.ticked, int(r.pairs.size()));
 
         qInfo("statement rows %d, journal rows %d, tolerance %d days", Rows, Rows, Tolerance);
-        qInfo("ticked %d, offered %d, candidate pairs %lld",
-              stored.ticked, int(stored.offers.size()), candidates);
+        qInfo("ticked %d, offered %d, candidate pairs %lld", stored.ticked, int(stored.offers.size()),
+              candidates);
         qInfo("engine alone (in memory):          %6lld ms", engineMs);
         qInfo("whole automatic run (read, store): %6lld ms", wholeMs);
         qInfo("SQLite alone, candidate query:     %6lld ms", sqliteMs);
-        qInfo("ratio whole run / SQLite alone:    %6.2f", sqliteMs ? double(wholeMs) / double(sqliteMs) : 0.0);
+        qInfo("ratio whole run / SQLite alone:    %6.2f",
+              sqliteMs ? double(wholeMs) / double(sqliteMs) : 0.0);
     }
 };
 

@@ -26,7 +26,7 @@
 #include "store/files.h"
 
 namespace {
-constexpr int Vouchers = 100000; // the fill script writes these numbers too
+constexpr int Vouchers = 100000;   // the fill script writes these numbers too
 constexpr int LinesPerVoucher = 9; // plus the receipt: ten ledger rows a voucher
 constexpr int Partners = 10000;
 
@@ -97,7 +97,8 @@ void stepAll(sqlite3 *db, const char *sql, const QVariantList &params = {})
 sqlite3 *openBook(const QString &folder, const QString &book)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(book)).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(book)).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
     return db;
 }
 
@@ -110,9 +111,10 @@ std::vector<std::vector<Statement>> ruleStatements(const QString &folder)
     const QString name = QStringLiteral("bench_rules");
     BookAudit::openReadOnly(name, QDir(folder).filePath(Files::MainBook), nullptr);
     for (int i = 0; i < BookRules::count(); ++i)
-        BookRules::run(QSqlDatabase::database(name, false), i, [&](const QString &sql, const QVariantList &params) {
-            steps[i].push_back({sql.toUtf8(), params});
-        });
+        BookRules::run(QSqlDatabase::database(name, false), i,
+                       [&](const QString &sql, const QVariantList &params) {
+                           steps[i].push_back({sql.toUtf8(), params});
+                       });
     QSqlDatabase::database(name, false).close();
     QSqlDatabase::removeDatabase(name);
     return steps;
@@ -176,8 +178,8 @@ void sqliteSplit(const QString &folder, const std::vector<std::vector<Statement>
     for (const BookAudit::RuleJob &j : BookAudit::ruleJobs(plan))
         jobs.push_back({j.weight, rules(j.steps)});
     const QDir books(folder);
-    jobs.push_back({plan.total * QFileInfo(books.filePath(Files::ServerBook)).size() /
-                        std::max<qint64>(QFileInfo(books.filePath(Files::MainBook)).size(), 1),
+    jobs.push_back({plan.total * QFileInfo(books.filePath(Files::ServerBook)).size()
+                        / std::max<qint64>(QFileInfo(books.filePath(Files::MainBook)).size(), 1),
                     [&] {
                         sqlite3 *db = openBook(folder, Files::ServerBook);
                         stepAll(db, "pragma integrity_check");
@@ -210,10 +212,11 @@ int main(int argc, char **argv)
     t.start();
     if (!QFileInfo::exists(QDir(folder).filePath(Files::MainBook)))
         fill(folder);
-    std::printf("book: %d vouchers, %d partner-ledger rows, %d partners, %.0f MB (filled in %.1f s), %d threads\n",
-                Vouchers, Vouchers * (LinesPerVoucher + 1), Partners,
-                QFileInfo(QDir(folder).filePath(Files::MainBook)).size() / 1e6, t.nsecsElapsed() / 1e9,
-                ParallelJobs::defaultThreads());
+    std::printf(
+        "book: %d vouchers, %d partner-ledger rows, %d partners, %.0f MB (filled in %.1f s), %d threads\n",
+        Vouchers, Vouchers * (LinesPerVoucher + 1), Partners,
+        QFileInfo(QDir(folder).filePath(Files::MainBook)).size() / 1e6, t.nsecsElapsed() / 1e9,
+        ParallelJobs::defaultThreads());
 
     const std::vector<std::vector<Statement>> rules = ruleStatements(folder);
     // Warm the page cache once, as a second run would find it.
@@ -234,8 +237,9 @@ int main(int argc, char **argv)
     const double c = median(check.wall), s = median(serial.wall), p = median(split.wall);
     std::printf("medians of 5 runs          wall      processor\n");
     std::printf("check                      %.3f s   %.3f s\n", c, median(check.cpu));
-    std::printf("SQLite alone, one by one   %.3f s   %.3f s   (integrity_check of both books, then the rules)\n", s,
-                median(serial.cpu));
+    std::printf(
+        "SQLite alone, one by one   %.3f s   %.3f s   (integrity_check of both books, then the rules)\n", s,
+        median(serial.cpu));
     std::printf("SQLite alone, same split   %.3f s   %.3f s\n", p, median(split.cpu));
     std::printf("ratio check / SQLite one by one: %.2f\n", c / s);
     std::printf("ratio check / SQLite same split: %.2f\n", c / p);

@@ -26,7 +26,10 @@ namespace {
 constexpr int Vouchers = 100000;
 constexpr int Screen = 40; // rows of a first screen
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 // The same statement on a bare sqlite3 connection: prepare, bind, step all.
 struct Raw {
@@ -93,13 +96,13 @@ class BenchLedger : public QObject {
         QElapsedTimer t;
         t.start();
         const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Cash, from, to);
-        const QList<LedgerRow> rows = MoneyLedger::fetch(db, LedgerAccount::Cash, keys,
-                                                         int(keys.size()) - Screen, Screen);
+        const QList<LedgerRow> rows =
+            MoneyLedger::fetch(db, LedgerAccount::Cash, keys, int(keys.size()) - Screen, Screen);
         const double ours = ms(t);
 
         Raw raw(db.path());
-        const SqlCondition c = dateRangeRowids(QStringLiteral("customer_lsz_xj"),
-                                               QStringLiteral("录入时间"), from, to);
+        const SqlCondition c =
+            dateRangeRowids(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), from, to);
         t.restart();
         raw.run(QStringLiteral("select k from (%1) order by k").arg(c.sql), c.params);
         raw.run(QStringLiteral("select * from customer_lsz_xj where 帐款编号 between ? and ?"),
@@ -142,18 +145,24 @@ private slots:
             for (int i = 0; i < Vouchers; ++i) {
                 const QDate d = first.addDays(qint64(i) * 730 / Vouchers);
                 const QString date = QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
-                const QString no = QStringLiteral("XF%1%2").arg(d.toString(QStringLiteral("yyyyMMdd")))
+                const QString no = QStringLiteral("XF%1%2")
+                                       .arg(d.toString(QStringLiteral("yyyyMMdd")))
                                        .arg(i % 1000, 3, 10, QLatin1Char('0'));
                 const double amount = (int(rng.bounded(200000)) - 100000) / 100.0;
-                db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) values(?,?,'现金支出','zs')"),
-                        {date, no});
+                db.exec(
+                    QStringLiteral(
+                        "insert into customer_lc(日期,单据编号,单据类型,pro) values(?,?,'现金支出','zs')"),
+                    {date, no});
                 const bool toBank = rng.bounded(10) < 3;
                 double &balance = toBank ? bank : cash;
                 balance += amount;
-                db.exec(QStringLiteral("insert into %1(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,摘要) "
-                                       "values(?,'-','现金支出',?,?,'现金','qorvu-超级管理员','',?,'日常开支')")
-                            .arg(toBank ? QStringLiteral("customer_lsz_bank") : QStringLiteral("customer_lsz_xj")),
-                        {date, amount, balance, no});
+                db.exec(
+                    QStringLiteral(
+                        "insert into %1(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,摘要) "
+                        "values(?,'-','现金支出',?,?,'现金','qorvu-超级管理员','',?,'日常开支')")
+                        .arg(toBank ? QStringLiteral("customer_lsz_bank")
+                                    : QStringLiteral("customer_lsz_xj")),
+                    {date, amount, balance, no});
             }
         });
         qInfo("book of %d vouchers built in %.0f ms", Vouchers, ms(t));
@@ -201,8 +210,10 @@ private slots:
         const double ours = ms(t);
         Raw raw(db.path());
         t.restart();
-        raw.run(QStringLiteral("select 帐款编号 from customer_lsz_xj where 单据编号 like ? escape '\\' order by 帐款编号"),
-                {QStringLiteral("%0701%")});
+        raw.run(
+            QStringLiteral(
+                "select 帐款编号 from customer_lsz_xj where 单据编号 like ? escape '\\' order by 帐款编号"),
+            {QStringLiteral("%0701%")});
         QVariantList first;
         for (qsizetype i = 0; i < std::min<qsizetype>(keys.size(), Screen); ++i)
             first << keys[i];
@@ -215,16 +226,17 @@ private slots:
     void layoutThousandRows()
     {
         Database &db = dm_->db();
-        const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Cash, QDate(2025, 1, 1),
-                                                          QDate(2026, 12, 31)).mid(0, 1000);
+        const QList<qint64> keys =
+            MoneyLedger::rangeKeys(db, LedgerAccount::Cash, QDate(2025, 1, 1), QDate(2026, 12, 31))
+                .mid(0, 1000);
         QElapsedTimer t;
         t.start();
         QList<LedgerRow> rows = MoneyLedger::fetch(db, LedgerAccount::Cash, keys, 0, 1000);
         const double fetch = ms(t);
         t.restart();
-        const ReportDocument doc = layoutReport(ListReports::ledger(
-            QStringLiteral("顺达商行"), QStringLiteral("2025-1-1"), QStringLiteral("2026-12-31"),
-            QStringLiteral("0.00"), rows));
+        const ReportDocument doc =
+            layoutReport(ListReports::ledger(QStringLiteral("顺达商行"), QStringLiteral("2025-1-1"),
+                                             QStringLiteral("2026-12-31"), QStringLiteral("0.00"), rows));
         const double layout = ms(t);
         Raw raw(db.path());
         t.restart();

@@ -31,8 +31,10 @@ int main(int argc, char **argv)
     for (int target : {10, 100, 1000, 5000}) {
         db.transaction([&] {
             for (; taken < target; ++taken)
-                db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) values('2026-3-10',?,'收入单','zs')"),
-                        {VoucherNumbers::stem(QStringLiteral("QT"), day) + VoucherNumbers::runningText(taken + 1)});
+                db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) "
+                                       "values('2026-3-10',?,'收入单','zs')"),
+                        {VoucherNumbers::stem(QStringLiteral("QT"), day)
+                         + VoucherNumbers::runningText(taken + 1)});
         });
         QList<double> times;
         QString next;

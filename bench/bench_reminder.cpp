@@ -46,7 +46,8 @@ private slots:
     void groupedPass()
     {
         QList<ReminderLine> lines;
-        QBENCHMARK_ONCE {
+        QBENCHMARK_ONCE
+        {
             lines = Reminder::findLines(dm_->db(), Money::fromFen(5000000), Money::fromFen(5000000));
         }
         qInfo("%lld lines", static_cast<long long>(lines.size()));
@@ -66,8 +67,8 @@ private slots:
             ours << t.nsecsElapsed() / 1e6;
             t.restart();
             double check = 0;
-            db.forEach(QStringLiteral("select wldwid, sum(j), sum(d) from customer_lsz_wlfx group by wldwid"), {},
-                       [&](const QSqlQuery &q) { check += q.value(1).toDouble(); });
+            db.forEach(QStringLiteral("select wldwid, sum(j), sum(d) from customer_lsz_wlfx group by wldwid"),
+                       {}, [&](const QSqlQuery &q) { check += q.value(1).toDouble(); });
             alone << t.nsecsElapsed() / 1e6;
             QVERIFY(check > 0 && !lines.isEmpty());
         }
@@ -82,16 +83,21 @@ private slots:
     void perPartnerQueries()
     {
         int listed = 0;
-        QBENCHMARK_ONCE {
+        QBENCHMARK_ONCE
+        {
             const Rows partners = dm_->db().select(QStringLiteral("select id from customer_wldw"));
             for (const Row &p : partners) {
                 const QString id = p.text(QStringLiteral("id"));
-                const Money j = dm_->db().selectOne(
-                    QStringLiteral("select sum(j) as s from customer_lsz_wlfx where wldwid=?"),
-                    {id}).money(QStringLiteral("s"));
-                const Money d = dm_->db().selectOne(
-                    QStringLiteral("select sum(d) as s from customer_lsz_wlfx where wldwid=?"),
-                    {id}).money(QStringLiteral("s"));
+                const Money j =
+                    dm_->db()
+                        .selectOne(QStringLiteral("select sum(j) as s from customer_lsz_wlfx where wldwid=?"),
+                                   {id})
+                        .money(QStringLiteral("s"));
+                const Money d =
+                    dm_->db()
+                        .selectOne(QStringLiteral("select sum(d) as s from customer_lsz_wlfx where wldwid=?"),
+                                   {id})
+                        .money(QStringLiteral("s"));
                 if (Reminder::exceeds(j - d, Money::fromFen(5000000), Money::fromFen(5000000)))
                     ++listed;
             }

@@ -45,7 +45,8 @@ QStringList fill(Database &db)
     QStringList partners;
     db.transaction([&] {
         for (int i = 0; i < Partners; ++i) {
-            db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values(?,?,'22','0','customer')"),
+            db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) "
+                                   "values(?,?,'22','0','customer')"),
                     {QStringLiteral("单位%1").arg(i), QStringLiteral("DW%1").arg(i)});
             partners << QString::number(db.lastInsertId());
         }
@@ -180,8 +181,8 @@ int main(int argc, char **argv)
         }
         if (round == 0)
             continue;
-        std::printf("round %d: median posting %.0f us, reversal %.0f us, ratio %.2f\n", round, median(p), median(r),
-                    median(r) / median(p));
+        std::printf("round %d: median posting %.0f us, reversal %.0f us, ratio %.2f\n", round, median(p),
+                    median(r), median(r) / median(p));
         postings << p;
         reversals << r;
     }
@@ -225,7 +226,8 @@ int main(int argc, char **argv)
         db.transaction([&] {
             t.restart();
             Audit::record(db, QStringLiteral("qorvu-超级管理员"), Audit::Kind::Posting,
-                          QStringLiteral("QT%1").arg(i), QStringLiteral("收入单 2020-1-1 金额50.50 单位1 现金"));
+                          QStringLiteral("QT%1").arg(i),
+                          QStringLiteral("收入单 2020-1-1 金额50.50 单位1 现金"));
             entries << t.nsecsElapsed() / 1000.0;
         });
     }
@@ -233,7 +235,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < Samples; ++i) {
         t.restart();
         db.transaction([&] {
-            db.exec(QStringLiteral("update setting set restr=? where setname='lastdjno'"), {QString::number(i)});
+            db.exec(QStringLiteral("update setting set restr=? where setname='lastdjno'"),
+                    {QString::number(i)});
         });
         bare << t.nsecsElapsed() / 1000.0;
     }
@@ -243,12 +246,14 @@ int main(int argc, char **argv)
     std::printf("ratio reversal / posting: %.2f (target <= 1.0)\n", r / p);
     std::printf("processor time alone: posting %.0f us, reversal %.0f us, ratio %.2f\n", median(postingCpu),
                 median(reversalCpu), median(reversalCpu) / median(postingCpu));
-    std::printf("median log entry inside the transaction: %.0f us = %.1f%% of a posting (target <= 10%%)\n", e,
-                100.0 * e / p);
+    std::printf("median log entry inside the transaction: %.0f us = %.1f%% of a posting (target <= 10%%)\n",
+                e, 100.0 * e / p);
     const double ap = median(alonePosting) + b, ar = median(aloneReversal) + b;
     std::printf("SQLite alone, the same statements with their values plus a durable commit (%d samples):"
-                " posting %.0f us, reversal %.0f us, ratio %.2f\n", ReplaySamples, ap, ar, ar / ap);
+                " posting %.0f us, reversal %.0f us, ratio %.2f\n",
+                ReplaySamples, ap, ar, ar / ap);
     std::printf("program / SQLite alone: posting %.2f, reversal %.2f\n", p / ap, r / ar);
-    std::printf("SQLite alone, durable commit of one small update: %.0f us; posting / bare commit %.2f\n", b, p / b);
+    std::printf("SQLite alone, durable commit of one small update: %.0f us; posting / bare commit %.2f\n", b,
+                p / b);
     return 0;
 }

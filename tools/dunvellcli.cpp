@@ -29,11 +29,12 @@ void usage()
 {
     QStringList lines{QStringLiteral("用法：dunvell-cli <命令> [选项]"), QString(), QStringLiteral("命令：")};
     for (const Command &c : Commands)
-        lines << QStringLiteral("  %1  %2").arg(QString::fromLatin1(c.name), -8).arg(QString::fromUtf8(c.summary));
-    lines << QString() << QStringLiteral("每个命令的选项和退出码：dunvell-cli <命令> --help")
-          << QString()
-          << Cli::exitCodeHelp({Cli::Ok, Cli::Problems, Cli::Usage, Cli::CannotOpen, Cli::InUse,
-                                Cli::NotConfirmed});
+        lines << QStringLiteral("  %1  %2")
+                     .arg(QString::fromLatin1(c.name), -8)
+                     .arg(QString::fromUtf8(c.summary));
+    lines << QString() << QStringLiteral("每个命令的选项和退出码：dunvell-cli <命令> --help") << QString()
+          << Cli::exitCodeHelp(
+                 {Cli::Ok, Cli::Problems, Cli::Usage, Cli::CannotOpen, Cli::InUse, Cli::NotConfirmed});
     Cli::out(lines.join(u'\n'));
 }
 
@@ -71,8 +72,9 @@ int main(int argc, char **argv)
     // The operation log names who worked without the window: the system's
     // user, which a scheduler has too.
     const passwd *account = getpwuid(geteuid());
-    Audit::setCurrentUser(QStringLiteral("dunvell-cli（%1）")
-                              .arg(account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid())));
+    Audit::setCurrentUser(
+        QStringLiteral("dunvell-cli（%1）")
+            .arg(account ? QString::fromLocal8Bit(account->pw_name) : QString::number(geteuid())));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         usage();

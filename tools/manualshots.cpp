@@ -50,17 +50,28 @@ public:
 
 // Picture name of each window, by objectName or class.
 const QHash<QString, QString> Pictures = {
-    {"Tfmlogin", "login"},          {"Tfmsetdate", "setdate"},
-    {"Tfmwizzard", "opening"},      {"Tfmqtsr", "income"},
-    {"Tfmxjfyd", "cashexpense"},    {"Tfmybfy", "partnerpayment"},
-    {"Tfmtxzz", "transfer"},        {"Tfm3ask", "posting"},
-    {"Tfmcg", "drafts"},            {"Tfmwldw", "partners"},
-    {"Tfminputwldw", "partnerdetails"}, {"Tfmgxfy", "subjects"},
-    {"Tfmnbzy", "staff"},           {"Tfmabout", "about"},
-    {"Tfmwnl", "calendar"},         {"Tfmyuejie", "monthend"},
-    {"Tfmnj", "yearend"},           {"Tfmstats_xjlsz", "ledger"},
-    {"Tfmstats_wlfx", "reconciliation"}, {"Tfmsystemsetup", "settings"},
-    {"Tfmdataopt", "maintenance"},  {"Tfmhelp", "help"},
+    {"Tfmlogin", "login"},
+    {"Tfmsetdate", "setdate"},
+    {"Tfmwizzard", "opening"},
+    {"Tfmqtsr", "income"},
+    {"Tfmxjfyd", "cashexpense"},
+    {"Tfmybfy", "partnerpayment"},
+    {"Tfmtxzz", "transfer"},
+    {"Tfm3ask", "posting"},
+    {"Tfmcg", "drafts"},
+    {"Tfmwldw", "partners"},
+    {"Tfminputwldw", "partnerdetails"},
+    {"Tfmgxfy", "subjects"},
+    {"Tfmnbzy", "staff"},
+    {"Tfmabout", "about"},
+    {"Tfmwnl", "calendar"},
+    {"Tfmyuejie", "monthend"},
+    {"Tfmnj", "yearend"},
+    {"Tfmstats_xjlsz", "ledger"},
+    {"Tfmstats_wlfx", "reconciliation"},
+    {"Tfmsystemsetup", "settings"},
+    {"Tfmdataopt", "maintenance"},
+    {"Tfmhelp", "help"},
     {"Tfmjsview", "closings"},
 };
 
@@ -110,13 +121,13 @@ private:
         for (const char *key : {"menu.income", "menu.cashexpense", "menu.partnerpayment"})
             entry(key);
         steps_.push_back([this] {
-            VoucherWindows::open(program_.context(), VoucherKind::Transfer, VoucherMode::New,
-                                 0, &program_.mainWindow());
+            VoucherWindows::open(program_.context(), VoucherKind::Transfer, VoucherMode::New, 0,
+                                 &program_.mainWindow());
         });
-        for (const char *key : {"menu.drafts", "menu.partners", "menu.expensesubjects",
-                                "menu.staff", "menu.monthend", "menu.yearend", "menu.ledger", "menu.closings",
-                                "menu.reconciliation", "menu.settings", "menu.maintenance",
-                                "menu.about", "menu.calendar", "menu.help"})
+        for (const char *key :
+             {"menu.drafts", "menu.partners", "menu.expensesubjects", "menu.staff", "menu.monthend",
+              "menu.yearend", "menu.ledger", "menu.closings", "menu.reconciliation", "menu.settings",
+              "menu.maintenance", "menu.about", "menu.calendar", "menu.help"})
             entry(key);
         steps_.push_back([this, &form] {
             done_ = true;
@@ -203,12 +214,12 @@ private:
             QList<QStringList> rows;
         };
         static const QHash<QString, Example> examples = {
-            {"income", {"华联超市", "本月服务费",
-                        {{"服务收入", "1200", "设备维护"}, {"租金收入", "800", "仓库租金"}}}},
-            {"cashexpense", {nullptr, "日常费用",
-                             {{"办公用品", "86.5", "打印纸两箱"}, {"交通费", "35", "送货打车"}}}},
-            {"partnerpayment", {"宏达纸业", "本月货款",
-                                {{"采购费用", "3000", "包装纸"}, {"运输费", "150", "送货运费"}}}},
+            {"income",
+             {"华联超市", "本月服务费", {{"服务收入", "1200", "设备维护"}, {"租金收入", "800", "仓库租金"}}}},
+            {"cashexpense",
+             {nullptr, "日常费用", {{"办公用品", "86.5", "打印纸两箱"}, {"交通费", "35", "送货打车"}}}},
+            {"partnerpayment",
+             {"宏达纸业", "本月货款", {{"采购费用", "3000", "包装纸"}, {"运输费", "150", "送货运费"}}}},
             {"transfer", {nullptr, "营业款存入银行", {{"现金", "银行存款", "5000", "当日营业款"}}}},
         };
         if (!examples.contains(name))
@@ -272,8 +283,7 @@ private:
     bool settle(QWidget *w)
     {
         if (w != last_) {
-            std::fprintf(stderr, "front: %s %s\n", w->metaObject()->className(),
-                         qPrintable(w->objectName()));
+            std::fprintf(stderr, "front: %s %s\n", w->metaObject()->className(), qPrintable(w->objectName()));
             last_ = w;
             seen_ = 0;
         }
@@ -298,8 +308,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("template"), QStringLiteral("Delivered data folder"),
-                      QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("template"), QStringLiteral("Delivered data folder"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Picture folder"), QStringLiteral("dir")});
     parser.process(app);
     QTemporaryDir work;

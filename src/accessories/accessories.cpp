@@ -13,9 +13,8 @@ namespace Accessories {
 
 QStringList calculatorPrograms()
 {
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-            QStringLiteral("galculator"),       QStringLiteral("qalculate-gtk"),
-            QStringLiteral("mate-calc"),        QStringLiteral("xcalc")};
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),     QStringLiteral("galculator"),
+            QStringLiteral("qalculate-gtk"),    QStringLiteral("mate-calc"), QStringLiteral("xcalc")};
 }
 
 QString findCalculator(const QStringList &paths)
@@ -108,8 +107,7 @@ QString noticeText()
 QStringList contactLines()
 {
     return {QStringLiteral("网站：") + webSite().toString(),
-            QStringLiteral("电子邮件：support@zevrasoftware.com"),
-            QStringLiteral("电话：(0571) 8888 6666"),
+            QStringLiteral("电子邮件：support@zevrasoftware.com"), QStringLiteral("电话：(0571) 8888 6666"),
             QStringLiteral("地址：浙江省杭州市西湖区文三路 100 号")};
 }
 

@@ -21,8 +21,7 @@ using ProgramStarter = std::function<bool(const QString &program)>;
 using UrlOpener = std::function<bool(const QUrl &url)>;
 
 // Starts the calculator without waiting for it; says so when none can serve.
-bool startCalculator(Dialogs &dialogs, const ProgramStarter &start,
-                     const QStringList &paths = {});
+bool startCalculator(Dialogs &dialogs, const ProgramStarter &start, const QStringList &paths = {});
 // Starts a program detached from this one.
 bool startDetached(const QString &program);
 

@@ -33,7 +33,7 @@ constexpr std::array<quint32, 201> Table = {
     0x052d0, 0x0a9b8, 0x0a950, 0x0b4a0, 0x0b6a6, 0x0ad50, 0x055a0, 0x0aba4, 0x0a5b0, 0x052b0, // 2070
     0x0b273, 0x06930, 0x07337, 0x06aa0, 0x0ad50, 0x14b55, 0x04b60, 0x0a570, 0x054e4, 0x0d160, // 2080
     0x0e968, 0x0d520, 0x0daa0, 0x16aa6, 0x056d0, 0x04ae0, 0x0a9d4, 0x0a2d0, 0x0d150, 0x0f252, // 2090
-    0x0d520};                                                                                  // 2100
+    0x0d520};                                                                                 // 2100
 
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2100;
@@ -116,10 +116,10 @@ Date fromSolar(const QDate &date)
 
 QString monthName(int month, bool leap)
 {
-    static const QStringList names = {
-        QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
-        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("冬"), QStringLiteral("腊")};
+    static const QStringList names = {QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"),
+                                      QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                      QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                      QStringLiteral("十"), QStringLiteral("冬"), QStringLiteral("腊")};
     if (month < 1 || month > 12)
         return {};
     return (leap ? QStringLiteral("闰") : QString()) + names[month - 1] + u'月';
@@ -127,10 +127,10 @@ QString monthName(int month, bool leap)
 
 QString dayName(int day)
 {
-    static const QStringList digits = {
-        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"), QStringLiteral("八"),
-        QStringLiteral("九"), QStringLiteral("十")};
+    static const QStringList digits = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                       QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                       QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                       QStringLiteral("十")};
     if (day < 1 || day > 30)
         return {};
     if (day == 10)
@@ -139,8 +139,7 @@ QString dayName(int day)
         return QStringLiteral("二十");
     if (day == 30)
         return QStringLiteral("三十");
-    static const QStringList tens = {QStringLiteral("初"), QStringLiteral("十"),
-                                     QStringLiteral("廿")};
+    static const QStringList tens = {QStringLiteral("初"), QStringLiteral("十"), QStringLiteral("廿")};
     return tens[(day - 1) / 10] + digits[(day - 1) % 10];
 }
 
@@ -170,14 +169,12 @@ QString text(const Date &d)
 QString termName(int index)
 {
     static const QStringList names = {
-        QStringLiteral("小寒"), QStringLiteral("大寒"), QStringLiteral("立春"),
-        QStringLiteral("雨水"), QStringLiteral("惊蛰"), QStringLiteral("春分"),
-        QStringLiteral("清明"), QStringLiteral("谷雨"), QStringLiteral("立夏"),
-        QStringLiteral("小满"), QStringLiteral("芒种"), QStringLiteral("夏至"),
-        QStringLiteral("小暑"), QStringLiteral("大暑"), QStringLiteral("立秋"),
-        QStringLiteral("处暑"), QStringLiteral("白露"), QStringLiteral("秋分"),
-        QStringLiteral("寒露"), QStringLiteral("霜降"), QStringLiteral("立冬"),
-        QStringLiteral("小雪"), QStringLiteral("大雪"), QStringLiteral("冬至")};
+        QStringLiteral("小寒"), QStringLiteral("大寒"), QStringLiteral("立春"), QStringLiteral("雨水"),
+        QStringLiteral("惊蛰"), QStringLiteral("春分"), QStringLiteral("清明"), QStringLiteral("谷雨"),
+        QStringLiteral("立夏"), QStringLiteral("小满"), QStringLiteral("芒种"), QStringLiteral("夏至"),
+        QStringLiteral("小暑"), QStringLiteral("大暑"), QStringLiteral("立秋"), QStringLiteral("处暑"),
+        QStringLiteral("白露"), QStringLiteral("秋分"), QStringLiteral("寒露"), QStringLiteral("霜降"),
+        QStringLiteral("立冬"), QStringLiteral("小雪"), QStringLiteral("大雪"), QStringLiteral("冬至")};
     return names.value(index);
 }
 
@@ -242,12 +239,10 @@ QStringList festivalsOn(const QDate &date)
     if (!date.isValid())
         return out;
     static const QHash<int, QString> solar = {
-        {101, QStringLiteral("元旦")},   {214, QStringLiteral("情人节")},
-        {308, QStringLiteral("妇女节")}, {312, QStringLiteral("植树节")},
-        {501, QStringLiteral("劳动节")}, {504, QStringLiteral("青年节")},
-        {601, QStringLiteral("儿童节")}, {701, QStringLiteral("建党节")},
-        {801, QStringLiteral("建军节")}, {910, QStringLiteral("教师节")},
-        {1001, QStringLiteral("国庆节")}, {1225, QStringLiteral("圣诞节")}};
+        {101, QStringLiteral("元旦")},   {214, QStringLiteral("情人节")},  {308, QStringLiteral("妇女节")},
+        {312, QStringLiteral("植树节")}, {501, QStringLiteral("劳动节")},  {504, QStringLiteral("青年节")},
+        {601, QStringLiteral("儿童节")}, {701, QStringLiteral("建党节")},  {801, QStringLiteral("建军节")},
+        {910, QStringLiteral("教师节")}, {1001, QStringLiteral("国庆节")}, {1225, QStringLiteral("圣诞节")}};
     if (const auto it = solar.constFind(date.month() * 100 + date.day()); it != solar.constEnd())
         out << *it;
     // Second Sunday of May, third Sunday of June.
@@ -261,11 +256,10 @@ QStringList festivalsOn(const QDate &date)
     if (!d.valid)
         return out;
     static const QHash<int, QString> lunar = {
-        {101, QStringLiteral("春节")},   {115, QStringLiteral("元宵节")},
-        {202, QStringLiteral("龙抬头")}, {505, QStringLiteral("端午节")},
-        {707, QStringLiteral("七夕")},   {715, QStringLiteral("中元节")},
-        {815, QStringLiteral("中秋节")}, {909, QStringLiteral("重阳节")},
-        {1208, QStringLiteral("腊八节")}, {1223, QStringLiteral("小年")}};
+        {101, QStringLiteral("春节")},   {115, QStringLiteral("元宵节")}, {202, QStringLiteral("龙抬头")},
+        {505, QStringLiteral("端午节")}, {707, QStringLiteral("七夕")},   {715, QStringLiteral("中元节")},
+        {815, QStringLiteral("中秋节")}, {909, QStringLiteral("重阳节")}, {1208, QStringLiteral("腊八节")},
+        {1223, QStringLiteral("小年")}};
     if (!d.leap) {
         if (const auto it = lunar.constFind(d.month * 100 + d.day); it != lunar.constEnd())
             out << *it;

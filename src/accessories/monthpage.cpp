@@ -25,8 +25,7 @@ Note noteFor(const QDate &date)
     const Lunar::Date l = Lunar::fromSolar(date);
     if (!l.valid)
         return {};
-    return {l.day == 1 ? Lunar::monthName(l.month, l.leap) : Lunar::dayName(l.day),
-            QStringLiteral("lunar")};
+    return {l.day == 1 ? Lunar::monthName(l.month, l.leap) : Lunar::dayName(l.day), QStringLiteral("lunar")};
 }
 } // namespace
 
@@ -64,9 +63,8 @@ QString grid(int year, int month, const QDate &today, const QDate &picked)
     const QDate first(year, month, 1);
     if (!first.isValid())
         return {};
-    QString html = QStringLiteral(
-        "<table class=\"grid\" width=\"100%\" cellspacing=\"1\" cellpadding=\"2\" "
-        "bgcolor=\"#a9c0e0\"><tr>");
+    QString html = QStringLiteral("<table class=\"grid\" width=\"100%\" cellspacing=\"1\" cellpadding=\"2\" "
+                                  "bgcolor=\"#a9c0e0\"><tr>");
     for (int i = 0; i < 7; ++i)
         html += QStringLiteral("<th class=\"%1\" bgcolor=\"#dce8f8\">%2</th>")
                     .arg(i == 0 || i == 6 ? QStringLiteral("weekend") : QStringLiteral("week"))
@@ -90,12 +88,11 @@ QString grid(int year, int month, const QDate &today, const QDate &picked)
             }
             const Note note = noteFor(day);
             const bool weekend = col == 0 || col == 6;
-            html += QStringLiteral(
-                        "<td class=\"%1\" bgcolor=\"%2\" align=\"center\" valign=\"middle\" "
-                        "width=\"14%\"><a href=\"%3\"><span class=\"%4\">%5</span><br/>"
-                        "<span class=\"%6\">%7</span></a></td>")
+            html += QStringLiteral("<td class=\"%1\" bgcolor=\"%2\" align=\"center\" valign=\"middle\" "
+                                   "width=\"14%\"><a href=\"%3\"><span class=\"%4\">%5</span><br/>"
+                                   "<span class=\"%6\">%7</span></a></td>")
                         .arg(cls, bg, dayLink(day),
-                             !inMonth ? QStringLiteral("num dim")
+                             !inMonth  ? QStringLiteral("num dim")
                              : weekend ? QStringLiteral("num weekend")
                                        : QStringLiteral("num"))
                         .arg(day.day())
@@ -129,8 +126,7 @@ QString detail(const QDate &date)
     return text.toHtmlEscaped();
 }
 
-QString render(const QString &page, int year, int month, const QDate &today,
-               const QDate &picked)
+QString render(const QString &page, int year, int month, const QDate &today, const QDate &picked)
 {
     QString html = page;
     html.replace(QStringLiteral("<!--wnl:title-->"), title(year, month).toHtmlEscaped());

@@ -15,6 +15,5 @@ QDate dateOfLink(const QString &link); // invalid when not a day link
 QString title(int year, int month);
 QString grid(int year, int month, const QDate &today, const QDate &picked);
 QString detail(const QDate &date);
-QString render(const QString &page, int year, int month, const QDate &today,
-               const QDate &picked);
+QString render(const QString &page, int year, int month, const QDate &today, const QDate &picked);
 } // namespace MonthPage

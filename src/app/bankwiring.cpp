@@ -28,7 +28,9 @@ void wireBankEntries(Program &program)
 {
     Tmainform &form = program.mainWindow();
     AppContext &ctx = program.context();
-    form.setEntryAction(QStringLiteral("menu.bankrecon"), [&ctx, &form] { BankWindows::open(ctx, 0, &form); });
-    Tfmzh::setBankOpener([&ctx](int accountId, QWidget *parent) { BankWindows::open(ctx, accountId, parent); });
+    form.setEntryAction(QStringLiteral("menu.bankrecon"),
+                        [&ctx, &form] { BankWindows::open(ctx, 0, &form); });
+    Tfmzh::setBankOpener(
+        [&ctx](int accountId, QWidget *parent) { BankWindows::open(ctx, accountId, parent); });
     QObject::connect(&form, &QObject::destroyed, [] { Tfmzh::setBankOpener({}); });
 }

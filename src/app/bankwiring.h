@@ -12,4 +12,4 @@ namespace BankWindows {
 // Opens the window on an account (0: the first), after the right check.
 void open(AppContext &ctx, int accountId, QWidget *parent);
 inline const char *const NoRight = "您没有银行对帐的权限";
-}
+} // namespace BankWindows

@@ -9,8 +9,7 @@
 void wireHelpEntries(Program &program)
 {
     Tmainform &form = program.mainWindow();
-    auto *desk = new HelpDesk(*program.context().dialogs, QCoreApplication::applicationDirPath(),
-                              &form);
+    auto *desk = new HelpDesk(*program.context().dialogs, QCoreApplication::applicationDirPath(), &form);
     desk->watchF1();
     form.setEntryAction(QStringLiteral("menu.help"), [desk] { desk->openIndex(); });
 }

@@ -96,8 +96,8 @@ void BalanceChart::paintEvent(QPaintEvent *)
     line([](const HomeOverview::DayBalance &d) { return d.bank.fen(); }, BankColour);
 
     int x = left;
-    for (const auto &[text, colour] : {std::pair{QStringLiteral("现金"), CashColour},
-                                       std::pair{QStringLiteral("银行存款"), BankColour}}) {
+    for (const auto &[text, colour] :
+         {std::pair{QStringLiteral("现金"), CashColour}, std::pair{QStringLiteral("银行存款"), BankColour}}) {
         p.fillRect(QRect(x, 4 + fm.height() / 2 - 2, 14, 4), colour);
         p.setPen(QColor(0x10, 0x25, 0x7f));
         p.drawText(QPoint(x + 18, 4 + fm.ascent()), text);
@@ -105,8 +105,7 @@ void BalanceChart::paintEvent(QPaintEvent *)
     }
 }
 
-HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent)
-    : QFrame(parent), ctx_(context)
+HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent) : QFrame(parent), ctx_(context)
 {
     setObjectName(QStringLiteral("pnl_home_overview"));
     auto *outer = new QHBoxLayout(this);
@@ -154,8 +153,8 @@ HomeOverviewPanel::HomeOverviewPanel(AppContext &context, QWidget *parent)
     right->addWidget(recentHeading);
     recent_ = new QTableWidget(0, 4, this);
     recent_->setObjectName(QStringLiteral("lv_home_recent"));
-    recent_->setHorizontalHeaderLabels(
-        {QStringLiteral("日期"), QStringLiteral("单据编号"), QStringLiteral("单据类型"), QStringLiteral("摘要")});
+    recent_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
+                                        QStringLiteral("单据类型"), QStringLiteral("摘要")});
     recent_->verticalHeader()->hide();
     recent_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recent_->setSelectionBehavior(QAbstractItemView::SelectRows);

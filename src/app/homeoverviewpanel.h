@@ -44,8 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QLabel *figure(const QString &name, const QString &caption, class QGridLayout *grid, int row,
-                   int column);
+    QLabel *figure(const QString &name, const QString &caption, class QGridLayout *grid, int row, int column);
     void display(const HomeOverview::Figures &f);
 
     AppContext &ctx_;

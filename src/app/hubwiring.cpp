@@ -32,5 +32,6 @@ void wireHubEntries(Program &program)
     });
     form.setEntryAction(QStringLiteral("menu.help"), [&ctx] { DesktopActions::openHelp(ctx); });
     form.setEntryAction(QStringLiteral("menu.website"), [&ctx] { DesktopActions::openWebSite(ctx); });
-    form.setEntryAction(QStringLiteral("menu.about"), [&ctx, &form] { DesktopActions::showAbout(ctx, &form); });
+    form.setEntryAction(QStringLiteral("menu.about"),
+                        [&ctx, &form] { DesktopActions::showAbout(ctx, &form); });
 }

@@ -75,36 +75,64 @@ QString Tmainform::objectNameOf(const QString &key)
 
 const QStringList &Tmainform::entryKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("menu.logout"), QStringLiteral("menu.backup"),
-        QStringLiteral("menu.restore"), QStringLiteral("menu.download"),
-        QStringLiteral("menu.upload"), QStringLiteral("menu.exit"),
-        QStringLiteral("menu.calculator"), QStringLiteral("menu.calendar"),
-        QStringLiteral("menu.onlineupdate"), QStringLiteral("menu.password"),
-        QStringLiteral("menu.settings"), QStringLiteral("menu.maintenance"),
-        QStringLiteral("menu.undomonth"), QStringLiteral("menu.rebuild"),
-        QStringLiteral("menu.help"), QStringLiteral("menu.news"),
-        QStringLiteral("menu.website"), QStringLiteral("menu.onlinehelp"),
-        QStringLiteral("menu.about"), QStringLiteral("menu.partners"),
-        QStringLiteral("menu.staff"), QStringLiteral("menu.incomesubjects"),
-        QStringLiteral("menu.expensesubjects"), QStringLiteral("menu.bankaccounts"), QStringLiteral("menu.income"),
-        QStringLiteral("menu.cashexpense"), QStringLiteral("menu.partnerpayment"),
-        QStringLiteral("menu.transfer"), QStringLiteral("menu.monthend"), QStringLiteral("menu.yearend"),
-        QStringLiteral("menu.drafts"), QStringLiteral("menu.reminder"),
-        QStringLiteral("menu.reconciliation"), QStringLiteral("menu.ledger"),
-        QStringLiteral("menu.closings"),
-        QStringLiteral("menu.bankrecon"),
-        QStringLiteral("tile.cashexpense"), QStringLiteral("tile.income"),
-        QStringLiteral("tile.partnerpayment"), QStringLiteral("tile.partners"),
-        QStringLiteral("tile.staff"), QStringLiteral("tile.drafts"),
-        QStringLiteral("link.opening"), QStringLiteral("link.reconciliation"),
-        QStringLiteral("link.ledger"), QStringLiteral("link.search"),
-        QStringLiteral("search.voucher"), QStringLiteral("search.partner"),
-        QStringLiteral("title.backup"), QStringLiteral("title.calculator"),
-        QStringLiteral("title.calendar"), QStringLiteral("title.password"),
-        QStringLiteral("title.lock"), QStringLiteral("title.logout"),
-        QStringLiteral("show.setdate"), QStringLiteral("timer.update"),
-        QStringLiteral("timer.reminder"), QStringLiteral("close.after")};
+    static const QStringList keys = {QStringLiteral("menu.logout"),
+                                     QStringLiteral("menu.backup"),
+                                     QStringLiteral("menu.restore"),
+                                     QStringLiteral("menu.download"),
+                                     QStringLiteral("menu.upload"),
+                                     QStringLiteral("menu.exit"),
+                                     QStringLiteral("menu.calculator"),
+                                     QStringLiteral("menu.calendar"),
+                                     QStringLiteral("menu.onlineupdate"),
+                                     QStringLiteral("menu.password"),
+                                     QStringLiteral("menu.settings"),
+                                     QStringLiteral("menu.maintenance"),
+                                     QStringLiteral("menu.undomonth"),
+                                     QStringLiteral("menu.rebuild"),
+                                     QStringLiteral("menu.help"),
+                                     QStringLiteral("menu.news"),
+                                     QStringLiteral("menu.website"),
+                                     QStringLiteral("menu.onlinehelp"),
+                                     QStringLiteral("menu.about"),
+                                     QStringLiteral("menu.partners"),
+                                     QStringLiteral("menu.staff"),
+                                     QStringLiteral("menu.incomesubjects"),
+                                     QStringLiteral("menu.expensesubjects"),
+                                     QStringLiteral("menu.bankaccounts"),
+                                     QStringLiteral("menu.income"),
+                                     QStringLiteral("menu.cashexpense"),
+                                     QStringLiteral("menu.partnerpayment"),
+                                     QStringLiteral("menu.transfer"),
+                                     QStringLiteral("menu.monthend"),
+                                     QStringLiteral("menu.yearend"),
+                                     QStringLiteral("menu.drafts"),
+                                     QStringLiteral("menu.reminder"),
+                                     QStringLiteral("menu.reconciliation"),
+                                     QStringLiteral("menu.ledger"),
+                                     QStringLiteral("menu.closings"),
+                                     QStringLiteral("menu.bankrecon"),
+                                     QStringLiteral("tile.cashexpense"),
+                                     QStringLiteral("tile.income"),
+                                     QStringLiteral("tile.partnerpayment"),
+                                     QStringLiteral("tile.partners"),
+                                     QStringLiteral("tile.staff"),
+                                     QStringLiteral("tile.drafts"),
+                                     QStringLiteral("link.opening"),
+                                     QStringLiteral("link.reconciliation"),
+                                     QStringLiteral("link.ledger"),
+                                     QStringLiteral("link.search"),
+                                     QStringLiteral("search.voucher"),
+                                     QStringLiteral("search.partner"),
+                                     QStringLiteral("title.backup"),
+                                     QStringLiteral("title.calculator"),
+                                     QStringLiteral("title.calendar"),
+                                     QStringLiteral("title.password"),
+                                     QStringLiteral("title.lock"),
+                                     QStringLiteral("title.logout"),
+                                     QStringLiteral("show.setdate"),
+                                     QStringLiteral("timer.update"),
+                                     QStringLiteral("timer.reminder"),
+                                     QStringLiteral("close.after")};
     return keys;
 }
 
@@ -191,9 +219,7 @@ void Tmainform::trigger(const QString &key)
 bool Tmainform::booksOpen()
 {
     bool open = false;
-    guarded(*ctx_.dialogs, [&] {
-        open = Settings(ctx_.db()).integer(QStringLiteral("createion")) != 0;
-    });
+    guarded(*ctx_.dialogs, [&] { open = Settings(ctx_.db()).integer(QStringLiteral("createion")) != 0; });
     return open;
 }
 
@@ -203,8 +229,8 @@ void Tmainform::applyNoDataMode()
 {
     board_->hide();
     findChild<QLabel *>(QStringLiteral("lbl_qlgl"))->hide();
-    for (const char *name : {"btn_backup", "btn_calculator", "btn_calendar", "btn_password",
-                             "btn_lock", "btn_logout"})
+    for (const char *name :
+         {"btn_backup", "btn_calculator", "btn_calendar", "btn_password", "btn_lock", "btn_logout"})
         findChild<QToolButton *>(QLatin1String(name))->hide();
     for (const char *name : {"menu_aux", "menu_adv", "menu_help"})
         findChild<QMenu *>(QLatin1String(name))->menuAction()->setVisible(false);
@@ -228,8 +254,9 @@ void Tmainform::runShowStep()
         if (!ctx_.dm->connect(&error)) {
             // Nothing may reach a book that is not there: carry on as without data.
             DbLog::write(ctx_.dm->dataFolder(), QStringLiteral("connect: ") + error);
-            ctx_.dialogs->message(QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
-                                                 "请恢复备份数据或者请求技术支持协助。"));
+            ctx_.dialogs->message(
+                QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
+                               "请恢复备份数据或者请求技术支持协助。"));
             state.noDataMode = true;
             applyNoDataMode();
             return;
@@ -252,8 +279,7 @@ void Tmainform::runShowStep()
     if (settings.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     applyUser();
-    findChild<QLabel *>(QStringLiteral("lbl_qlgl"))
-        ->setVisible(state.rights.has(QStringLiteral("ckkxxx")));
+    findChild<QLabel *>(QStringLiteral("lbl_qlgl"))->setVisible(state.rights.has(QStringLiteral("ckkxxx")));
     QTimer::singleShot(3000, this, [this] { runAction(QStringLiteral("timer.update")); });
     QTimer::singleShot(1000, this, [this] { runAction(QStringLiteral("timer.reminder")); });
     // Today may have been corrected by the date dialog.
@@ -278,9 +304,7 @@ void Tmainform::closeEvent(QCloseEvent *event)
         return;
     }
     if (ctx_.dm && ctx_.dm->isConnected())
-        guarded(*ctx_.dialogs, [this] {
-            MainWindowState::store(ctx_.db(), isMaximized());
-        });
+        guarded(*ctx_.dialogs, [this] { MainWindowState::store(ctx_.db(), isMaximized()); });
     runAction(QStringLiteral("close.after"));
     event->accept();
 }
@@ -293,8 +317,8 @@ void Tmainform::changeEvent(QEvent *event)
         // smaller one, so that "restore" visibly does something.
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         const QRect work = screen() ? screen()->availableGeometry() : QRect();
-        if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState
-            && work.isValid() && geometry() == work) {
+        if ((change->oldState() & Qt::WindowMaximized) && windowState() == Qt::WindowNoState && work.isValid()
+            && geometry() == work) {
             QRect normal(0, 0, qMin(work.width(), qMax(800, work.width() * 17 / 20)),
                          qMin(work.height(), qMax(560, work.height() * 17 / 20)));
             normal.moveCenter(work.center());

@@ -145,7 +145,6 @@ signals:
     void rightsApplied();
 
 public:
-
     // The show step; runs once on the first showing. Public so that it can be
     // run without showing the window.
     void runShowStep();
@@ -168,9 +167,8 @@ private:
     QToolButton *addTile(const QString &key, const QString &text);
     QPushButton *makeLink(const QString &key, const QString &text);
     QToolButton *titleButton(const QString &key, const QString &text);
-    QLineEdit *searchField(const QString &key, const QString &editName,
-                           const QString &buttonName, class QGridLayout *grid, int row,
-                           const QString &label);
+    QLineEdit *searchField(const QString &key, const QString &editName, const QString &buttonName,
+                           class QGridLayout *grid, int row, const QString &label);
     void applyNoDataMode();
     void setEnabledByRight(const QString &objectName, const QString &flag);
     bool booksOpen();

@@ -55,9 +55,8 @@ QPushButton *Tmainform::makeLink(const QString &key, const QString &text)
     return b;
 }
 
-QLineEdit *Tmainform::searchField(const QString &key, const QString &editName,
-                                  const QString &buttonName, QGridLayout *grid, int row,
-                                  const QString &label)
+QLineEdit *Tmainform::searchField(const QString &key, const QString &editName, const QString &buttonName,
+                                  QGridLayout *grid, int row, const QString &label)
 {
     auto *edit = new QLineEdit(board_);
     edit->setObjectName(editName);
@@ -127,9 +126,8 @@ QWidget *Tmainform::buildBoard()
     auto *tiles = new QGridLayout(tilesBox);
     tiles->setSpacing(18);
     const std::pair<const char *, const char *> tileDefs[] = {
-        {"tile.income", "收入单"},       {"tile.cashexpense", "现金支出"},
-        {"tile.partnerpayment", "往来支出"}, {"tile.partners", "往来单位"},
-        {"tile.staff", "内部职员"},      {"tile.drafts", "草稿"}};
+        {"tile.income", "收入单"},     {"tile.cashexpense", "现金支出"}, {"tile.partnerpayment", "往来支出"},
+        {"tile.partners", "往来单位"}, {"tile.staff", "内部职员"},       {"tile.drafts", "草稿"}};
     int i = 0;
     for (const auto &[key, text] : tileDefs) {
         QToolButton *t = addTile(QLatin1String(key), QString::fromUtf8(text));
@@ -153,27 +151,23 @@ QWidget *Tmainform::buildBoard()
     openingBanner->setObjectName(QStringLiteral("lbl_opening_banner"));
     openingBanner->setProperty("heading", true);
     side->addWidget(openingBanner);
-    side->addWidget(makeLink(QStringLiteral("link.opening"), QStringLiteral("期初建帐")), 0,
-                    Qt::AlignLeft);
+    side->addWidget(makeLink(QStringLiteral("link.opening"), QStringLiteral("期初建帐")), 0, Qt::AlignLeft);
 
     auto *reportsHeading = new QLabel(QStringLiteral("统计与报表"), board_);
     reportsHeading->setObjectName(QStringLiteral("lbl_reports"));
     reportsHeading->setProperty("heading", true);
     side->addWidget(reportsHeading);
-    side->addWidget(makeLink(QStringLiteral("link.reconciliation"), QStringLiteral("往来对帐")),
-                    0, Qt::AlignLeft);
-    side->addWidget(makeLink(QStringLiteral("link.ledger"), QStringLiteral("钱流明细帐")), 0,
+    side->addWidget(makeLink(QStringLiteral("link.reconciliation"), QStringLiteral("往来对帐")), 0,
                     Qt::AlignLeft);
+    side->addWidget(makeLink(QStringLiteral("link.ledger"), QStringLiteral("钱流明细帐")), 0, Qt::AlignLeft);
 
     auto *searchBox = new QFrame(board_);
     searchBox->setObjectName(QStringLiteral("grp_search"));
     auto *grid = new QGridLayout(searchBox);
     voucherEdit_ = searchField(QStringLiteral("search.voucher"), QStringLiteral("edit_djbh"),
-                               QStringLiteral("btn_search_djbh"), grid, 0,
-                               QStringLiteral("单据编号"));
+                               QStringLiteral("btn_search_djbh"), grid, 0, QStringLiteral("单据编号"));
     partnerEdit_ = searchField(QStringLiteral("search.partner"), QStringLiteral("edit_wldwbh"),
-                               QStringLiteral("btn_search_wldwbh"), grid, 1,
-                               QStringLiteral("往来单位编号"));
+                               QStringLiteral("btn_search_wldwbh"), grid, 1, QStringLiteral("往来单位编号"));
     grid->addWidget(makeLink(QStringLiteral("link.search"), QStringLiteral("详细搜索")), 2, 1,
                     Qt::AlignRight);
     side->addWidget(searchBox);
@@ -200,8 +194,7 @@ void Tmainform::setInterface(const Startup::Interface &resources)
     if (logo.loadFromData(resources.picture(QStringLiteral("zevralogo2007.bmp"))))
         archiveLogo_ = logo;
     if (!archiveLogo_.isNull() && logo_->pixmap().isNull())
-        logo_->setPixmap(archiveLogo_.scaled(logo_->size(), Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation));
+        logo_->setPixmap(archiveLogo_.scaled(logo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     for (const QString &key : entryKeys()) {
         if (!key.startsWith(u"tile."))
             continue;
@@ -251,8 +244,7 @@ void Tmainform::reloadLogo()
         }
         logo_->setPixmap(picture.isNull()
                              ? picture
-                             : picture.scaled(logo_->size(), Qt::KeepAspectRatio,
-                                              Qt::SmoothTransformation));
+                             : picture.scaled(logo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     });
 }
 

@@ -31,8 +31,7 @@ void Tmainform::buildMenus()
     file->addSeparator()->setObjectName(QStringLiteral("sep_logout"));
     addEntry(file, QStringLiteral("menu.backup"), QStringLiteral("数据备份<&B>"));
     addEntry(file, QStringLiteral("menu.restore"), QStringLiteral("数据恢复<&R>"));
-    addEntry(file, QStringLiteral("menu.download"), QStringLiteral("下载我的数据<&D>"))
-        ->setVisible(false);
+    addEntry(file, QStringLiteral("menu.download"), QStringLiteral("下载我的数据<&D>"))->setVisible(false);
     addEntry(file, QStringLiteral("menu.upload"), QStringLiteral("保存我的数据到网络<&S>"))
         ->setVisible(false);
     file->addSeparator();
@@ -42,8 +41,7 @@ void Tmainform::buildMenus()
     aux->setObjectName(QStringLiteral("menu_aux"));
     addEntry(aux, QStringLiteral("menu.calculator"), QStringLiteral("计算器<&C>"));
     addEntry(aux, QStringLiteral("menu.calendar"), QStringLiteral("万年历<&D>"));
-    addEntry(aux, QStringLiteral("menu.onlineupdate"), QStringLiteral("在线更新<&U>"))
-        ->setVisible(false);
+    addEntry(aux, QStringLiteral("menu.onlineupdate"), QStringLiteral("在线更新<&U>"))->setVisible(false);
 
     QMenu *adv = menuBar_->addMenu(QStringLiteral("高级(&V)"));
     adv->setObjectName(QStringLiteral("menu_adv"));
@@ -66,8 +64,7 @@ void Tmainform::buildMenus()
     addAction(helpDoc);
     addEntry(help, QStringLiteral("menu.news"), QStringLiteral("最新消息<&E>"));
     addEntry(help, QStringLiteral("menu.website"), QStringLiteral("Zevra软件网站<&H>"));
-    addEntry(help, QStringLiteral("menu.onlinehelp"), QStringLiteral("在线帮助<&F>"))
-        ->setVisible(false);
+    addEntry(help, QStringLiteral("menu.onlinehelp"), QStringLiteral("在线帮助<&F>"))->setVisible(false);
     help->addSeparator();
     addEntry(help, QStringLiteral("menu.about"), QStringLiteral("关于<&A>..."));
 }

@@ -24,8 +24,8 @@ void wireMaintenance(Tmainform &form, AppContext &ctx, const MaintenanceServices
         const QPixmap logo = form.findChild<QLabel *>(QStringLiteral("img_logo"))
                                  ? form.findChild<QLabel *>(QStringLiteral("img_logo"))->pixmap()
                                  : QPixmap();
-        Tfmsystemsetup window(ctx, ctx.dm->dataFolder(), services.chooseFolder,
-                              services.pickPicture, logo, &form);
+        Tfmsystemsetup window(ctx, ctx.dm->dataFolder(), services.chooseFolder, services.pickPicture, logo,
+                              &form);
         window.exec();
         // The main window follows at once.
         if (window.isSaved()) {
@@ -35,9 +35,8 @@ void wireMaintenance(Tmainform &form, AppContext &ctx, const MaintenanceServices
         }
         form.reloadLogo();
     });
-    form.setEntryAction(QStringLiteral("menu.restore"), [&form, &ctx, services] {
-        runRestore(ctx, services.restore, &form);
-    });
+    form.setEntryAction(QStringLiteral("menu.restore"),
+                        [&form, &ctx, services] { runRestore(ctx, services.restore, &form); });
 }
 
 void wireMaintenanceEntries(Program &program)

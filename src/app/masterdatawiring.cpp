@@ -74,9 +74,8 @@ void wireMasterDataEntries(Program &program)
             form.setCompanyName(ctx.state->companyName);
         });
     });
-    form.setEntryAction(QStringLiteral("search.partner"), [&form, &ctx, partners] {
-        searchPartner(form, ctx, *partners);
-    });
+    form.setEntryAction(QStringLiteral("search.partner"),
+                        [&form, &ctx, partners] { searchPartner(form, ctx, *partners); });
 
     // The partner detail ledger and the partner search, from the partner
     // window and from the main window's "详细搜索".

@@ -73,12 +73,11 @@ std::shared_ptr<OnlineService> wireOnline(Tmainform &form, AppContext &ctx, Onli
     hooks.startProgram = how.startProgram ? std::move(how.startProgram) : &startUpdater;
     // Shared, not a child of the window: a window's children are gone before
     // its destroyed() signal, which still needs the service.
-    auto service = std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, how.updateParent,
-                                                   std::move(hooks));
+    auto service =
+        std::make_shared<OnlineService>(ctx.db(), *ctx.dialogs, how.updateParent, std::move(hooks));
 
     form.setEntryAction(QStringLiteral("timer.update"), [service] { service->startCheck(); });
     form.setEntryAction(QStringLiteral("menu.news"), showNews);
-    QObject::connect(&form, &QObject::destroyed,
-                     [service] { service->startUpdaterIfDownloaded(); });
+    QObject::connect(&form, &QObject::destroyed, [service] { service->startUpdaterIfDownloaded(); });
     return service;
 }

@@ -71,8 +71,7 @@ bool Program::singleInstance()
     lock_ = std::make_unique<BookLock>(dataFolder_);
     switch (lock_->acquire()) {
     case BookLock::State::Held:
-    case BookLock::State::Free:
-        return true;
+    case BookLock::State::Free: return true;
     case BookLock::State::HeldElsewhere: {
         QString text = QStringLiteral("Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 %1 正在被使用")
                            .arg(QDir::toNativeSeparators(QDir(dataFolder_).filePath(Files::MainBook)));
@@ -81,8 +80,7 @@ bool Program::singleInstance()
         dialogs_->message(text + QStringLiteral("。"));
         return false;
     }
-    case BookLock::State::Failed:
-        break;
+    case BookLock::State::Failed: break;
     }
     // A data folder that cannot be written is the book all the same: say so.
     if (!QFileInfo(dataFolder_).isWritable()) {
@@ -103,11 +101,8 @@ bool Program::checkBook(bool &noData)
 {
     const BookCheck::Result check = BookCheck::inspect(QDir(dataFolder_).filePath(Files::MainBook));
     switch (check.state) {
-    case BookCheck::State::Ok:
-        return true;
-    case BookCheck::State::Missing:
-        noData = true;
-        return true;
+    case BookCheck::State::Ok: return true;
+    case BookCheck::State::Missing: noData = true; return true;
     case BookCheck::State::NotABook:
     case BookCheck::State::Damaged: {
         DbLog::write(dataFolder_, QStringLiteral("start-up: data.dat: ") + check.detail);
@@ -121,8 +116,7 @@ bool Program::checkBook(bool &noData)
     }
     case BookCheck::State::ReadOnly:
     case BookCheck::State::Unreadable:
-        startupError(BookCheck::message(check, Files::MainBook),
-                     QStringLiteral("data.dat: ") + check.detail);
+        startupError(BookCheck::message(check, Files::MainBook), QStringLiteral("data.dat: ") + check.detail);
         return false;
     }
     return false;
@@ -145,7 +139,8 @@ std::optional<CurrentUser> Program::login()
     QString error;
     if (!db.open(QDir(dataFolder_).filePath(Files::MainBook), &error)) {
         startupError(QStringLiteral("无法打开数据文件%1，程序无法正常启动。"
-                                    "请恢复备份数据或者请求技术支持协助。").arg(Files::MainBook),
+                                    "请恢复备份数据或者请求技术支持协助。")
+                         .arg(Files::MainBook),
                      QStringLiteral("login open: ") + error);
         return std::nullopt;
     }
@@ -156,7 +151,8 @@ std::optional<CurrentUser> Program::login()
     } catch (const DbError &e) {
         db.close();
         startupError(QStringLiteral("无法读取数据文件%1中的职员资料，程序无法正常启动。"
-                                    "请恢复备份数据或者请求技术支持协助。").arg(Files::MainBook),
+                                    "请恢复备份数据或者请求技术支持协助。")
+                         .arg(Files::MainBook),
                      QStringLiteral("login staff: ") + e.message());
         return std::nullopt;
     }
@@ -233,8 +229,8 @@ int Program::run()
     main_ = std::make_unique<Tmainform>(ctx_);
     main_->setInterface(resources);
     splash.setProgress(QStringLiteral("正在初始化程序..."));
-    const QString banner = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("banner.bmp"));
+    const QString banner =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("banner.bmp"));
     if (QFile::exists(banner))
         main_->setBanner(QPixmap(banner));
     Startup::recordProgramFolder(tempFolder_, programFolder());
@@ -275,13 +271,13 @@ void wireShellEntries(Program &program)
             form.applyUser();
     });
     form.setEntryAction(QStringLiteral("title.lock"), [&form, &ctx, p] {
-        Tfmlock window(ctx.db(), *ctx.dialogs, ctx.state->user.staffNo, [p] { p->endProgram(); },
-                       &form);
+        Tfmlock window(
+            ctx.db(), *ctx.dialogs, ctx.state->user.staffNo, [p] { p->endProgram(); }, &form);
         window.exec();
     });
     form.setEntryAction(QStringLiteral("menu.password"), [&form, &ctx, p] {
-        Tfmchgpw window(ctx.db(), *ctx.dialogs, ctx.state->user.staffNo,
-                        [p] { p->endProgram(); }, &form);
+        Tfmchgpw window(
+            ctx.db(), *ctx.dialogs, ctx.state->user.staffNo, [p] { p->endProgram(); }, &form);
         window.exec();
     });
 }

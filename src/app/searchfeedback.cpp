@@ -5,8 +5,8 @@
 
 #include "common/dialogs.h"
 
-bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome outcome,
-                       const QString &hint, const QString &message)
+bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome outcome, const QString &hint,
+                       const QString &message)
 {
     switch (outcome) {
     case QuickSearch::Outcome::EmptyField:
@@ -17,9 +17,7 @@ bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome 
         QToolTip::hideText();
         dialogs.message(message);
         return false;
-    case QuickSearch::Outcome::Found:
-        QToolTip::hideText();
-        return true;
+    case QuickSearch::Outcome::Found: QToolTip::hideText(); return true;
     }
     return false;
 }

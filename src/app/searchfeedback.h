@@ -9,5 +9,5 @@ class QLineEdit;
 
 // Shows a quick search's outcome at its field: the balloon hint when the
 // field was empty, the message when nothing was found. True when found.
-bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome outcome,
-                       const QString &hint, const QString &message);
+bool showSearchOutcome(QLineEdit *field, Dialogs &dialogs, QuickSearch::Outcome outcome, const QString &hint,
+                       const QString &message);

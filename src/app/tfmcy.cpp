@@ -18,8 +18,7 @@
 #include "store/settings.h"
 
 Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx),
-      usable_(new StaysUsable(this))
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx), usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmcy"));
     setWindowTitle(QStringLiteral("应收应付款提醒"));
@@ -36,13 +35,13 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHeaderLabels({QStringLiteral("客户编号"), QStringLiteral("单位名称"),
-                            QStringLiteral("办公电话"), QStringLiteral("联系人"),
-                            QStringLiteral("应收款"), QStringLiteral("应付款")});
+                            QStringLiteral("办公电话"), QStringLiteral("联系人"), QStringLiteral("应收款"),
+                            QStringLiteral("应付款")});
     list_->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     list_->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     for (const ReminderLine &l : lines) {
-        auto *item = new QTreeWidgetItem(list_, {l.code, l.name, l.phone, l.contact,
-                                                 l.receivableText(), l.payableText()});
+        auto *item = new QTreeWidgetItem(
+            list_, {l.code, l.name, l.phone, l.contact, l.receivableText(), l.payableText()});
         item->setData(0, Qt::UserRole, l.partnerId);
         item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
@@ -124,9 +123,8 @@ bool ReminderRunner::run()
     }
 
     QList<ReminderLine> lines;
-    const bool ok = guarded(*ctx_.dialogs, [&] {
-        lines = Reminder::findLines(ctx_.db(), receivable, payable);
-    });
+    const bool ok =
+        guarded(*ctx_.dialogs, [&] { lines = Reminder::findLines(ctx_.db(), receivable, payable); });
     if (!ok || lines.isEmpty()) {
         busy_ = false;
         return false;

@@ -26,18 +26,18 @@ const char *const Schema[] = {
 
 QStringList Audit::Kind::all()
 {
-    return {Posting, DraftSave, DraftDelete, Reversal, Subject, Account, Partner, Staff, RightsChange,
-            Setting, Backup, Restore, Login, LoginFailed, MonthClose, YearClose, Rebuild, Compaction,
-            BankReconciliation};
+    return {Posting,    DraftSave,    DraftDelete, Reversal,   Subject,           Account, Partner,
+            Staff,      RightsChange, Setting,     Backup,     Restore,           Login,   LoginFailed,
+            MonthClose, YearClose,    Rebuild,     Compaction, BankReconciliation};
 }
 
 void Audit::ensureTable(Database &db)
 {
     // A restore may have put back a book made before the log, so the look-up
     // runs every time; it reads the schema table only.
-    const Row guards = db.selectOne(QStringLiteral(
-        "select count(*) as n from sqlite_master where name in"
-        " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
+    const Row guards =
+        db.selectOne(QStringLiteral("select count(*) as n from sqlite_master where name in"
+                                    " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
     if (guards.integer(QStringLiteral("n")) == 3)
         return;
     db.transaction([&] {
@@ -62,7 +62,8 @@ namespace {
 void append(Database &db, const QString &user, const QString &kind, const QString &object,
             const QString &beforeAfter)
 {
-    const Row last = db.selectOne(QStringLiteral("select hash from customer_czrz order by 编号 desc limit 1"));
+    const Row last =
+        db.selectOne(QStringLiteral("select hash from customer_czrz order by 编号 desc limit 1"));
     const QString previous = last.text(QStringLiteral("hash"));
     const QString time = auditClock()().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     db.exec(QStringLiteral("insert into customer_czrz(itime,czy,kind,object,detail,prevhash,hash)"
@@ -94,11 +95,13 @@ Audit::ChainCheck Audit::check(QSqlDatabase db)
     ChainCheck result;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='customer_czrz'")) || !q.next())
+    if (!q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='customer_czrz'"))
+        || !q.next())
         return result;
     QString previous;
     qint64 newest = 0;
-    q.exec(QStringLiteral("select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz order by 编号"));
+    q.exec(QStringLiteral(
+        "select 编号,itime,czy,kind,object,detail,prevhash,hash from customer_czrz order by 编号"));
     while (q.next()) {
         ++result.entries;
         newest = q.value(0).toLongLong();

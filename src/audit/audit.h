@@ -37,7 +37,7 @@ inline const QString Rebuild = QStringLiteral("系统重建");
 inline const QString Compaction = QStringLiteral("数据压缩");
 inline const QString BankReconciliation = QStringLiteral("银行对帐");
 QStringList all();
-}
+} // namespace Kind
 
 // Creates the table and its guards on a book made before the log, and puts
 // back guards that were dropped.
@@ -56,12 +56,12 @@ QString currentUser();
 void record(Database &db, const QString &kind, const QString &object, const QString &beforeAfter);
 
 // The hash of an entry from its fields and the previous entry's hash.
-QString hashOf(const QString &previousHash, const QString &time, const QString &user,
-               const QString &kind, const QString &object, const QString &detail);
+QString hashOf(const QString &previousHash, const QString &time, const QString &user, const QString &kind,
+               const QString &object, const QString &detail);
 
 struct ChainCheck {
     qint64 entries = 0;
-    qint64 firstBroken = 0; // `编号` of the first entry whose link fails; 0 when whole
+    qint64 firstBroken = 0;     // `编号` of the first entry whose link fails; 0 when whole
     bool newestMissing = false; // the entries from firstBroken on were deleted
     bool whole() const { return firstBroken == 0; }
 };
@@ -71,4 +71,4 @@ ChainCheck check(QSqlDatabase db);
 
 // The clock entries are stamped with; tests replace it.
 void setClock(std::function<QDateTime()> now);
-}
+} // namespace Audit

@@ -34,7 +34,7 @@ QList<AuditLog::Entry> AuditLog::list(const Database &db, const Filter &f)
     sql += QStringLiteral(" order by 编号");
     db.forEach(sql, params, [&](const QSqlQuery &q) {
         out << Entry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+                     q.value(3).toString(),   q.value(4).toString(), q.value(5).toString()};
     });
     return out;
 }
@@ -53,7 +53,7 @@ TableShape AuditLog::shape(const QList<Entry> &entries)
 {
     TableShape t;
     t.title = QStringLiteral("操作日志");
-    t.headings = {QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("操作员"),
+    t.headings = {QStringLiteral("序号"),     QStringLiteral("时间"), QStringLiteral("操作员"),
                   QStringLiteral("操作类型"), QStringLiteral("对象"), QStringLiteral("内容")};
     for (const Entry &e : entries)
         t.rows << QStringList{QString::number(e.key), e.time, e.user, e.kind, e.object, e.detail};

@@ -19,10 +19,10 @@ struct Entry {
 };
 
 struct Filter {
-    QDate from, to;  // both ends included; invalid: open
-    QString user;    // empty: everyone
-    QString kind;    // empty: every kind
-    QString text;    // part of the object or the detail
+    QDate from, to; // both ends included; invalid: open
+    QString user;   // empty: everyone
+    QString kind;   // empty: every kind
+    QString text;   // part of the object or the detail
 };
 
 QList<Entry> list(const Database &db, const Filter &filter);
@@ -32,4 +32,4 @@ TableShape shape(const QList<Entry> &entries);
 // "日志完整，共 n 条记录。" or where the first broken link is.
 QString checkText(const Database &db);
 QString checkText(const Audit::ChainCheck &c);
-}
+} // namespace AuditLog

@@ -27,7 +27,7 @@ bool isBank(const BankAccount &a)
 {
     return a.id == MoneyAccountNames::BankId;
 }
-}
+} // namespace
 
 QList<JournalEntry> BankJournal::entries(const Database &db, const BankAccount &account)
 {
@@ -49,10 +49,11 @@ QList<JournalEntry> BankJournal::entries(const Database &db, const BankAccount &
                        + QStringLiteral(",单据编号,说明,d_ghdw from customer_lc where ") + LcWhere
                        + QStringLiteral(" order by 编号"),
                    {account.name}, read(QStringLiteral("lc")));
-    db.forEach(QStringLiteral("select 帐款编号,录入时间,cast(round(金额*100) as integer),单据编号,摘要,客户名称 "
-                              "from customer_lsz_bank where ")
-                   + BankWhere + QStringLiteral(" order by 帐款编号"),
-               {account.id}, read(QStringLiteral("bank")));
+    db.forEach(
+        QStringLiteral("select 帐款编号,录入时间,cast(round(金额*100) as integer),单据编号,摘要,客户名称 "
+                       "from customer_lsz_bank where ")
+            + BankWhere + QStringLiteral(" order by 帐款编号"),
+        {account.id}, read(QStringLiteral("bank")));
     return out;
 }
 

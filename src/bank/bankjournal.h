@@ -32,4 +32,4 @@ namespace BankJournal {
 QList<JournalEntry> entries(const Database &db, const BankAccount &account);
 // The book's balance of the account at the end of the day.
 Money balanceAt(const Database &db, const BankAccount &account, const QDate &date);
-}
+} // namespace BankJournal

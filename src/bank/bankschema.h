@@ -8,4 +8,4 @@ namespace BankSchema {
 void ensure(Database &db);
 // The rights flag that opens bank reconciliation.
 inline constexpr const char *RightFlag = "yhdz";
-}
+} // namespace BankSchema

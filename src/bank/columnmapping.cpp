@@ -6,19 +6,26 @@
 
 QString StatementLine::fingerprint() const
 {
-    return QStringList{date.toString(Qt::ISODate), QString::number(amount.fen()),
-                       balance ? QString::number(balance->fen()) : QString(), reference.trimmed(),
-                       counterparty.trimmed(), summary.trimmed()}
+    return QStringList{date.toString(Qt::ISODate),
+                       QString::number(amount.fen()),
+                       balance ? QString::number(balance->fen()) : QString(),
+                       reference.trimmed(),
+                       counterparty.trimmed(),
+                       summary.trimmed()}
         .join(QChar(0x1f));
 }
 
 QString ColumnMapping::toText() const
 {
-    QJsonObject o{{QStringLiteral("headerRow"), headerRow}, {QStringLiteral("date"), date},
-                  {QStringLiteral("amount"), amount},       {QStringLiteral("in"), in},
-                  {QStringLiteral("out"), out},             {QStringLiteral("balance"), balance},
+    QJsonObject o{{QStringLiteral("headerRow"), headerRow},
+                  {QStringLiteral("date"), date},
+                  {QStringLiteral("amount"), amount},
+                  {QStringLiteral("in"), in},
+                  {QStringLiteral("out"), out},
+                  {QStringLiteral("balance"), balance},
                   {QStringLiteral("counterparty"), counterparty},
-                  {QStringLiteral("reference"), reference}, {QStringLiteral("summary"), summary},
+                  {QStringLiteral("reference"), reference},
+                  {QStringLiteral("summary"), summary},
                   {QStringLiteral("outPositive"), outPositive}};
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -78,9 +85,9 @@ ColumnMapping guessFromHeadings(const QStringList &h, int headerRow, int *known)
     if (m.in < 0 && m.out < 0)
         m.amount = pick({QStringLiteral("交易金额"), QStringLiteral("发生额"), QStringLiteral("金额"),
                          QStringLiteral("amount")});
-    m.counterparty = pick({QStringLiteral("对方户名"), QStringLiteral("对方账户名"), QStringLiteral("对方名称"),
-                           QStringLiteral("对方单位"), QStringLiteral("对方"), QStringLiteral("收/付款人"),
-                           QStringLiteral("payee")});
+    m.counterparty = pick({QStringLiteral("对方户名"), QStringLiteral("对方账户名"),
+                           QStringLiteral("对方名称"), QStringLiteral("对方单位"), QStringLiteral("对方"),
+                           QStringLiteral("收/付款人"), QStringLiteral("payee")});
     m.reference = pick({QStringLiteral("流水号"), QStringLiteral("凭证号"), QStringLiteral("交易号"),
                         QStringLiteral("参考号"), QStringLiteral("reference")});
     m.summary = pick({QStringLiteral("摘要"), QStringLiteral("用途"), QStringLiteral("附言"),
@@ -124,8 +131,13 @@ QDate StatementParsing::parseDate(const QString &text)
 std::optional<Money> StatementParsing::parseAmount(const QString &text)
 {
     QString t = text.trimmed();
-    t.remove(u',').remove(u' ').remove(u'¥').remove(u'￥').remove(QStringLiteral("RMB"))
-        .remove(QStringLiteral("CNY")).remove(QChar(0x00a0));
+    t.remove(u',')
+        .remove(u' ')
+        .remove(u'¥')
+        .remove(u'￥')
+        .remove(QStringLiteral("RMB"))
+        .remove(QStringLiteral("CNY"))
+        .remove(QChar(0x00a0));
     if (t.isEmpty() || t == u"-" || t == u"--")
         return std::nullopt;
     bool negative = false;

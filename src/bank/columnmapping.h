@@ -22,10 +22,10 @@ struct StatementLine {
 
 // Which column holds what. Columns are 0-based; -1 is "none".
 struct ColumnMapping {
-    int headerRow = 0;  // the row holding the headings; data starts below it
+    int headerRow = 0; // the row holding the headings; data starts below it
     int date = -1;
-    int amount = -1;    // a signed amount column ...
-    int in = -1;        // ... or separate money-in and money-out columns
+    int amount = -1; // a signed amount column ...
+    int in = -1;     // ... or separate money-in and money-out columns
     int out = -1;
     int balance = -1;
     int counterparty = -1;
@@ -59,4 +59,4 @@ QDate parseDate(const QString &text);
 std::optional<Money> parseAmount(const QString &text);
 // Every data row below the heading row.
 QList<MappedRow> apply(const QList<QStringList> &rows, const ColumnMapping &m);
-}
+} // namespace StatementParsing

@@ -64,8 +64,8 @@ QList<int> candidatesOf(const MatchEngine::Item &item, const QList<MatchEngine::
 }
 
 // Sets of 2..ManyMaxSize rows summing to target; stops after the second.
-void findSets(const QList<int> &cands, const QList<MatchEngine::Item> &journal, qint64 target,
-              int start, int size, qint64 sum, QList<int> &current, QList<QList<int>> &found)
+void findSets(const QList<int> &cands, const QList<MatchEngine::Item> &journal, qint64 target, int start,
+              int size, qint64 sum, QList<int> &current, QList<QList<int>> &found)
 {
     if (found.size() > 1)
         return;

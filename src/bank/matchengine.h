@@ -39,4 +39,4 @@ Result run(const QList<Item> &statement, const QList<Item> &journal, int toleran
 // Largest number of journal rows looked at for one-to-many sets.
 inline constexpr int ManyCandidatesLimit = 16;
 inline constexpr int ManyMaxSize = 4;
-}
+} // namespace MatchEngine

@@ -12,7 +12,7 @@ QString now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
-}
+} // namespace
 
 QList<BankMatch> MatchStore::matches(const BankAccount &account) const
 {
@@ -45,7 +45,8 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
             refusal = NothingChosen;
             return;
         }
-        if (!db_.selectOne(QStringLiteral("select id from customer_yhdz_pp where dzdid=?"), {statementId}).isNull()) {
+        if (!db_.selectOne(QStringLiteral("select id from customer_yhdz_pp where dzdid=?"), {statementId})
+                 .isNull()) {
             refusal = Taken;
             return;
         }
@@ -59,7 +60,8 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
                 return;
             }
             if (!db_.selectOne(QStringLiteral("select id from customer_yhdz_pp where jb=? and jid=?"),
-                               {k.table, k.id}).isNull()) {
+                               {k.table, k.id})
+                     .isNull()) {
                 refusal = Taken;
                 return;
             }
@@ -71,8 +73,9 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
         }
         const QString t = now();
         for (const JournalKey &k : journal)
-            db_.exec(QStringLiteral("insert into customer_yhdz_pp(dzdid,jb,jid,lx,sj,czy) values(?,?,?,?,?,?)"),
-                     {statementId, k.table, k.id, kind, t, user});
+            db_.exec(
+                QStringLiteral("insert into customer_yhdz_pp(dzdid,jb,jid,lx,sj,czy) values(?,?,?,?,?,?)"),
+                {statementId, k.table, k.id, kind, t, user});
         Audit::record(db_, Audit::Kind::BankReconciliation, account.name,
                       QStringLiteral("对帐单第 %1 行勾对 %2 笔").arg(statementId).arg(journal.size()));
     });
@@ -80,7 +83,7 @@ QString MatchStore::add(const BankAccount &account, qint64 statementId, const QL
 }
 
 QString MatchStore::addVoucher(const BankAccount &account, qint64 statementId, const QString &voucherNumber,
-                              const QString &user)
+                               const QString &user)
 {
     QList<JournalKey> keys;
     for (const JournalEntry &e : BankJournal::entries(db_, account))
@@ -126,23 +129,26 @@ void unmatchedJournal(Database &db, const BankAccount &account, QList<JournalKey
         };
     };
     if (account.id != MoneyAccountNames::BankId)
-        db.forEach(QStringLiteral("select c.编号,datevalue(c.日期),case when c.单据类型='收入单' then 1 else -1 end"
-                                  "*cast(round(coalesce(c.d_je,0)*100) as integer) from customer_lc c "
-                                  "where c.d_zh=? and c.单据类型 in ('收入单','往来支出','现金支出') "
-                                  "and coalesce(c.hr,0)=0 and coalesce(c.hrfix,0)=0 "
-                                  "and datevalue(c.日期) is not null and not exists "
-                                  "(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) and not exists "
-                                  "(select 1 from customer_yhdz_pp p where p.jb='lc' and p.jid=c.编号)"),
-                   {account.name}, add(QStringLiteral("lc")));
-    db.forEach(QStringLiteral("select b.帐款编号,datevalue(b.录入时间),cast(round(b.金额*100) as integer) "
-                              "from customer_lsz_bank b where coalesce(b.zhid,25)=? and coalesce(b.hr,0)=0 "
-                              "and coalesce(b.hrfix,0)=0 and datevalue(b.录入时间) is not null and not exists "
-                              "(select 1 from customer_yhdz_pp p where p.jb='bank' and p.jid=b.帐款编号)"),
-               {account.id}, add(QStringLiteral("bank")));
+        db.forEach(
+            QStringLiteral("select c.编号,datevalue(c.日期),case when c.单据类型='收入单' then 1 else -1 end"
+                           "*cast(round(coalesce(c.d_je,0)*100) as integer) from customer_lc c "
+                           "where c.d_zh=? and c.单据类型 in ('收入单','往来支出','现金支出') "
+                           "and coalesce(c.hr,0)=0 and coalesce(c.hrfix,0)=0 "
+                           "and datevalue(c.日期) is not null and not exists "
+                           "(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) and not exists "
+                           "(select 1 from customer_yhdz_pp p where p.jb='lc' and p.jid=c.编号)"),
+            {account.name}, add(QStringLiteral("lc")));
+    db.forEach(
+        QStringLiteral("select b.帐款编号,datevalue(b.录入时间),cast(round(b.金额*100) as integer) "
+                       "from customer_lsz_bank b where coalesce(b.zhid,25)=? and coalesce(b.hr,0)=0 "
+                       "and coalesce(b.hrfix,0)=0 and datevalue(b.录入时间) is not null and not exists "
+                       "(select 1 from customer_yhdz_pp p where p.jb='bank' and p.jid=b.帐款编号)"),
+        {account.id}, add(QStringLiteral("bank")));
 }
 } // namespace
 
-MatchStore::AutoResult MatchStore::autoMatch(const BankAccount &account, int toleranceDays, const QString &user)
+MatchStore::AutoResult MatchStore::autoMatch(const BankAccount &account, int toleranceDays,
+                                             const QString &user)
 {
     AutoResult result;
     db_.transaction([&] {

@@ -29,7 +29,8 @@ namespace {
 
 void addGroup(ReportTable &t, const QString &heading, const QList<ReconItem> &items)
 {
-    t.rows << QStringList{heading, QString(), QString(), QString(), ReconStatement::sum(items).toTwoDecimals()};
+    t.rows << QStringList{heading, QString(), QString(), QString(),
+                          ReconStatement::sum(items).toTwoDecimals()};
     for (const ReconItem &i : items)
         t.rows << QStringList{QString(), Dates::toText(i.date), i.number, i.text, i.amount.toTwoDecimals()};
 }
@@ -132,9 +133,10 @@ std::optional<ReconStatement> ReconStatement::fromText(const QString &text)
 Money Reconciliation::statementBalanceAt(Database &db, const BankAccount &account, const QDate &date)
 {
     const qint64 day = dateSerial(date);
-    const Row last = db.selectOne(QStringLiteral("select id,rq,yefen from customer_yhdzd where zhid=? and rq<=? "
-                                                 "and yefen is not null order by rq desc,id desc limit 1"),
-                                  {account.key(), day});
+    const Row last =
+        db.selectOne(QStringLiteral("select id,rq,yefen from customer_yhdzd where zhid=? and rq<=? "
+                                    "and yefen is not null order by rq desc,id desc limit 1"),
+                     {account.key(), day});
     if (last.isNull()) {
         const Money opening = BankAccounts::opening(db, account.id);
         const Row s = db.selectOne(QStringLiteral("select coalesce(sum(jefen),0) as s from customer_yhdzd "

@@ -23,8 +23,8 @@ struct ReconItem {
 struct ReconStatement {
     BankAccount account;
     QDate date;
-    Money journalBalance;   // the book's balance
-    Money statementBalance; // the bank's balance
+    Money journalBalance;         // the book's balance
+    Money statementBalance;       // the bank's balance
     QList<ReconItem> bankInOnly;  // 银行已收，企业未收
     QList<ReconItem> bankOutOnly; // 银行已付，企业未付
     QList<ReconItem> bookInOnly;  // 企业已收，银行未收
@@ -63,4 +63,4 @@ struct Kept {
 qint64 keep(Database &db, const ReconStatement &s, const QString &user);
 QList<Kept> kept(Database &db, const BankAccount &account);
 std::optional<ReconStatement> keptStatement(Database &db, qint64 id);
-}
+} // namespace Reconciliation

@@ -20,7 +20,8 @@ bool StatementFile::decode(const QByteArray &bytes, Encoding e, QString &text, Q
     if (TextEncoding::decode(bytes, e, text))
         return true;
     if (error)
-        *error = e == Encoding::Utf8 ? QStringLiteral("文件不是有效的UTF-8文本") : QStringLiteral("文件不是有效的GBK文本");
+        *error = e == Encoding::Utf8 ? QStringLiteral("文件不是有效的UTF-8文本")
+                                     : QStringLiteral("文件不是有效的GBK文本");
     return false;
 }
 

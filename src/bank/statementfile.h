@@ -35,4 +35,4 @@ struct Parsed {
 };
 Parsed read(const QByteArray &bytes);
 Parsed readFile(const QString &path);
-}
+} // namespace StatementFile

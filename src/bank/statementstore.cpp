@@ -81,9 +81,10 @@ StatementStore::ImportResult StatementStore::import(const BankAccount &account,
         std::reverse(lines.begin(), lines.end());
     db_.transaction([&] {
         const QList<bool> dup = duplicates(account, lines);
-        db_.exec(QStringLiteral("insert into customer_yhdz_dr(zhid,wjm,bm,drsj,czy,hs,tg) values(?,?,?,?,?,0,0)"),
-                 {account.key(), fileName, encoding,
-                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), user});
+        db_.exec(
+            QStringLiteral("insert into customer_yhdz_dr(zhid,wjm,bm,drsj,czy,hs,tg) values(?,?,?,?,?,0,0)"),
+            {account.key(), fileName, encoding,
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), user});
         result.importId = db_.lastInsertId();
         for (int i = 0; i < lines.size(); ++i) {
             if (dup[i]) {
@@ -91,11 +92,12 @@ StatementStore::ImportResult StatementStore::import(const BankAccount &account,
                 continue;
             }
             const StatementLine &l = lines[i];
-            db_.exec(QStringLiteral("insert into customer_yhdzd(zhid,idate,rq,jefen,yefen,dfmc,lsh,zy,zw,drid) "
-                                    "values(?,?,?,?,?,?,?,?,?,?)"),
-                     {account.key(), Dates::toText(l.date), dateSerial(l.date), qint64(l.amount.fen()),
-                      l.balance ? QVariant(qint64(l.balance->fen())) : QVariant(), l.counterparty, l.reference,
-                      l.summary, l.fingerprint(), result.importId});
+            db_.exec(
+                QStringLiteral("insert into customer_yhdzd(zhid,idate,rq,jefen,yefen,dfmc,lsh,zy,zw,drid) "
+                               "values(?,?,?,?,?,?,?,?,?,?)"),
+                {account.key(), Dates::toText(l.date), dateSerial(l.date), qint64(l.amount.fen()),
+                 l.balance ? QVariant(qint64(l.balance->fen())) : QVariant(), l.counterparty, l.reference,
+                 l.summary, l.fingerprint(), result.importId});
             ++result.imported;
             if (afterWrite)
                 afterWrite(result.imported);
@@ -104,7 +106,9 @@ StatementStore::ImportResult StatementStore::import(const BankAccount &account,
                  {result.imported, result.skipped, result.importId});
         Audit::record(db_, Audit::Kind::BankReconciliation, account.name,
                       QStringLiteral("导入对帐单 %1：%2 行，跳过重复 %3 行")
-                          .arg(fileName).arg(result.imported).arg(result.skipped));
+                          .arg(fileName)
+                          .arg(result.imported)
+                          .arg(result.skipped));
     });
     return result;
 }

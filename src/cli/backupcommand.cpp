@@ -82,11 +82,11 @@ int Cli::backup(const QStringList &args)
             return CannotOpen;
         }
     }
-    const QString folder = p.isSet(QStringLiteral("to")) ? Backup::withSeparator(QDir(p.value(QStringLiteral("to"))).absolutePath())
-                                                        : plan.folder;
+    const QString folder = p.isSet(QStringLiteral("to"))
+                               ? Backup::withSeparator(QDir(p.value(QStringLiteral("to"))).absolutePath())
+                               : plan.folder;
     switch (Backup::checkFolder(folder, data)) {
-    case Backup::FolderState::Ok:
-        break;
+    case Backup::FolderState::Ok: break;
     case Backup::FolderState::Empty:
         err(QStringLiteral("备份失败：没有设置备份文件夹，请用 --to 指定。"));
         return Usage;
@@ -111,7 +111,8 @@ int Cli::backup(const QStringList &args)
         return Problems;
     }
     logEntry(mainBook, Audit::Kind::Backup, result.archive,
-             result.dated.isEmpty() ? QStringLiteral("备份完成") : QStringLiteral("备份完成，另存 ") + result.dated);
+             result.dated.isEmpty() ? QStringLiteral("备份完成")
+                                    : QStringLiteral("备份完成，另存 ") + result.dated);
     out(QStringLiteral("备份完成：%1").arg(native(result.archive)));
     return Ok;
 }
@@ -120,12 +121,14 @@ int Cli::restore(const QStringList &args)
 {
     QCommandLineParser p;
     p.addOption({QStringLiteral("yes"), QStringLiteral("不提问，直接恢复。")});
-    p.addPositionalArgument(QStringLiteral("备份文件"), QStringLiteral("本程序做的备份（backup.bak 或按日期命名的备份）。"));
-    if (auto r = parse(p, args,
-                       QStringLiteral("用备份文件恢复数据文件夹（与程序中的“数据恢复”相同的检查）：先检查备份的密码、"
-                                      "内容和数据库，再把现在的数据文件夹移到旁边保存，放入恢复的数据。"
-                                      "程序窗口开着时拒绝恢复。没有 --yes 时在终端上提问，不在终端上则不恢复。"),
-                       {Ok, Problems, Usage, InUse, NotConfirmed}))
+    p.addPositionalArgument(QStringLiteral("备份文件"),
+                            QStringLiteral("本程序做的备份（backup.bak 或按日期命名的备份）。"));
+    if (auto r = parse(
+            p, args,
+            QStringLiteral("用备份文件恢复数据文件夹（与程序中的“数据恢复”相同的检查）：先检查备份的密码、"
+                           "内容和数据库，再把现在的数据文件夹移到旁边保存，放入恢复的数据。"
+                           "程序窗口开着时拒绝恢复。没有 --yes 时在终端上提问，不在终端上则不恢复。"),
+            {Ok, Problems, Usage, InUse, NotConfirmed}))
         return *r;
     if (p.positionalArguments().size() != 1) {
         err(QStringLiteral("请给出一个备份文件。用 --help 查看用法。"));
@@ -138,8 +141,7 @@ int Cli::restore(const QStringList &args)
     if (QFileInfo(data).isDir()) {
         switch (lock.acquire()) {
         case BookLock::State::Held:
-        case BookLock::State::Free:
-            break;
+        case BookLock::State::Free: break;
         case BookLock::State::HeldElsewhere:
             err(QStringLiteral("恢复失败：帐本 %1 正被 Dunvell流水帐 使用%2，请先关闭程序。")
                     .arg(native(QDir(data).filePath(Files::MainBook)),
@@ -164,7 +166,8 @@ int Cli::restore(const QStringList &args)
     err(QStringLiteral("备份时间：%1").arg(s.archived.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     err(QStringLiteral("公司名称：%1").arg(s.companyName));
     err(QStringLiteral("单据数量：%1").arg(s.vouchers));
-    err(QStringLiteral("最后单据日期：%1").arg(s.lastVoucher.isValid() ? Dates::toText(s.lastVoucher) : QStringLiteral("无")));
+    err(QStringLiteral("最后单据日期：%1")
+            .arg(s.lastVoucher.isValid() ? Dates::toText(s.lastVoucher) : QStringLiteral("无")));
     if (!p.isSet(QStringLiteral("yes"))) {
         if (isatty(STDIN_FILENO) != 1) {
             err(QStringLiteral("没有恢复：需要确认，请加 --yes。"));
@@ -186,8 +189,10 @@ int Cli::restore(const QStringList &args)
     }
     // The restored book gets the entry: its own log is the one that goes on.
     logEntry(QDir(data).filePath(Files::MainBook), Audit::Kind::Restore, archive,
-             aside.isEmpty() ? QStringLiteral("恢复完成") : QStringLiteral("恢复完成，原数据保存在 ") + aside);
-    out(aside.isEmpty() ? QStringLiteral("恢复完成：%1").arg(native(archive))
-                        : QStringLiteral("恢复完成：%1；原来的数据保存在 %2").arg(native(archive), native(aside)));
+             aside.isEmpty() ? QStringLiteral("恢复完成")
+                             : QStringLiteral("恢复完成，原数据保存在 ") + aside);
+    out(aside.isEmpty()
+            ? QStringLiteral("恢复完成：%1").arg(native(archive))
+            : QStringLiteral("恢复完成：%1；原来的数据保存在 %2").arg(native(archive), native(aside)));
     return Ok;
 }

@@ -89,14 +89,15 @@ QString Cli::dataFolder(const QCommandLineParser &parser)
     return given.isEmpty() ? DataLocation::existingDataFolderForThisProgram() : QDir(given).absolutePath();
 }
 
-std::optional<int> Cli::parse(QCommandLineParser &parser, const QStringList &args,
-                              const QString &description, const QList<Exit> &codes)
+std::optional<int> Cli::parse(QCommandLineParser &parser, const QStringList &args, const QString &description,
+                              const QList<Exit> &codes)
 {
     parser.setApplicationDescription(description + u'\n' + u'\n' + exitCodeHelp(codes));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("data"),
                       QStringLiteral("数据文件夹（默认与程序窗口相同：程序旁有 data 文件夹时用它，"
-                                     "否则用用户数据文件夹，例如 ~/.local/share/dunvell）。"), QStringLiteral("文件夹")});
+                                     "否则用用户数据文件夹，例如 ~/.local/share/dunvell）。"),
+                      QStringLiteral("文件夹")});
     if (!parser.parse(args)) {
         err(parser.errorText());
         err(QStringLiteral("用 --help 查看用法。"));

@@ -47,12 +47,12 @@ private:
 QString dataFolder(const QCommandLineParser &parser);
 // Parses the command's arguments; on --help prints it and returns Ok, on an
 // error prints it and returns Usage; nothing when the command should run.
-std::optional<int> parse(QCommandLineParser &parser, const QStringList &args,
-                         const QString &description, const QList<Exit> &codes);
+std::optional<int> parse(QCommandLineParser &parser, const QStringList &args, const QString &description,
+                         const QList<Exit> &codes);
 
 int check(const QStringList &args);
 int backup(const QStringList &args);
 int restore(const QStringList &args);
 int importVouchers(const QStringList &args);
 int exportReport(const QStringList &args);
-}
+} // namespace Cli

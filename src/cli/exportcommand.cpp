@@ -34,9 +34,10 @@ struct Output {
 // Rows found by name or code; an error text when none or more than one.
 QString findPartner(Database &db, const QString &text, QString &id, QString &name)
 {
-    const Rows rows = db.select(QStringLiteral("select id, 单位名称 from customer_wldw where coalesce(pro,'')<>'class'"
-                                               " and (单位名称=? or upper(简称)=upper(?)) order by id"),
-                                {text, text});
+    const Rows rows =
+        db.select(QStringLiteral("select id, 单位名称 from customer_wldw where coalesce(pro,'')<>'class'"
+                                 " and (单位名称=? or upper(简称)=upper(?)) order by id"),
+                  {text, text});
     if (rows.isEmpty())
         return QStringLiteral("往来单位“%1”不存在").arg(text);
     if (rows.size() > 1)
@@ -65,27 +66,36 @@ bool writeToStdout(const TableShape &table, QString *error)
 int Cli::exportReport(const QStringList &args)
 {
     QCommandLineParser p;
-    p.addPositionalArgument(QStringLiteral("报表"),
-                            QStringLiteral("ledger（钱流明细帐）、partners（往来对帐）、partner（一个往来单位的往来明细帐）、"
-                                           "cashbook（现金日记）或 vouchers（单据列表）。"));
-    p.addOption({QStringLiteral("from"), QStringLiteral("开始日期，例如 2024-3-1。"), QStringLiteral("日期")});
+    p.addPositionalArgument(
+        QStringLiteral("报表"),
+        QStringLiteral("ledger（钱流明细帐）、partners（往来对帐）、partner（一个往来单位的往来明细帐）、"
+                       "cashbook（现金日记）或 vouchers（单据列表）。"));
+    p.addOption(
+        {QStringLiteral("from"), QStringLiteral("开始日期，例如 2024-3-1。"), QStringLiteral("日期")});
     p.addOption({QStringLiteral("to"), QStringLiteral("结束日期。"), QStringLiteral("日期")});
-    p.addOption({QStringLiteral("month"), QStringLiteral("已月结的期间名称（代替 --from 和 --to）。"), QStringLiteral("名称")});
-    p.addOption({QStringLiteral("account"), QStringLiteral("ledger：现金（默认）或 银行存款（也可写 cash、bank）。"),
+    p.addOption({QStringLiteral("month"), QStringLiteral("已月结的期间名称（代替 --from 和 --to）。"),
+                 QStringLiteral("名称")});
+    p.addOption({QStringLiteral("account"),
+                 QStringLiteral("ledger：现金（默认）或 银行存款（也可写 cash、bank）。"),
                  QStringLiteral("帐户")});
-    p.addOption({QStringLiteral("partner"), QStringLiteral("partner：往来单位的名称或简称。"), QStringLiteral("单位")});
-    p.addOption({QStringLiteral("handler"), QStringLiteral("cashbook：经手人“编号-姓名”，默认 全部。"), QStringLiteral("经手人")});
+    p.addOption({QStringLiteral("partner"), QStringLiteral("partner：往来单位的名称或简称。"),
+                 QStringLiteral("单位")});
+    p.addOption({QStringLiteral("handler"), QStringLiteral("cashbook：经手人“编号-姓名”，默认 全部。"),
+                 QStringLiteral("经手人")});
     p.addOption({QStringLiteral("all"), QStringLiteral("partners：也列出余额为零的单位。")});
-    p.addOption({QStringLiteral("format"), QStringLiteral("csv、xlsx 或 pdf（默认按输出文件的扩展名，否则 csv）。"),
+    p.addOption({QStringLiteral("format"),
+                 QStringLiteral("csv、xlsx 或 pdf（默认按输出文件的扩展名，否则 csv）。"),
                  QStringLiteral("格式")});
     p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                 QStringLiteral("输出文件；没有时 CSV 写到标准输出。"), QStringLiteral("文件")});
-    if (auto r = parse(p, args,
-                       QStringLiteral("导出报表，数字与窗口中的报表相同，用同一个报表引擎（CSV 为带 BOM 的 UTF-8，"
-                                      "xlsx 中金额为数字、日期为日期，PDF 可以选择和搜索文字）。"
-                                      "日期范围用 --from/--to 或 --month；都没有时为本期（期初日期到今天）。"
-                                      "不改变帐本。"),
-                       {Ok, Problems, Usage, CannotOpen}))
+                 QStringLiteral("输出文件；没有时 CSV 写到标准输出。"),
+                 QStringLiteral("文件")});
+    if (auto r =
+            parse(p, args,
+                  QStringLiteral("导出报表，数字与窗口中的报表相同，用同一个报表引擎（CSV 为带 BOM 的 UTF-8，"
+                                 "xlsx 中金额为数字、日期为日期，PDF 可以选择和搜索文字）。"
+                                 "日期范围用 --from/--to 或 --month；都没有时为本期（期初日期到今天）。"
+                                 "不改变帐本。"),
+                  {Ok, Problems, Usage, CannotOpen}))
         return *r;
     if (p.positionalArguments().size() != 1) {
         err(QStringLiteral("请给出一个报表：ledger、partners、partner、cashbook 或 vouchers。"));
@@ -95,7 +105,7 @@ int Cli::exportReport(const QStringList &args)
     const QString output = p.value(QStringLiteral("o"));
     QString format = p.value(QStringLiteral("format")).toLower();
     if (format.isEmpty())
-        format = QFileInfo(output).suffix().toLower() == u"xlsx" ? QStringLiteral("xlsx")
+        format = QFileInfo(output).suffix().toLower() == u"xlsx"  ? QStringLiteral("xlsx")
                  : QFileInfo(output).suffix().toLower() == u"pdf" ? QStringLiteral("pdf")
                                                                   : QStringLiteral("csv");
     if (format != u"csv" && format != u"xlsx" && format != u"pdf") {
@@ -138,8 +148,8 @@ int Cli::exportReport(const QStringList &args)
                 start = r->first;
                 end = r->second;
             } else {
-                std::tie(start, end) = MoneyLedger::openingRange(db, QDate::currentDate(),
-                                                               MainWindowState::periodStart(db, QDate::currentDate()));
+                std::tie(start, end) = MoneyLedger::openingRange(
+                    db, QDate::currentDate(), MainWindowState::periodStart(db, QDate::currentDate()));
                 if (p.isSet(QStringLiteral("from")))
                     start = Dates::readStored(p.value(QStringLiteral("from")));
                 if (p.isSet(QStringLiteral("to")))
@@ -153,11 +163,13 @@ int Cli::exportReport(const QStringList &args)
             const QString s = Dates::toText(start), e = Dates::toText(end);
             const QString company = CompanyInfo(db).value(CompanyInfo::Name);
             if (which == u"ledger") {
-                const auto account = MoneyLedger::accountFromText(
-                    p.value(QStringLiteral("account")) == u"bank"   ? MoneyLedger::accountText(LedgerAccount::Bank)
-                    : p.value(QStringLiteral("account")).isEmpty() || p.value(QStringLiteral("account")) == u"cash"
-                        ? MoneyLedger::accountText(LedgerAccount::Cash)
-                        : p.value(QStringLiteral("account")));
+                const auto account =
+                    MoneyLedger::accountFromText(p.value(QStringLiteral("account")) == u"bank"
+                                                     ? MoneyLedger::accountText(LedgerAccount::Bank)
+                                                 : p.value(QStringLiteral("account")).isEmpty()
+                                                         || p.value(QStringLiteral("account")) == u"cash"
+                                                     ? MoneyLedger::accountText(LedgerAccount::Cash)
+                                                     : p.value(QStringLiteral("account")));
                 if (!account) {
                     err(QStringLiteral("帐户只能是 现金 或 银行存款。"));
                     status = Usage;
@@ -174,8 +186,9 @@ int Cli::exportReport(const QStringList &args)
                 const Reconciliation::Totals totals = Reconciliation::totals(db);
                 const auto rows = Reconciliation::list(db, !p.isSet(QStringLiteral("all")));
                 const QString title = Reconciliation::title(company, s, e);
-                result.report = Reconciliation::report(title, QStringLiteral("应收款合计：") + totals.receivable.toTwoDecimals(),
-                                                       QStringLiteral("应付款合计：") + totals.payable.toTwoDecimals(), rows);
+                result.report = Reconciliation::report(
+                    title, QStringLiteral("应收款合计：") + totals.receivable.toTwoDecimals(),
+                    QStringLiteral("应付款合计：") + totals.payable.toTwoDecimals(), rows);
                 result.table = Reconciliation::table(title, totals, rows);
             } else if (which == u"partner") {
                 const QString wanted = p.value(QStringLiteral("partner"));
@@ -196,15 +209,17 @@ int Cli::exportReport(const QStringList &args)
                 result.report = PartnerLedger::report(title, company, rows);
                 result.table = PartnerLedger::table(title, rows);
             } else if (which == u"cashbook") {
-                const QString handler = p.value(QStringLiteral("handler")).isEmpty() ? CashJournal::AllHandlers
-                                                                                      : p.value(QStringLiteral("handler"));
+                const QString handler = p.value(QStringLiteral("handler")).isEmpty()
+                                            ? CashJournal::AllHandlers
+                                            : p.value(QStringLiteral("handler"));
                 if (!CashJournal::handlerChoices(db).contains(handler)) {
                     err(QStringLiteral("经手人“%1”不是职员（写“编号-姓名”）。").arg(handler));
                     status = Usage;
                     throw RolledBack{};
                 }
-                const CashDay day = CashJournal::refresh(db, start, end, handler, CashJournal::subjectsBelow(db, 3),
-                                                         CashJournal::subjectsBelow(db, 4));
+                const CashDay day =
+                    CashJournal::refresh(db, start, end, handler, CashJournal::subjectsBelow(db, 3),
+                                         CashJournal::subjectsBelow(db, 4));
                 const QList<CashLine> lines = CashJournal::lines(day);
                 const QString title = CashJournal::title(company, s, e, handler);
                 result.report = CashJournal::report(title, day, lines);
@@ -215,7 +230,8 @@ int Cli::exportReport(const QStringList &args)
                 result.report = VoucherList::report(title, rows);
                 result.table = VoucherList::table(title, rows);
             } else {
-                err(QStringLiteral("报表“%1”不认识：ledger、partners、partner、cashbook 或 vouchers。").arg(which));
+                err(QStringLiteral("报表“%1”不认识：ledger、partners、partner、cashbook 或 vouchers。")
+                        .arg(which));
                 status = Usage;
             }
             throw RolledBack{};
@@ -241,7 +257,8 @@ int Cli::exportReport(const QStringList &args)
         err(QStringLiteral("导出失败：") + why);
         return Problems;
     }
-    out(QStringLiteral("已导出：%1（%2 行）").arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
+    out(QStringLiteral("已导出：%1（%2 行）")
+            .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
             .arg(result.table.rows.size()));
     return Ok;
 }

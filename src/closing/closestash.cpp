@@ -32,14 +32,15 @@ QString extractColumns(const QString &columns)
 
 void CloseStash::keep(Database &db)
 {
-    db.execScript(QStringLiteral("create table if not exists %1 (yjid INTEGER, tablename TEXT, rowsjson TEXT)")
-                      .arg(Table));
+    db.execScript(
+        QStringLiteral("create table if not exists %1 (yjid INTEGER, tablename TEXT, rowsjson TEXT)")
+            .arg(Table));
     db.exec(QStringLiteral("delete from %1 where yjid is null").arg(Table));
     for (const Kept &k : KeptTables) {
         const QString table = QString::fromUtf8(k.table);
         const QString columns = QString::fromUtf8(k.columns);
-        const QString where = table == u"setting" ? QStringLiteral(" where ") + QLatin1String(KeptSettings)
-                                                  : QString();
+        const QString where =
+            table == u"setting" ? QStringLiteral(" where ") + QLatin1String(KeptSettings) : QString();
         db.exec(QStringLiteral("insert into %1(yjid,tablename,rowsjson) select ?, ?, json_group_array(j) "
                                "from (select %2 as j from %3%4 order by rowid)")
                     .arg(Table, QStringLiteral("json_array(") + columns + u')', table, where),
@@ -57,8 +58,8 @@ bool CloseStash::restore(Database &db, qint64 closeKey)
 {
     if (!db.tables().contains(Table))
         return false;
-    const Rows kept = db.select(QStringLiteral("select tablename, rowsjson from %1 where yjid=?").arg(Table),
-                                {closeKey});
+    const Rows kept =
+        db.select(QStringLiteral("select tablename, rowsjson from %1 where yjid=?").arg(Table), {closeKey});
     if (kept.isEmpty())
         return false;
     for (const Kept &k : KeptTables) {
@@ -71,11 +72,13 @@ bool CloseStash::restore(Database &db, qint64 closeKey)
         }
         if (table == u"setting") {
             // The keys stay where they are; only their values go back.
-            db.exec(QStringLiteral("update setting set restr=(select json_extract(value,'$[1]') from json_each(?) "
-                                   "where json_extract(value,'$[0]')=setting.setname) where ")
-                        + QLatin1String(KeptSettings)
-                        + QStringLiteral(" and setname in (select json_extract(value,'$[0]') from json_each(?))"),
-                    {json, json});
+            db.exec(
+                QStringLiteral(
+                    "update setting set restr=(select json_extract(value,'$[1]') from json_each(?) "
+                    "where json_extract(value,'$[0]')=setting.setname) where ")
+                    + QLatin1String(KeptSettings)
+                    + QStringLiteral(" and setname in (select json_extract(value,'$[0]') from json_each(?))"),
+                {json, json});
             continue;
         }
         db.exec(QStringLiteral("delete from ") + table);

@@ -19,4 +19,4 @@ void attach(Database &db, qint64 closeKey);
 bool restore(Database &db, qint64 closeKey);
 // A year-end close ends every close it could undo.
 void clear(Database &db);
-}
+} // namespace CloseStash

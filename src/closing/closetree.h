@@ -51,4 +51,4 @@ namespace SnapshotText {
 QString fromGrid(const QList<QStringList> &grid);
 QList<QStringList> toGrid(const QString &text);
 QString idList(const QList<int> &ids);
-}
+} // namespace SnapshotText

@@ -21,14 +21,15 @@ bool validKey(const QString &key)
 QList<CloseViewer::Close> readCloses(const Database &db, const QString &list, const QString &backup)
 {
     QList<CloseViewer::Close> out;
-    db.forEach(QStringLiteral("select l.monthname, l.istartdate, l.ienddate, b.syb_backup, b.zcb_backup "
-                              "from %1 l left join %2 b on b.idatestart=l.istartdate and b.idateend=l.ienddate "
-                              "order by l.编号")
-                   .arg(list, backup),
-               {}, [&](const QSqlQuery &q) {
-                   out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString()});
-               });
+    db.forEach(
+        QStringLiteral("select l.monthname, l.istartdate, l.ienddate, b.syb_backup, b.zcb_backup "
+                       "from %1 l left join %2 b on b.idatestart=l.istartdate and b.idateend=l.ienddate "
+                       "order by l.编号")
+            .arg(list, backup),
+        {}, [&](const QSqlQuery &q) {
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toString()});
+        });
     return out;
 }
 
@@ -131,7 +132,7 @@ void namedTotals(QList<QStringList> &rows)
     rows[liabilityRow][1] = payable.toShortText();
     rows.append({net, storedNet});
 }
-}
+} // namespace
 
 StatementTable CloseViewer::assets(const Close &close, const QString &company)
 {

@@ -43,4 +43,4 @@ StatementTable profitLoss(const Close &close, const QString &company = QString()
 StatementTable assets(const Close &close, const QString &company = QString());
 // For printing and export: the item column as text, the others as amounts.
 TableShape shapeOf(const StatementTable &table);
-}
+} // namespace CloseViewer

@@ -94,8 +94,9 @@ MonthSnapshots MonthClose::close(const QString &name, const QDate &start, const 
                  {name, startText, endText, SalesStats::tableName(start, end)});
         CloseStash::attach(db_, db_.lastInsertId());
         part("list");
-        Audit::record(db_, Audit::Kind::MonthClose, name, startText + QStringLiteral(" 至 ") + endText
-                          + QStringLiteral("，下一期间从 ") + Dates::toText(end.addDays(1)) + QStringLiteral(" 开始"));
+        Audit::record(db_, Audit::Kind::MonthClose, name,
+                      startText + QStringLiteral(" 至 ") + endText + QStringLiteral("，下一期间从 ")
+                          + Dates::toText(end.addDays(1)) + QStringLiteral(" 开始"));
     });
     return snapshots;
 }

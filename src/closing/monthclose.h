@@ -18,7 +18,7 @@ public:
 
     struct Input {
         QString monthName;
-        QString endText;  // the closing date as typed
+        QString endText; // the closing date as typed
         QDate periodStart;
         QString keptApartExpenseId = QStringLiteral("9527");
     };

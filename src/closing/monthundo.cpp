@@ -11,9 +11,9 @@
 
 std::optional<MonthUndo::Latest> MonthUndo::latest(const Database &db)
 {
-    const Row r = db.selectOne(QStringLiteral(
-        "select 编号,monthname,istartdate,ienddate,xsybbtablename from customer_yjlist "
-        "order by 编号 desc limit 1"));
+    const Row r = db.selectOne(
+        QStringLiteral("select 编号,monthname,istartdate,ienddate,xsybbtablename from customer_yjlist "
+                       "order by 编号 desc limit 1"));
     if (r.isNull())
         return std::nullopt;
     return Latest{r.integer(QStringLiteral("编号")), r.text(QStringLiteral("monthname")),
@@ -28,10 +28,9 @@ MonthUndo::Result MonthUndo::run(Database &db, Dialogs &dialogs)
         dialogs.message(QStringLiteral("没有可以撤消的月结算。"));
         return {};
     }
-    if (!dialogs.confirm(QStringList{
-            QStringLiteral("确定要撤消最近一次月结算“%1”（%2 至 %3）吗？")
-                .arg(close->name, close->startText, close->endText),
-            QStringLiteral("撤消后该期间重新开放，可以继续录入单据。")}))
+    if (!dialogs.confirm(QStringList{QStringLiteral("确定要撤消最近一次月结算“%1”（%2 至 %3）吗？")
+                                         .arg(close->name, close->startText, close->endText),
+                                     QStringLiteral("撤消后该期间重新开放，可以继续录入单据。")}))
         return {};
     Result result;
     result.periodStart = undo(db, *close);
@@ -63,8 +62,10 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
                               + SalesStats::quoted(previous->table));
             // Only the closes write lastjc (and the rebuild empties it): with
             // no close left in the list and no year-end close, it was empty.
-            const bool firstEver = !previous
-                && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1")).isNull();
+            const bool firstEver =
+                !previous
+                && db.selectOne(QStringLiteral("select yearname from customer_backupyearlist limit 1"))
+                       .isNull();
             settings.set(QStringLiteral("lastjc"), firstEver ? QStringLiteral("") : Dates::toText(start));
             const qint64 count = settings.integer(QStringLiteral("jccount"));
             settings.set(QStringLiteral("jccount"), QString::number(count > 0 ? count - 1 : 0));

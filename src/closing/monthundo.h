@@ -29,4 +29,4 @@ struct Result {
 Result run(Database &db, Dialogs &dialogs);
 // The writes alone, in one transaction.
 QDate undo(Database &db, const Latest &close);
-}
+} // namespace MonthUndo

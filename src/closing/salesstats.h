@@ -13,4 +13,4 @@ QString tableName(const QDate &start, const QDate &end);
 // The name quoted for SQL ('#' is not a plain identifier character).
 QString quoted(const QString &table);
 void build(Database &db, const QDate &start, const QDate &end);
-}
+} // namespace SalesStats

@@ -33,9 +33,10 @@ QHash<QString, Money> carriedAmounts(const Database &db)
 QHash<QString, Money> periodSums(const Database &db, const QDate &start, const QDate &end)
 {
     QHash<QString, Money> sums;
-    db.forEach(QStringLiteral("select kmid, sum(cast(round(金额*100) as integer)) from customer_lsz_total not indexed "
-                              "where (hr<>1 and hrfix<>1) and (datevalue(录入时间) between ? and ?) "
-                              "group by kmid"),
+    db.forEach(QStringLiteral(
+                   "select kmid, sum(cast(round(金额*100) as integer)) from customer_lsz_total not indexed "
+                   "where (hr<>1 and hrfix<>1) and (datevalue(录入时间) between ? and ?) "
+                   "group by kmid"),
                {dateSerial(start), dateSerial(end)}, [&](const QSqlQuery &q) {
                    sums.insert(q.value(0).toString(), Money::fromFen(q.value(1).toLongLong()));
                });
@@ -75,8 +76,8 @@ struct MoneyRow {
     QString text;
     Money amount;
 };
-MoneyRow accountBalance(const Database &db, LedgerAccount account, const QString &openingKey,
-                        bool booksOpen, const QDate &end)
+MoneyRow accountBalance(const Database &db, LedgerAccount account, const QString &openingKey, bool booksOpen,
+                        const QDate &end)
 {
     if (!booksOpen) {
         const QString text = Settings(const_cast<Database &>(db)).text(openingKey).trimmed();
@@ -88,10 +89,22 @@ MoneyRow accountBalance(const Database &db, LedgerAccount account, const QString
 
 } // namespace
 
-QString MonthSnapshots::profitLossText() const { return SnapshotText::fromGrid(profitLoss); }
-QString MonthSnapshots::profitLossIdText() const { return SnapshotText::idList(profitLossIds); }
-QString MonthSnapshots::assetText() const { return SnapshotText::fromGrid(assets); }
-QString MonthSnapshots::fixedAssetIdText() const { return SnapshotText::idList(fixedAssetIds); }
+QString MonthSnapshots::profitLossText() const
+{
+    return SnapshotText::fromGrid(profitLoss);
+}
+QString MonthSnapshots::profitLossIdText() const
+{
+    return SnapshotText::idList(profitLossIds);
+}
+QString MonthSnapshots::assetText() const
+{
+    return SnapshotText::fromGrid(assets);
+}
+QString MonthSnapshots::fixedAssetIdText() const
+{
+    return SnapshotText::idList(fixedAssetIds);
+}
 
 void Snapshots::buildProfitLoss(const Database &db, const QDate &start, const QDate &end,
                                 const QString &keptApartExpenseId, MonthSnapshots &out)
@@ -109,31 +122,30 @@ void Snapshots::buildProfitLoss(const Database &db, const QDate &start, const QD
     out.profitLossIds.clear();
     out.profitLoss.append(QStringList());
     out.profitLossIds.append(IncomeRoot);
-    const Money income = subjectRows(tree.below(IncomeRoot), sums, carried, false,
-                                     keptApartExpenseId, out);
+    const Money income = subjectRows(tree.below(IncomeRoot), sums, carried, false, keptApartExpenseId, out);
     out.profitLoss[0] = totalRow(Income, income, income, QStringLiteral("maxsr"));
 
     const qsizetype expenseRow = out.profitLoss.size();
     out.profitLoss.append(QStringList());
     out.profitLossIds.append(ExpenseRoot);
-    const Money expense = subjectRows(tree.below(ExpenseRoot), sums, carried, true,
-                                      keptApartExpenseId, out);
+    const Money expense = subjectRows(tree.below(ExpenseRoot), sums, carried, true, keptApartExpenseId, out);
     out.profitLoss[expenseRow] = totalRow(Expense, expense, expense.abs(), QStringLiteral("maxzc"));
 
     const Money profit = income - expense;
     out.profitLoss.append(totalRow(Profit, profit, profit, QStringLiteral("maxlr")));
 }
 
-void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
-                            MonthSnapshots &out, const std::function<void(int done, int total)> &step)
+void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end, MonthSnapshots &out,
+                            const std::function<void(int done, int total)> &step)
 {
     const CloseTree tree(db);
-    const QList<CloseTreeNode> assets = tree.below(
-        1,
-        {{22, QStringLiteral("库存商品总值")}, {24, QStringLiteral("现金")},
-         {25, QStringLiteral("银行存款")}, {27, QStringLiteral("应收款")},
-         {23, QStringLiteral("固定资产")}},
-        {22, 24, 25, 27, 23});
+    const QList<CloseTreeNode> assets = tree.below(1,
+                                                   {{22, QStringLiteral("库存商品总值")},
+                                                    {24, QStringLiteral("现金")},
+                                                    {25, QStringLiteral("银行存款")},
+                                                    {27, QStringLiteral("应收款")},
+                                                    {23, QStringLiteral("固定资产")}},
+                                                   {22, 24, 25, 27, 23});
 
     // Fixed-asset subjects: every node below 固定资产.
     out.fixedAssetIds.clear();
@@ -153,15 +165,16 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
 
     // Partner balances of the period, all partners in one pass.
     db.exec(QStringLiteral("delete from customer_wlz"));
-    db.exec(QStringLiteral(
-                "insert into customer_wlz(单位全名,应收款,应付款,wldwid) "
-                "select w.单位名称, case when ifnull(g.b,0)>0 then g.b/100.0 else 0.0 end, "
-                "case when ifnull(g.b,0)<0 then -g.b/100.0 else 0.0 end, cast(w.id as text) "
-                "from customer_wldw w left join ("
-                "  select wldwid, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) as b "
-                "  from customer_lsz_wlfx not indexed where (datevalue(idate) between ? and ?) group by wldwid"
-                ") g on g.wldwid=cast(w.id as text) where w.pro='det' order by w.id"),
-            period);
+    db.exec(
+        QStringLiteral(
+            "insert into customer_wlz(单位全名,应收款,应付款,wldwid) "
+            "select w.单位名称, case when ifnull(g.b,0)>0 then g.b/100.0 else 0.0 end, "
+            "case when ifnull(g.b,0)<0 then -g.b/100.0 else 0.0 end, cast(w.id as text) "
+            "from customer_wldw w left join ("
+            "  select wldwid, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) as b "
+            "  from customer_lsz_wlfx not indexed where (datevalue(idate) between ? and ?) group by wldwid"
+            ") g on g.wldwid=cast(w.id as text) where w.pro='det' order by w.id"),
+        period);
     const Row owed = db.selectOne(QStringLiteral(
         "select sum(cast(round(应收款*100) as integer)) as r, sum(cast(round(应付款*100) as integer)) as p "
         "from customer_wlz"));
@@ -170,8 +183,9 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
 
     // Fixed-asset movements of the period by subject.
     QHash<QString, Money> fixedMoves;
-    db.forEach(QStringLiteral("select gdzc_id, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) "
-                              "from customer_lsz_gdzc where (datevalue(idate) between ? and ?) group by gdzc_id"),
+    db.forEach(QStringLiteral(
+                   "select gdzc_id, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) "
+                   "from customer_lsz_gdzc where (datevalue(idate) between ? and ?) group by gdzc_id"),
                period, [&](const QSqlQuery &q) {
                    fixedMoves.insert(q.value(0).toString(), Money::fromFen(q.value(1).toLongLong()));
                });
@@ -190,18 +204,19 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
     for (const CloseTreeNode &n : assets) {
         QStringList row{CloseTree::label(n), QString()};
         if (n.id == 22) {
-            const Row stock = db.selectOne(QStringLiteral(
-                "select sum(cast(round(期初总价*100) as integer)) as s from customer_kucun "
-                "where ckid='30' and delsy='+'"));
+            const Row stock = db.selectOne(
+                QStringLiteral("select sum(cast(round(期初总价*100) as integer)) as s from customer_kucun "
+                               "where ckid='30' and delsy='+'"));
             if (!stock.value(QStringLiteral("s")).isNull()) {
                 const Money value = Money::fromFen(stock.integer(QStringLiteral("s")));
                 row[1] = value.toShortText();
                 sum += value;
             }
         } else if (n.id == 24 || n.id == 25) {
-            const MoneyRow b = n.id == 24
-                ? accountBalance(db, LedgerAccount::Cash, QStringLiteral("initcash"), booksOpen, end)
-                : accountBalance(db, LedgerAccount::Bank, QStringLiteral("initbankmoney"), booksOpen, end);
+            const MoneyRow b = n.id == 24 ? accountBalance(db, LedgerAccount::Cash,
+                                                           QStringLiteral("initcash"), booksOpen, end)
+                                          : accountBalance(db, LedgerAccount::Bank,
+                                                           QStringLiteral("initbankmoney"), booksOpen, end);
             row[1] = b.text;
             sum += b.amount;
         } else if (n.id == 27) {
@@ -220,8 +235,8 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end,
     out.assets[0][1] = sum.toShortText();
     out.assets.append({CloseTree::topLabel(QStringLiteral("负债合计")), payable.toShortText()});
     advance();
-    out.assets.append({CloseTree::label({29, QStringLiteral("应付款"), 1, false, -1}),
-                       payable.toShortText()});
+    out.assets.append(
+        {CloseTree::label({29, QStringLiteral("应付款"), 1, false, -1}), payable.toShortText()});
     advance();
     out.assets.append({CloseTree::topLabel(Snapshots::NetAssets), (sum - payable).toShortText()});
     advance();

@@ -40,4 +40,4 @@ void buildProfitLoss(const Database &db, const QDate &start, const QDate &end,
 // the last day, by date.
 void buildAssets(Database &db, const QDate &start, const QDate &end, MonthSnapshots &out,
                  const std::function<void(int done, int total)> &step = {});
-}
+} // namespace Snapshots

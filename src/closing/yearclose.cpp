@@ -47,14 +47,13 @@ const QStringList &YearClose::archivedTables()
 
 const QStringList &YearClose::stepLines()
 {
-    static const QStringList lines{
-        QStringLiteral("·清空本年经营历程."),
-        QStringLiteral("·清空无应收应付款余额的客户往来记录."),
-        QStringLiteral("·清空所有单据的记录流水帐."),
-        QStringLiteral("·清空钱流明细帐."),
-        QStringLiteral("·清空的数据都将备份到档案中,以备查询."),
-        QStringLiteral("现在的结存值将做为新一年的初始值.对数据库进行一次优化"),
-        QStringLiteral("提高软件运行速度和数据库使用效率.")};
+    static const QStringList lines{QStringLiteral("·清空本年经营历程."),
+                                   QStringLiteral("·清空无应收应付款余额的客户往来记录."),
+                                   QStringLiteral("·清空所有单据的记录流水帐."),
+                                   QStringLiteral("·清空钱流明细帐."),
+                                   QStringLiteral("·清空的数据都将备份到档案中,以备查询."),
+                                   QStringLiteral("现在的结存值将做为新一年的初始值.对数据库进行一次优化"),
+                                   QStringLiteral("提高软件运行速度和数据库使用效率.")};
     return lines;
 }
 
@@ -98,8 +97,9 @@ bool YearClose::check(const Input &input, QDate &end)
         dialogs_.message(QStringLiteral("本年名称不能为空"));
         return false;
     }
-    if (!dm_.db().selectOne(QStringLiteral("select yearname from customer_backupyearlist where yearname=?"),
-                            {name})
+    if (!dm_.db()
+             .selectOne(QStringLiteral("select yearname from customer_backupyearlist where yearname=?"),
+                        {name})
              .isNull()) {
         dialogs_.message(QStringLiteral("本年名称已存在"));
         return false;
@@ -129,7 +129,7 @@ YearClose::Result YearClose::run(const Input &input)
 }
 
 QStringList YearClose::archiveStatements(const Database &db, const QString &key, const QString &table,
-                                        const QString &dropWhere)
+                                         const QString &dropWhere)
 {
     const QString archive = archiveName(key, table);
     if (!dropWhere.isEmpty()) {
@@ -143,8 +143,8 @@ QStringList YearClose::archiveStatements(const Database &db, const QString &key,
     // definition takes its place: no row is copied.
     QStringList sql{QStringLiteral("drop table if exists ") + archive,
                     QStringLiteral("alter table %1 rename to %2").arg(table, archive)};
-    const Row def = db.selectOne(QStringLiteral("select sql from sqlite_master where type='table' and name=?"),
-                                 {table});
+    const Row def =
+        db.selectOne(QStringLiteral("select sql from sqlite_master where type='table' and name=?"), {table});
     QStringList indexes;
     db.forEach(QStringLiteral("select name, sql from sqlite_master where type='index' and tbl_name=? "
                               "and sql is not null order by name"),
@@ -210,10 +210,11 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
         settings.setDate(QStringLiteral("lastjc"), end.addDays(1));
         settings.set(QStringLiteral("jccount"), QStringLiteral("0"));
         const QString sep = QStringLiteral("-");
-        db.exec(QStringLiteral("insert into customer_backupyearlist(yearname,yearstart,yearend,tableahead) "
-                               "values(?,?,?,?)"),
-                {name, QString::number(today.year()) + sep + QStringLiteral("01") + sep + QStringLiteral("01"),
-                 QString::number(today.year()) + sep + QStringLiteral("12") + sep + QStringLiteral("31"), key});
+        db.exec(
+            QStringLiteral("insert into customer_backupyearlist(yearname,yearstart,yearend,tableahead) "
+                           "values(?,?,?,?)"),
+            {name, QString::number(today.year()) + sep + QStringLiteral("01") + sep + QStringLiteral("01"),
+             QString::number(today.year()) + sep + QStringLiteral("12") + sep + QStringLiteral("31"), key});
 
         // Restore copies and archives of closes that never completed.
         for (const QString &table : db.tables()) {
@@ -221,14 +222,16 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
                 db.execScript(QStringLiteral("drop table ") + SalesStats::quoted(table));
             } else if (table.startsWith(QStringLiteral("backup"))) {
                 const QString tableKey = table.mid(7, 10);
-                if (db.selectOne(QStringLiteral("select tableahead from customer_backupyearlist where tableahead=?"),
-                                 {tableKey})
+                if (db.selectOne(
+                          QStringLiteral("select tableahead from customer_backupyearlist where tableahead=?"),
+                          {tableKey})
                         .isNull())
                     db.execScript(QStringLiteral("drop table ") + SalesStats::quoted(table));
             }
         }
         Audit::record(db, Audit::Kind::YearClose, name,
-                      QStringLiteral("截至 ") + Dates::toText(end) + QStringLiteral("，本年数据存入 backup_") + key);
+                      QStringLiteral("截至 ") + Dates::toText(end) + QStringLiteral("，本年数据存入 backup_")
+                          + key);
         if (afterTable)
             afterTable(QStringLiteral("customer_backupyearlist"));
     });

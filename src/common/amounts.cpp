@@ -10,8 +10,7 @@ const QString kDigits[] = {QStringLiteral("零"), QStringLiteral("壹"), QString
                            QStringLiteral("叁"), QStringLiteral("肆"), QStringLiteral("伍"),
                            QStringLiteral("陆"), QStringLiteral("柒"), QStringLiteral("捌"),
                            QStringLiteral("玖")};
-const QString kUnits[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
-                          QStringLiteral("千")};
+const QString kUnits[] = {QString(), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千")};
 const QString kGroupUnits[] = {QStringLiteral("圆"), QStringLiteral("万"), QStringLiteral("亿"),
                                QStringLiteral("万")};
 const QString kZero = QStringLiteral("零");
@@ -65,8 +64,8 @@ QString Amounts::capitals(Money amount)
             if (whole != 0)
                 centsText.prepend(kZero);
         } else {
-            centsText = kDigits[cents / 10] + QStringLiteral("角") + kDigits[cents % 10]
-                + QStringLiteral("分");
+            centsText =
+                kDigits[cents / 10] + QStringLiteral("角") + kDigits[cents % 10] + QStringLiteral("分");
         }
     }
     return integerText + centsText;

@@ -30,4 +30,4 @@ std::optional<Money> parseEntered(QStringView text);
 // A pasted amount with separators as the plain text an entry field holds
 // ("1,234.50" -> "1234.50"); any other text unchanged.
 QString plainEntered(const QString &text);
-}
+} // namespace Amounts

@@ -7,9 +7,9 @@
 struct ThreeAskPrompt {
     QString caption;
     QStringList lines;
-    QString first = QStringLiteral("单据过帐");   // result 6
-    QString second = QStringLiteral("存入草稿");  // result 5
-    QString third = QStringLiteral("取消");       // result 3
+    QString first = QStringLiteral("单据过帐");  // result 6
+    QString second = QStringLiteral("存入草稿"); // result 5
+    QString third = QStringLiteral("取消");      // result 3
     bool firstVisible = true;
     bool secondVisible = true;
     bool thirdVisible = true;
@@ -42,4 +42,4 @@ namespace Names {
 // A name holding 【 or 】 is refused with "请不要使用特殊的字符".
 bool checkSpecialChars(const QString &name, Dialogs &dialogs);
 bool hasSpecialChars(const QString &name);
-}
+} // namespace Names

@@ -24,4 +24,4 @@ QByteArray encodeGbk(const QString &text);
 // the cell), quotes doubled inside; line ends LF, CRLF or CR, also inside
 // quotes. Cells are not trimmed.
 QList<QStringList> parseCsv(const QString &text, QChar delimiter = u',');
-}
+} // namespace TextEncoding

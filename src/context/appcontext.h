@@ -20,8 +20,8 @@ struct AppState {
     Rights rights;
     bool noDataMode = false;
     QString companyName;
-    Money receivableLimit; // ysksx
-    Money payableLimit;    // yfksx
+    Money receivableLimit;                               // ysksx
+    Money payableLimit;                                  // yfksx
     QString keptApartExpenseId = QStringLiteral("9527"); // kjkmID_yhje
     QDate periodStart;
     int dateGapDays = 3;

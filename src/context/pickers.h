@@ -16,7 +16,7 @@ struct PickedPartner {
 };
 
 struct AccountPick {
-    QString name;       // node text: "现金", "银行存款" or a bank account
+    QString name; // node text: "现金", "银行存款" or a bank account
     int id = 0;
     QString amountText; // "1500", "1500.5", "-20"
     QString remark;

@@ -3,17 +3,17 @@
 const QStringList &Rights::allFlags()
 {
     static const QStringList flags = {
-        QStringLiteral("ckkxxx"), QStringLiteral("wdkh"), QStringLiteral("khgltjbb"),
-        QStringLiteral("jhd"), QStringLiteral("jhth"), QStringLiteral("fkd"),
-        QStringLiteral("xsd"), QStringLiteral("xsth"), QStringLiteral("skd"),
-        QStringLiteral("byd"), QStringLiteral("xjfy"), QStringLiteral("ybfy"),
-        QStringLiteral("qtsr"), QStringLiteral("gztzcl"), QStringLiteral("yjs"),
-        QStringLiteral("njs"), QStringLiteral("kjkm"), QStringLiteral("syb"),
-        QStringLiteral("zczj"), QStringLiteral("sjbf"), QStringLiteral("sjhf"),
-        QStringLiteral("xtsz"), QStringLiteral("sjwh"), QStringLiteral("bsd"),
-        QStringLiteral("sczz"), QStringLiteral("sptj"), QStringLiteral("txzz"),
-        QStringLiteral("gdzc"), QStringLiteral("zmgztjbb"), QStringLiteral("mjsr"),
-        QStringLiteral("ksdhjl"), QStringLiteral("qcjz"), QStringLiteral("cgcz")};
+        QStringLiteral("ckkxxx"), QStringLiteral("wdkh"),     QStringLiteral("khgltjbb"),
+        QStringLiteral("jhd"),    QStringLiteral("jhth"),     QStringLiteral("fkd"),
+        QStringLiteral("xsd"),    QStringLiteral("xsth"),     QStringLiteral("skd"),
+        QStringLiteral("byd"),    QStringLiteral("xjfy"),     QStringLiteral("ybfy"),
+        QStringLiteral("qtsr"),   QStringLiteral("gztzcl"),   QStringLiteral("yjs"),
+        QStringLiteral("njs"),    QStringLiteral("kjkm"),     QStringLiteral("syb"),
+        QStringLiteral("zczj"),   QStringLiteral("sjbf"),     QStringLiteral("sjhf"),
+        QStringLiteral("xtsz"),   QStringLiteral("sjwh"),     QStringLiteral("bsd"),
+        QStringLiteral("sczz"),   QStringLiteral("sptj"),     QStringLiteral("txzz"),
+        QStringLiteral("gdzc"),   QStringLiteral("zmgztjbb"), QStringLiteral("mjsr"),
+        QStringLiteral("ksdhjl"), QStringLiteral("qcjz"),     QStringLiteral("cgcz")};
     return flags;
 }
 

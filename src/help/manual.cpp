@@ -117,16 +117,16 @@ QString pageTitle(const QString &htmlText, const QString &file)
 
 QString plainText(const QString &htmlText)
 {
-    static const QRegularExpression hidden(
-        QStringLiteral("<(script|style|title)[^>]*>.*?</\\1>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hidden(QStringLiteral("<(script|style|title)[^>]*>.*?</\\1>"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
     static const QHash<QString, QString> named = {
-        {QStringLiteral("nbsp"), QStringLiteral(" ")}, {QStringLiteral("amp"), QStringLiteral("&")},
-        {QStringLiteral("lt"), QStringLiteral("<")},   {QStringLiteral("gt"), QStringLiteral(">")},
+        {QStringLiteral("nbsp"), QStringLiteral(" ")},  {QStringLiteral("amp"), QStringLiteral("&")},
+        {QStringLiteral("lt"), QStringLiteral("<")},    {QStringLiteral("gt"), QStringLiteral(">")},
         {QStringLiteral("quot"), QStringLiteral("\"")}, {QStringLiteral("apos"), QStringLiteral("'")},
-        {QStringLiteral("yen"), QStringLiteral("¥")},  {QStringLiteral("hellip"), QStringLiteral("…")},
+        {QStringLiteral("yen"), QStringLiteral("¥")},   {QStringLiteral("hellip"), QStringLiteral("…")},
     };
     QString text = htmlText;
     text.remove(hidden);
@@ -143,8 +143,7 @@ QString plainText(const QString &htmlText)
             const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
                                   ? name.mid(2).toUInt(&ok, 16)
                                   : name.mid(1).toUInt(&ok, 10);
-            out += ok ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1)
-                      : m.captured(0);
+            out += ok ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1) : m.captured(0);
         } else {
             out += named.value(name, m.captured(0));
         }
@@ -157,9 +156,9 @@ QString plainText(const QString &htmlText)
 QList<Page> contents(const QString &folder)
 {
     const QString index = readText(QDir(folder).filePath(IndexPage));
-    static const QRegularExpression list(
-        QStringLiteral("<(ul|ol)[^>]*class=\"toc\"[^>]*>(.*?)</\\1>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression list(QStringLiteral("<(ul|ol)[^>]*class=\"toc\"[^>]*>(.*?)</\\1>"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression link(
         QStringLiteral("<a\\s+[^>]*href=\"([^\"#]+)(#[^\"]*)?\"[^>]*>(.*?)</a>"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -190,8 +189,7 @@ QList<Hit> search(const QString &folder, const QString &words)
     for (const Page &p : contents(folder))
         files << p.file;
     files.prepend(IndexPage);
-    const QStringList all = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files,
-                                                   QDir::Name);
+    const QStringList all = QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
     for (const QString &f : all) {
         if (!files.contains(f))
             files << f;
@@ -221,8 +219,7 @@ QList<Hit> search(const QString &folder, const QString &words)
             excerpt.prepend(QStringLiteral("…"));
         hits.append({file, pageTitle(html, file), count, excerpt});
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const Hit &a, const Hit &b) { return a.count > b.count; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.count > b.count; });
     return hits;
 }
 

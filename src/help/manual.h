@@ -18,7 +18,7 @@ QStringList folders(const QString &programFolder);
 QString findFolder(const QString &programFolder);
 
 struct Page {
-    QString file;  // e.g. "income.html"
+    QString file; // e.g. "income.html"
     QString title;
 };
 
@@ -34,8 +34,8 @@ QString plainText(const QString &htmlText);
 struct Hit {
     QString file;
     QString title;
-    int count = 0;       // occurrences of all the words together
-    QString excerpt;     // a few words around the first occurrence
+    int count = 0;   // occurrences of all the words together
+    QString excerpt; // a few words around the first occurrence
 };
 // Pages that hold every blank-separated word (case ignored), the most
 // occurrences first, then in contents order.

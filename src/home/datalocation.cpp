@@ -40,8 +40,8 @@ bool copyTree(const QString &from, const QString &to, QString *error)
             return false;
         }
         // The template is read-only where it is installed; the books must not be.
-        QFile::setPermissions(dest, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                        | QFile::WriteUser);
+        QFile::setPermissions(dest,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
     return true;
 }
@@ -114,8 +114,8 @@ Layout layOut(const QString &dataFolder, const QString &templateFolder, QString 
         err = QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(parent));
         return Layout::Failed;
     }
-    QTemporaryDir staging(QDir(parent).filePath(QFileInfo(dataFolder).fileName()
-                                                + QStringLiteral(".new-XXXXXX")));
+    QTemporaryDir staging(
+        QDir(parent).filePath(QFileInfo(dataFolder).fileName() + QStringLiteral(".new-XXXXXX")));
     if (!staging.isValid()) {
         err = QStringLiteral("无法在 %1 中建立文件").arg(QDir::toNativeSeparators(parent));
         return Layout::Failed;
@@ -123,8 +123,7 @@ Layout layOut(const QString &dataFolder, const QString &templateFolder, QString 
     if (!copyTree(QFileInfo(templateFolder).absoluteFilePath(), staging.path(), &err))
         return Layout::Failed;
     QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                              | QFile::ReadUser | QFile::WriteUser
-                                              | QFile::ExeUser);
+                                              | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     // An empty folder is taken over; rmdir refuses one that has filled meanwhile.
     if (data.exists())
         QDir().rmdir(dataFolder);

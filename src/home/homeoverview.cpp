@@ -47,27 +47,27 @@ void newestFirst(const Database &db, const QString &sql, const std::function<boo
 
 // End-of-day balances of one journal over the window: each day takes the
 // `余额` of its last row, or of the last row before it.
-QVector<Money> dayBalances(const Database &db, const QString &table, const QDate &first, int days,
-                           Money now)
+QVector<Money> dayBalances(const Database &db, const QString &table, const QDate &first, int days, Money now)
 {
     QVector<Money> out(days, now);
     int fillTo = days - 1;
     std::optional<Money> before; // balance before the oldest row read
     DateReader dateOf;
-    newestFirst(db,
-                QStringLiteral("select 录入时间, 金额, 余额 from ") + table
-                    + QStringLiteral(" where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1 order by 帐款编号 desc"),
-                [&](const QSqlQuery &q) {
-                    const QDate d = dateOf(q.value(0).toString());
-                    if (!d.isValid())
-                        return true;
-                    const Money balance = Money::fromDouble(q.value(2).toDouble());
-                    const qint64 index = first.daysTo(d);
-                    for (; fillTo >= 0 && fillTo >= index; --fillTo)
-                        out[fillTo] = balance;
-                    before = balance - Money::fromDouble(q.value(1).toDouble());
-                    return fillTo >= 0;
-                });
+    newestFirst(
+        db,
+        QStringLiteral("select 录入时间, 金额, 余额 from ") + table
+            + QStringLiteral(" where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1 order by 帐款编号 desc"),
+        [&](const QSqlQuery &q) {
+            const QDate d = dateOf(q.value(0).toString());
+            if (!d.isValid())
+                return true;
+            const Money balance = Money::fromDouble(q.value(2).toDouble());
+            const qint64 index = first.daysTo(d);
+            for (; fillTo >= 0 && fillTo >= index; --fillTo)
+                out[fillTo] = balance;
+            before = balance - Money::fromDouble(q.value(1).toDouble());
+            return fillTo >= 0;
+        });
     for (; fillTo >= 0 && before; --fillTo)
         out[fillTo] = *before;
     return out;
@@ -110,11 +110,11 @@ Figures load(const Database &db, const QDate &today, int days, int recentCount)
 
     // The partners' totals are kept with every posting, so the balances need
     // no pass over the ledger.
-    const Row owed = db.selectOne(QStringLiteral(
-        "select coalesce(sum(case when b>0 then b else 0 end),0) as r,"
-        " coalesce(sum(case when b<0 then -b else 0 end),0) as p from"
-        " (select cast(round(coalesce(jsum,0)*100) as integer)"
-        "  - cast(round(coalesce(dsum,0)*100) as integer) as b from customer_wldw)"));
+    const Row owed = db.selectOne(
+        QStringLiteral("select coalesce(sum(case when b>0 then b else 0 end),0) as r,"
+                       " coalesce(sum(case when b<0 then -b else 0 end),0) as p from"
+                       " (select cast(round(coalesce(jsum,0)*100) as integer)"
+                       "  - cast(round(coalesce(dsum,0)*100) as integer) as b from customer_wldw)"));
     f.receivables = Money::fromFen(owed.integer(QStringLiteral("r")));
     f.payables = Money::fromFen(owed.integer(QStringLiteral("p")));
 
@@ -123,8 +123,8 @@ Figures load(const Database &db, const QDate &today, int days, int recentCount)
                               " order by 编号 desc limit ?"),
                {recentCount}, [&](const QSqlQuery &q) {
                    f.recent << RecentVoucher{q.value(0).toLongLong(), q.value(1).toString(),
-                                             q.value(2).toString(), q.value(3).toString(),
-                                             q.value(4).toString(), q.value(5).toBool()};
+                                             q.value(2).toString(),   q.value(3).toString(),
+                                             q.value(4).toString(),   q.value(5).toBool()};
                });
 
     const QDate first = today.addDays(-(days - 1));

@@ -14,11 +14,11 @@ class Database;
 namespace HomeOverview {
 
 struct RecentVoucher {
-    qint64 key = 0;  // `编号` of the `customer_lc` row
-    QString date;    // `日期` as stored
-    QString number;  // `单据编号`
-    QString type;    // `单据类型`
-    QString summary; // `说明`
+    qint64 key = 0;        // `编号` of the `customer_lc` row
+    QString date;          // `日期` as stored
+    QString number;        // `单据编号`
+    QString type;          // `单据类型`
+    QString summary;       // `说明`
     bool reversed = false; // reversed, or itself a reversing entry: drawn red
 };
 
@@ -37,15 +37,15 @@ struct AccountBalance {
 };
 
 struct Figures {
-    Money cash;         // current balances (`yecash`, `bankmoney`)
+    Money cash; // current balances (`yecash`, `bankmoney`)
     Money bank;
     QList<AccountBalance> accounts; // they add up to bank
-    Money monthIncome;  // lines of income vouchers dated this month
-    Money monthExpense; // lines of cash expense and partner payment vouchers
-    Money receivables;  // sum of the positive partner balances
-    Money payables;     // sum of the negative ones, as a positive amount
-    QList<RecentVoucher> recent; // newest first
-    QList<DayBalance> days;      // oldest first, ending today
+    Money monthIncome;              // lines of income vouchers dated this month
+    Money monthExpense;             // lines of cash expense and partner payment vouchers
+    Money receivables;              // sum of the positive partner balances
+    Money payables;                 // sum of the negative ones, as a positive amount
+    QList<RecentVoucher> recent;    // newest first
+    QList<DayBalance> days;         // oldest first, ending today
 };
 
 // Reads the figures with one grouped pass over the partners' totals and

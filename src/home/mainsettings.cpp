@@ -21,8 +21,8 @@ MainSettings MainSettings::read(const Database &db, const QDate &today)
     m.logoTransparent = s.flag(QStringLiteral("logo_trans"));
     m.receivableLimit = s.money(QStringLiteral("ysksx"));
     m.payableLimit = s.money(QStringLiteral("yfksx"));
-    m.maximised = !s.exists(QStringLiteral("winstate"))
-                  || s.text(QStringLiteral("winstate")).trimmed() == u"1";
+    m.maximised =
+        !s.exists(QStringLiteral("winstate")) || s.text(QStringLiteral("winstate")).trimmed() == u"1";
     m.booksOpen = s.integer(QStringLiteral("createion")) == 1;
     const QString kept = s.text(QStringLiteral("kjkmID_yhje")).trimmed();
     if (!kept.isEmpty())
@@ -65,6 +65,5 @@ void MainWindowState::store(Database &db, bool maximised)
     if (s.exists(QStringLiteral("winstate")))
         s.set(QStringLiteral("winstate"), value);
     else
-        db.exec(QStringLiteral("insert into setting(setname, restr) values('winstate', ?)"),
-                {value});
+        db.exec(QStringLiteral("insert into setting(setname, restr) values('winstate', ?)"), {value});
 }

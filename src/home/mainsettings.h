@@ -11,12 +11,12 @@ struct AppState;
 // The settings the main window reads when it is first shown.
 struct MainSettings {
     QString companyName;
-    QString logoExt;          // ".bmp", ".png", ... or empty
+    QString logoExt; // ".bmp", ".png", ... or empty
     bool logoTransparent = false;
-    Money receivableLimit;    // ysksx
-    Money payableLimit;       // yfksx
-    bool maximised = true;    // winstate; a missing row counts as maximised
-    bool booksOpen = false;   // createion is 1: the opening link is hidden
+    Money receivableLimit;  // ysksx
+    Money payableLimit;     // yfksx
+    bool maximised = true;  // winstate; a missing row counts as maximised
+    bool booksOpen = false; // createion is 1: the opening link is hidden
     QString keptApartExpenseId = QStringLiteral("9527");
     QDate periodStart;
 
@@ -33,4 +33,4 @@ QDate periodStart(const Database &db, const QDate &today);
 // Stores winstate "1"/"0". The row is added when the book lacks it, so that
 // the state the user left is kept.
 void store(Database &db, bool maximised);
-}
+} // namespace MainWindowState

@@ -20,8 +20,7 @@ VoucherResult findVoucher(const Database &db, const QString &typedNumber)
     }
     // A reversed voucher shares its number with its reversal; the first row wins.
     const Row row = db.selectOne(
-        QStringLiteral("select 编号, 单据类型 from customer_lc where 单据编号=? order by 编号"),
-        {number});
+        QStringLiteral("select 编号, 单据类型 from customer_lc where 单据编号=? order by 编号"), {number});
     if (row.isNull()) {
         r.message = VoucherNotFound;
         return r;
@@ -41,10 +40,10 @@ PartnerResult findPartner(const Database &db, const QString &typedCode)
         r.hint = PartnerEmptyHint;
         return r;
     }
-    const Row row = db.selectOne(
-        QStringLiteral("select id, parentid from customer_wldw where 简称=? and pro='det' "
-                       "order by id"),
-        {code});
+    const Row row =
+        db.selectOne(QStringLiteral("select id, parentid from customer_wldw where 简称=? and pro='det' "
+                                    "order by id"),
+                     {code});
     if (row.isNull()) {
         r.message = PartnerNotFound;
         return r;

@@ -18,7 +18,7 @@ struct VoucherResult {
     Outcome outcome = Outcome::NotFound;
     QString hint;
     QString message;
-    QString kind;      // 单据类型 of the first row: 收入单, 现金支出, 往来支出, 提现转帐
+    QString kind; // 单据类型 of the first row: 收入单, 现金支出, 往来支出, 提现转帐
     qint64 voucherId = 0; // 编号 of that row in customer_lc
 };
 
@@ -26,8 +26,8 @@ struct PartnerResult {
     Outcome outcome = Outcome::NotFound;
     QString hint;
     QString message;
-    QString parentId;     // the row's parentid as stored ("mother" at the top)
-    int groupNodeId = 0;  // tree node to select: the parent group, or the root marker
+    QString parentId;    // the row's parentid as stored ("mother" at the top)
+    int groupNodeId = 0; // tree node to select: the parent group, or the root marker
     int partnerId = 0;
 };
 

@@ -25,13 +25,12 @@ QList<ReminderLine> findLines(const Database &db, Money receivableLimit, Money p
     // Summed in whole fen, so that a settled partner's balance is exactly 0.
     QHash<QString, Money> balances;
     const bool fast = FenSum::ensure(db);
-    db.forEach(QStringLiteral("select wldwid, ") + FenSum::of(QStringLiteral("j"), fast) + QStringLiteral(", ")
-                   + FenSum::of(QStringLiteral("d"), fast)
+    db.forEach(QStringLiteral("select wldwid, ") + FenSum::of(QStringLiteral("j"), fast)
+                   + QStringLiteral(", ") + FenSum::of(QStringLiteral("d"), fast)
                    + QStringLiteral(" from customer_lsz_wlfx group by wldwid"),
                {}, [&](const QSqlQuery &q) {
                    balances.insert(q.value(0).toString(),
-                                   Money::fromFen(q.value(1).toLongLong()
-                                                  - q.value(2).toLongLong()));
+                                   Money::fromFen(q.value(1).toLongLong() - q.value(2).toLongLong()));
                });
 
     db.forEach(QStringLiteral("select id, 单位名称, 简称, 联系人, 联系电话 from customer_wldw "

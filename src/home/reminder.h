@@ -24,8 +24,7 @@ struct ReminderLine {
 
 namespace Reminder {
 
-inline const QString NothingFound =
-    QStringLiteral("没有往来单位的应收应付款超过或到达预计金额");
+inline const QString NothingFound = QStringLiteral("没有往来单位的应收应付款超过或到达预计金额");
 
 // Whether a balance is reported under the limits; a limit of 0 switches its side off.
 bool exceeds(Money balance, Money receivableLimit, Money payableLimit);

@@ -24,13 +24,11 @@ Startup::FolderCheck Startup::checkDataFolder(const QString &dataFolder)
     const QDir dir(dataFolder);
     for (const QString &file : {Files::InterfaceArchive, Files::ServerBook}) {
         if (!QFile::exists(dir.filePath(file)))
-            return {FolderState::Missing,
-                    QStringLiteral("文件%1丢失，程序无法正常启动。").arg(file)};
+            return {FolderState::Missing, QStringLiteral("文件%1丢失，程序无法正常启动。").arg(file)};
     }
     if (!QFile::exists(dir.filePath(Files::MainBook)))
-        return {FolderState::NoData,
-                QStringLiteral("数据文件data.dat丢失，程序无法正常运行。"
-                               "请在程序启动后恢复备份数据或者请求技术支持协助。")};
+        return {FolderState::NoData, QStringLiteral("数据文件data.dat丢失，程序无法正常运行。"
+                                                    "请在程序启动后恢复备份数据或者请求技术支持协助。")};
     return {};
 }
 
@@ -55,8 +53,7 @@ Startup::Interface Startup::loadInterface(const QString &dataFolder, const QStri
     }
     QDir folder(temp.filePath(name));
     const QString archive = QDir(dataFolder).filePath(Files::InterfaceArchive);
-    result.ok = ZipArchive::extractAll(archive, Files::InterfacePassword, folder.path(),
-                                       &result.error);
+    result.ok = ZipArchive::extractAll(archive, Files::InterfacePassword, folder.path(), &result.error);
     if (result.ok) {
         for (const QString &file : folder.entryList(QDir::Files)) {
             QFile f(folder.filePath(file));

@@ -52,4 +52,4 @@ inline const QString IniFileName = QStringLiteral("_marvick_tolvan_propath.ini")
 
 // The system's temporary folder.
 QString tempFolder();
-}
+} // namespace Startup

@@ -88,16 +88,11 @@ Backup::FolderState Backup::checkFolder(const QString &folder, const QString &da
 int Backup::zipLevel(int compressChoice)
 {
     switch (compressChoice) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 2:
-        return 6;
-    case 3:
-        return 9;
-    default:
-        return -1;
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 6;
+    case 3: return 9;
+    default: return -1;
     }
 }
 
@@ -138,7 +133,8 @@ Backup::Result Backup::make(const Options &options)
     if (!work.isValid())
         return failed(dataFolder,
                       QStringLiteral("无法建立工作文件夹 %1%2，备份没有完成。")
-                          .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder)), FileError::because(work.errnum())),
+                          .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder)),
+                               FileError::because(work.errnum())),
                       QStringLiteral("work folder: ") + FileError::technical(work.errnum()));
 
     // Books are copied through SQLite so that the archive holds what was
@@ -190,19 +186,20 @@ Backup::Result Backup::make(const Options &options)
         r.dated = folder + datedName(options.now);
         if (!keepCopy(partName, r.dated, partName + QStringLiteral(".dated"))) {
             const int e = errno;
-            return failed(dataFolder,
-                          QStringLiteral("无法写入 %1，原来的备份没有改变。").arg(QDir::toNativeSeparators(r.dated)),
-                          QStringLiteral("dated copy %1: %2").arg(r.dated, FileError::technical(e)));
+            return failed(
+                dataFolder,
+                QStringLiteral("无法写入 %1，原来的备份没有改变。").arg(QDir::toNativeSeparators(r.dated)),
+                QStringLiteral("dated copy %1: %2").arg(r.dated, FileError::technical(e)));
         }
     }
     // rename(2) replaces the old archive in one step.
-    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(r.archive).constData())
-        != 0) {
+    if (::rename(QFile::encodeName(partName).constData(), QFile::encodeName(r.archive).constData()) != 0) {
         const int e = errno;
         if (!r.dated.isEmpty())
             QFile::remove(r.dated);
         return failed(dataFolder,
-                      QStringLiteral("无法替换 %1%2，原来的备份没有改变。").arg(QDir::toNativeSeparators(r.archive), FileError::because(e)),
+                      QStringLiteral("无法替换 %1%2，原来的备份没有改变。")
+                          .arg(QDir::toNativeSeparators(r.archive), FileError::because(e)),
                       QStringLiteral("rename %1: %2").arg(r.archive, FileError::technical(e)));
     }
     const QStringList old = generations(folder);
@@ -243,7 +240,8 @@ Backup::Result Backup::run(Database &db, const QString &dataFolder, const QStrin
         db.transaction([&] {
             Settings(db).set(QStringLiteral("backuppath"), o.folder);
             Audit::record(db, Audit::Kind::Backup, r.archive,
-                          r.dated.isEmpty() ? QStringLiteral("备份完成") : QStringLiteral("备份完成，另存 ") + r.dated);
+                          r.dated.isEmpty() ? QStringLiteral("备份完成")
+                                            : QStringLiteral("备份完成，另存 ") + r.dated);
         });
     return r;
 }

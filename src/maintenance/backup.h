@@ -38,9 +38,9 @@ int zipLevel(int compressChoice);
 
 struct Options {
     QString dataFolder;
-    QString folder;            // target folder, checked by the caller
-    int compressChoice = -1;   // setting compresslevel
-    int kept = DefaultKept;    // dated generations kept besides backup.bak
+    QString folder;          // target folder, checked by the caller
+    int compressChoice = -1; // setting compresslevel
+    int kept = DefaultKept;  // dated generations kept besides backup.bak
     QDateTime now = QDateTime::currentDateTime();
     std::function<void(int percent)> progress;
     // Test hook: runs on the written archive before it is read back.
@@ -78,4 +78,4 @@ Plan plan(const Database &db);
 Result run(Database &db, const QString &dataFolder, const QString &folder,
            const std::function<void(int)> &progress = {},
            const QDateTime &now = QDateTime::currentDateTime());
-}
+} // namespace Backup

@@ -62,7 +62,8 @@ namespace {
 // SQLite's own verdicts on a book as findings, in the pieces' order; a line
 // two pieces both report is told once, and no more lines than the whole
 // check gives.
-QList<BookAudit::Finding> structureFindings(const QString &book, const std::vector<IntegrityPieces::Verdict> &verdicts)
+QList<BookAudit::Finding> structureFindings(const QString &book,
+                                            const std::vector<IntegrityPieces::Verdict> &verdicts)
 {
     constexpr int MaxLines = 100;
     QList<BookAudit::Finding> out;
@@ -77,7 +78,8 @@ QList<BookAudit::Finding> structureFindings(const QString &book, const std::vect
             if (seen.contains(line) || out.size() >= MaxLines)
                 continue;
             seen.insert(line);
-            out.append({book, QStringLiteral("数据库结构损坏：") + line, QStringLiteral("用备份恢复（dunvell-cli restore）")});
+            out.append({book, QStringLiteral("数据库结构损坏：") + line,
+                        QStringLiteral("用备份恢复（dunvell-cli restore）")});
         }
     }
     return out;
@@ -117,8 +119,9 @@ QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
     // journals each and group them all; the partners group their ledger.
     const auto rows = [&](const char *table) { return plan.rowsOf(QString::fromLatin1(table)); };
     const qint64 wlfx = rows("customer_lsz_wlfx");
-    return {{{1}, 4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj") +
-                      rows("customer_lsz_bank") + wlfx},
+    return {{{1},
+             4 * rows("customer_lc") + rows("customer_lsz_total") + rows("customer_lsz_xj")
+                 + rows("customer_lsz_bank") + wlfx},
             {{3}, wlfx * 2 / 3 + rows("customer_wldw")},
             {{0, 2}, (rows("customer_lsz_xj") + rows("customer_lsz_bank")) / 4 + 1},
             {{4}, rows("customer_czrz") + 1},
@@ -182,10 +185,11 @@ BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<
                 return;
             JobConnection j(mainPath);
             for (int s : steps)
-                ruleFindings[s] = j.ok() ? BookRules::run(j.db, s)
-                                         : QList<Finding>{{Main,
-                                                           QStringLiteral("无法检查%1：").arg(BookRules::name(s)) + j.error,
-                                                           QStringLiteral("文件本身（可能不是数据库或已损坏）")}};
+                ruleFindings[s] =
+                    j.ok() ? BookRules::run(j.db, s)
+                           : QList<Finding>{{Main,
+                                             QStringLiteral("无法检查%1：").arg(BookRules::name(s)) + j.error,
+                                             QStringLiteral("文件本身（可能不是数据库或已损坏）")}};
         };
     };
     for (const RuleJob &j : ruleJobs(plan))

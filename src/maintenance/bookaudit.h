@@ -22,8 +22,8 @@ struct Finding {
 };
 
 struct Report {
-    bool opened = true;  // false: a book could not be opened at all
-    QString error;       // why, when not opened
+    bool opened = true; // false: a book could not be opened at all
+    QString error;      // why, when not opened
     QList<Finding> findings;
     bool ok() const { return opened && findings.isEmpty(); }
 };
@@ -49,4 +49,4 @@ QList<RuleJob> ruleJobs(const IntegrityPieces::Plan &plan);
 
 // A read-only connection named name; false with error filled.
 bool openReadOnly(const QString &name, const QString &path, QString *error);
-}
+} // namespace BookAudit

@@ -40,14 +40,14 @@ bool BookCopy::copy(const QString &from, const QString &to, QString *error)
         sqlite3_open_v2(source.constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     }
     if (sqlite3_errcode(src) != SQLITE_OK)
-        return finish(false, QStringLiteral("无法打开 %1：%2")
-                                 .arg(from, QString::fromUtf8(sqlite3_errmsg(src))));
+        return finish(false,
+                      QStringLiteral("无法打开 %1：%2").arg(from, QString::fromUtf8(sqlite3_errmsg(src))));
     sqlite3_busy_timeout(src, 5000);
-    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dst,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(to).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
         != SQLITE_OK)
-        return finish(false, QStringLiteral("无法建立 %1：%2")
-                                 .arg(to, QString::fromUtf8(sqlite3_errmsg(dst))));
+        return finish(false,
+                      QStringLiteral("无法建立 %1：%2").arg(to, QString::fromUtf8(sqlite3_errmsg(dst))));
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b)
         return finish(false, QString::fromUtf8(sqlite3_errmsg(dst)));
@@ -59,7 +59,8 @@ bool BookCopy::copy(const QString &from, const QString &to, QString *error)
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        return finish(false, QStringLiteral("复制 %1 失败：%2").arg(from, QString::fromUtf8(sqlite3_errstr(rc))));
+        return finish(false,
+                      QStringLiteral("复制 %1 失败：%2").arg(from, QString::fromUtf8(sqlite3_errstr(rc))));
     // The copy is one file: fold a log it may have grown back into it.
     sqlite3_exec(dst, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     return finish(true, QString());

@@ -12,4 +12,4 @@ bool isBook(const QString &path);
 bool copy(const QString &from, const QString &to, QString *error = nullptr);
 // Files that belong to an open book and are never copied on their own.
 bool isCompanionFile(const QString &fileName);
-}
+} // namespace BookCopy

@@ -76,7 +76,8 @@ std::optional<Money> storedMoney(const QVariant &v)
 QStringList archivesOf(QSqlDatabase db, const QString &table)
 {
     QStringList names;
-    Query q(db, QStringLiteral("select name from sqlite_master where type='table' and name like ? escape '\\'"),
+    Query q(db,
+            QStringLiteral("select name from sqlite_master where type='table' and name like ? escape '\\'"),
             {QStringLiteral("backup\\_%\\_") + QString(table).replace(u'_', QStringLiteral("\\_"))});
     while (q.next())
         names << q.text(0);
@@ -104,7 +105,8 @@ void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     for (const char *key : {"initcash", "yecash", "initbankmoney", "bankmoney", "ysksx", "yfksx"}) {
         const QString k = QString::fromLatin1(key);
         if (!values.contains(k)) {
-            out.append({Main, QStringLiteral("设置 %1 不存在（应为金额）").arg(k), QStringLiteral("setting 表缺少 setname='%1' 这一行").arg(k)});
+            out.append({Main, QStringLiteral("设置 %1 不存在（应为金额）").arg(k),
+                        QStringLiteral("setting 表缺少 setname='%1' 这一行").arg(k)});
             continue;
         }
         const QString v = values.value(k).toString().trimmed();
@@ -117,7 +119,8 @@ void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     else {
         const QString v = values.value(QStringLiteral("createion")).toString().trimmed();
         if (v != u"0" && v != u"1")
-            out.append({Main, QStringLiteral("设置 createion 的值“%1”不是 0 或 1").arg(v), where(QStringLiteral("createion"))});
+            out.append({Main, QStringLiteral("设置 createion 的值“%1”不是 0 或 1").arg(v),
+                        where(QStringLiteral("createion"))});
     }
     for (const char *key : {"opendate", "lastjc"}) {
         const QString k = QString::fromLatin1(key);
@@ -128,16 +131,19 @@ void checkSettings(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     const QString count = values.value(QStringLiteral("jccount")).toString().trimmed();
     bool ok = true;
     if (!count.isEmpty() && (count.toInt(&ok), !ok))
-        out.append({Main, QStringLiteral("设置 jccount 的值“%1”不是整数").arg(count), where(QStringLiteral("jccount"))});
+        out.append({Main, QStringLiteral("设置 jccount 的值“%1”不是整数").arg(count),
+                    where(QStringLiteral("jccount"))});
 
-    Query closes(src, QStringLiteral("select 编号, monthname, istartdate, ienddate from customer_yjlist order by 编号"));
+    Query closes(src, QStringLiteral(
+                          "select 编号, monthname, istartdate, ienddate from customer_yjlist order by 编号"));
     while (closes.next()) {
         for (int i : {2, 3}) {
             const QString v = closes.text(i);
             if (!Dates::readStored(v).isValid())
                 out.append({Main,
                             QStringLiteral("月结“%1”的%2“%3”不是日期")
-                                .arg(closes.text(1), i == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), v),
+                                .arg(closes.text(1),
+                                     i == 2 ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), v),
                             QStringLiteral("customer_yjlist 表 编号=%1").arg(closes.integer(0))});
         }
     }
@@ -151,15 +157,17 @@ void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     // vouchers that lack some come back, and each journal is asked only
     // when the kind needs it.
     Query q(src, QStringLiteral(
-        "select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
-        " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' as partner,"
-        " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
-        " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
-        " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
-        " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
-        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
-        " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and not has_xj)"
-        " or (partner and zh='银行存款' and not has_bank) order by 编号"));
+                     "select 编号, 单据编号, 单据类型, zh, has_total, has_wlfx, has_xj, has_bank from ("
+                     " select 编号, 单据编号, 单据类型, trim(coalesce(d_zh,'')) as zh, 单据类型<>'现金支出' "
+                     "as partner,"
+                     " exists(select 1 from customer_lsz_total t where t.单据编号=c.单据编号) as has_total,"
+                     " exists(select 1 from customer_lsz_wlfx w where w.djno=c.单据编号) as has_wlfx,"
+                     " exists(select 1 from customer_lsz_xj x where x.单据编号=c.单据编号) as has_xj,"
+                     " exists(select 1 from customer_lsz_bank b where b.单据编号=c.单据编号) as has_bank"
+                     " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出'))"
+                     " where not has_total or (partner and not has_wlfx) or ((not partner or zh='现金') and "
+                     "not has_xj)"
+                     " or (partner and zh='银行存款' and not has_bank) order by 编号"));
     while (q.next()) {
         const QString number = q.text(1);
         const QString kind = q.text(2);
@@ -202,8 +210,8 @@ void checkVouchers(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
         const QString column = QString::fromUtf8(j.column);
         // Grouped first: one look-up a voucher number, not one a row.
         Query o(src, QStringLiteral("select %2, n from (select %2, count(*) as n from %1 group by %2)"
-                                   " where %2 not in (%3) or %2 is null order by %2")
-                        .arg(table, column, knownSql));
+                                    " where %2 not in (%3) or %2 is null order by %2")
+                         .arg(table, column, knownSql));
         while (o.next())
             out.append({Main,
                         QStringLiteral("%1有 %2 行记录的单据 %3 不存在")
@@ -225,16 +233,19 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules
 {
     const Source src{db, record};
     const QString transfer = QStringLiteral("提现转帐");
-    Query q(src, QStringLiteral(
-        "select 编号, 单据编号, 单据类型, d_data, coalesce(hrfix,0)=1,"
-        " case when 单据类型='提现转帐' then (select count(*) from customer_lsz_xj x where x.单据编号=c.单据编号)"
-        " else (select count(*) from customer_lsz_total t where t.单据编号=c.单据编号) end,"
-        " case when 单据类型='提现转帐' then (select coalesce(sum(cast(round(金额*100) as integer)),0)"
-        " from customer_lsz_xj x where x.单据编号=c.单据编号)"
-        " else (select coalesce(sum(cast(round(金额*100) as integer)),0)"
-        " from customer_lsz_total t where t.单据编号=c.单据编号) end"
-        " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出','提现转帐')"
-        " order by 单据编号, 编号"));
+    Query q(
+        src,
+        QStringLiteral(
+            "select 编号, 单据编号, 单据类型, d_data, coalesce(hrfix,0)=1,"
+            " case when 单据类型='提现转帐' then (select count(*) from customer_lsz_xj x where "
+            "x.单据编号=c.单据编号)"
+            " else (select count(*) from customer_lsz_total t where t.单据编号=c.单据编号) end,"
+            " case when 单据类型='提现转帐' then (select coalesce(sum(cast(round(金额*100) as integer)),0)"
+            " from customer_lsz_xj x where x.单据编号=c.单据编号)"
+            " else (select coalesce(sum(cast(round(金额*100) as integer)),0)"
+            " from customer_lsz_total t where t.单据编号=c.单据编号) end"
+            " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出','提现转帐')"
+            " order by 单据编号, 编号"));
 
     // Numbers posted twice in an old book share their journal rows: the
     // lines of all of them are counted together. A line too many tells most
@@ -251,9 +262,10 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules
         const Group &g = *group;
         const bool isTransfer = g.kind == transfer;
         const QString journal = isTransfer ? QStringLiteral("现金日记帐") : QStringLiteral("流水帐");
-        const QString where = QStringLiteral("customer_lc 表 单据编号='%1' 的 d_data，以及 %2 表中 单据编号='%1' 的行")
-                                  .arg(g.number, isTransfer ? QStringLiteral("customer_lsz_xj")
-                                                            : QStringLiteral("customer_lsz_total"));
+        const QString where =
+            QStringLiteral("customer_lc 表 单据编号='%1' 的 d_data，以及 %2 表中 单据编号='%1' 的行")
+                .arg(g.number,
+                     isTransfer ? QStringLiteral("customer_lsz_xj") : QStringLiteral("customer_lsz_total"));
         // A voucher without any combined-journal row is named by the voucher check.
         const bool counted = isTransfer || g.rows > 0;
         if (counted && g.lines != g.rows)
@@ -291,7 +303,8 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules
                 if (!g.badLine)
                     g.badLine = BookAudit::Finding{
                         Main,
-                        QStringLiteral("单据 %1（%2）的明细第 %3 行有 %4 个栏目，应为 %5 个：内容中混入了分隔符“↑”或“↓”")
+                        QStringLiteral(
+                            "单据 %1（%2）的明细第 %3 行有 %4 个栏目，应为 %5 个：内容中混入了分隔符“↑”或“↓”")
                             .arg(number, q.text(2))
                             .arg(i + 1)
                             .arg(f.size())
@@ -334,7 +347,8 @@ void checkLog(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules::
     Q_UNUSED(record);
     const Audit::ChainCheck c = Audit::check(db);
     if (!c.whole())
-        out.append({Main, AuditLog::checkText(c), QStringLiteral("customer_czrz 表（操作日志）第 %1 号记录").arg(c.firstBroken)});
+        out.append({Main, AuditLog::checkText(c),
+                    QStringLiteral("customer_czrz 表（操作日志）第 %1 号记录").arg(c.firstBroken)});
 }
 
 void checkBalances(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules::Recorder &record)
@@ -354,12 +368,13 @@ void checkBalances(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
         qint64 fen = 0;
         for (const QString &t : tables) {
             Query s(src, QStringLiteral("select coalesce(sum(cast(round(金额*100) as integer)),0) from %1")
-                            .arg(quoted(t)));
+                             .arg(quoted(t)));
             if (s.next())
                 fen += s.integer(0);
         }
         auto setting = [&](const char *key) -> std::optional<Money> {
-            Query s(src, QStringLiteral("select restr from setting where setname=?"), {QString::fromLatin1(key)});
+            Query s(src, QStringLiteral("select restr from setting where setname=?"),
+                    {QString::fromLatin1(key)});
             if (!s.next())
                 return std::nullopt;
             return Money::parse(s.text(0).trimmed());
@@ -402,12 +417,12 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     QList<std::pair<QVariant, Group>> groups;
     QHash<QString, qsizetype> byPartner;
     {
-        Query g(src, QStringLiteral(
-            "select s.wldwid, s.sj, s.sd, s.n, s.last,"
-            " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
-            "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-            "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
-            "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid"));
+        Query g(src,
+                QStringLiteral("select s.wldwid, s.sj, s.sd, s.n, s.last,"
+                               " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
+                               "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
+                               "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
+                               "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid"));
         while (g.next()) {
             if (!g.at(0).isNull())
                 byPartner.insert(g.text(0), groups.size());
@@ -415,7 +430,7 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
         }
     }
     Query q(src, QStringLiteral("select id, 单位名称, jsum, dsum from customer_wldw"
-                               " where coalesce(pro,'')<>'class' order by id"));
+                                " where coalesce(pro,'')<>'class' order by id"));
     while (q.next()) {
         const qint64 id = q.integer(0);
         const QString name = q.text(1);
@@ -429,45 +444,45 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
         }
         const Money sj = Money::fromFen(s->sj);
         const Money sd = Money::fromFen(s->sd);
-        const QString where = QStringLiteral("customer_wldw 表 id=%1 的 jsum、dsum，customer_lsz_wlfx 表 wldwid='%1' 的行")
-                                  .arg(id);
+        const QString where =
+            QStringLiteral("customer_wldw 表 id=%1 的 jsum、dsum，customer_lsz_wlfx 表 wldwid='%1' 的行")
+                .arg(id);
         if (!jsum || !dsum) {
             out.append({Main, QStringLiteral("往来单位“%1”的 jsum/dsum 不是金额").arg(name), where});
             continue;
         }
         const bool totalsDiffer = yearClosed ? (*jsum - *dsum) != (sj - sd) : (*jsum != sj || *dsum != sd);
         if (totalsDiffer)
-            out.append({Main,
-                        QStringLiteral("往来单位“%1”的合计 jsum=%2、dsum=%3 与往来帐合计 借 %4、贷 %5 不符")
-                            .arg(name, jsum->toShortText(), dsum->toShortText(), sj.toShortText(), sd.toShortText()),
-                        where});
+            out.append(
+                {Main,
+                 QStringLiteral("往来单位“%1”的合计 jsum=%2、dsum=%3 与往来帐合计 借 %4、贷 %5 不符")
+                     .arg(name, jsum->toShortText(), dsum->toShortText(), sj.toShortText(), sd.toShortText()),
+                 where});
         if (s->n > 0) {
             const auto last = storedMoney(s->lastye);
             if (!last || *last != sj - sd)
                 out.append({Main,
                             QStringLiteral("往来单位“%1”最后一行的余额 ye=%2，但往来帐合计为 %3")
-                                .arg(name, last ? last->toShortText() : s->lastye.toString(), (sj - sd).toShortText()),
+                                .arg(name, last ? last->toShortText() : s->lastye.toString(),
+                                     (sj - sd).toShortText()),
                             QStringLiteral("customer_lsz_wlfx 表 编号=%1").arg(s->last)});
         }
     }
     for (const auto &[wldwid, s] : groups) {
         if (s.matched)
             continue;
-        out.append({Main,
-                    QStringLiteral("往来帐有 %1 行记录的往来单位 id=%2 不存在").arg(s.n).arg(wldwid.toString()),
-                    QStringLiteral("customer_lsz_wlfx 表 wldwid='%1' 的行").arg(wldwid.toString())});
+        out.append(
+            {Main,
+             QStringLiteral("往来帐有 %1 行记录的往来单位 id=%2 不存在").arg(s.n).arg(wldwid.toString()),
+             QStringLiteral("customer_lsz_wlfx 表 wldwid='%1' 的行").arg(wldwid.toString())});
     }
 }
 
 const struct {
     void (*fn)(QSqlDatabase, QList<BookAudit::Finding> &, const BookRules::Recorder &);
     const char *what;
-} Steps[] = {{checkSettings, "设置"},
-             {checkVouchers, "单据与日记帐"},
-             {checkBalances, "现金和银行余额"},
-             {checkPartners, "往来单位"},
-             {checkLog, "操作日志"},
-             {checkGrids, "单据明细"}};
+} Steps[] = {{checkSettings, "设置"},     {checkVouchers, "单据与日记帐"}, {checkBalances, "现金和银行余额"},
+             {checkPartners, "往来单位"}, {checkLog, "操作日志"},          {checkGrids, "单据明细"}};
 } // namespace
 
 int BookRules::count()
@@ -486,7 +501,8 @@ QList<BookAudit::Finding> BookRules::run(QSqlDatabase db, int step, const Record
     try {
         Steps[step].fn(db, out, record);
     } catch (const QString &why) {
-        out.append({Files::MainBook, QStringLiteral("无法检查%1：").arg(name(step)) + why.section(u'\n', 0, 0),
+        out.append({Files::MainBook,
+                    QStringLiteral("无法检查%1：").arg(name(step)) + why.section(u'\n', 0, 0),
                     QStringLiteral("数据库的表结构（缺少本程序的表或列）")});
     }
     return out;

@@ -22,4 +22,4 @@ QString name(int step);
 // One step on a connection of the caller's; a step that cannot read what it
 // needs reports that as its finding.
 QList<BookAudit::Finding> run(QSqlDatabase db, int step, const Recorder &record = {});
-}
+} // namespace BookRules

@@ -56,14 +56,17 @@ bool Compaction::compact(DataModule &dm, QString *error)
         // it must never meet the new file.
         const QFileInfo log(book + QStringLiteral("-wal"));
         if (ok && log.exists() && log.size() > 0)
-            ok = fail(QStringLiteral("数据文件正被其它程序使用。"), QStringLiteral("a -wal file of another connection"));
+            ok = fail(QStringLiteral("数据文件正被其它程序使用。"),
+                      QStringLiteral("a -wal file of another connection"));
         auto fileFailure = [&](const QString &sentence, const QString &step) {
             const int e = errno;
             return fail(sentence.arg(FileError::because(e)), step + FileError::technical(e));
         };
         if (ok && !WorkFiles::syncPath(compacted))
             ok = fileFailure(QStringLiteral("无法写入压缩后的数据文件%1。"), QStringLiteral("fsync: "));
-        if (ok && std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(book).constData()) != 0)
+        if (ok
+            && std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(book).constData())
+                   != 0)
             ok = fileFailure(QStringLiteral("无法替换数据文件%1。"), QStringLiteral("rename: "));
         if (ok)
             WorkFiles::syncPath(dataFolder);
@@ -75,8 +78,9 @@ bool Compaction::compact(DataModule &dm, QString *error)
     // that cannot be written does not undo a compaction already in place.
     if (ok) {
         try {
-            Audit::record(dm.db(), Audit::Kind::Compaction, QFileInfo(book).fileName(),
-                          QStringLiteral("%1 KB → %2 KB").arg(sizeBefore / 1024).arg(QFileInfo(book).size() / 1024));
+            Audit::record(
+                dm.db(), Audit::Kind::Compaction, QFileInfo(book).fileName(),
+                QStringLiteral("%1 KB → %2 KB").arg(sizeBefore / 1024).arg(QFileInfo(book).size() / 1024));
         } catch (const DbError &) {
         }
     }

@@ -11,7 +11,7 @@ QString quoted(const QString &identifier)
     s.replace(u'"', QStringLiteral("\"\""));
     return u'"' + s + u'"';
 }
-}
+} // namespace
 
 IntegrityPieces::Plan IntegrityPieces::plan(QSqlDatabase db)
 {
@@ -20,8 +20,9 @@ IntegrityPieces::Plan IntegrityPieces::plan(QSqlDatabase db)
     q.setForwardOnly(true);
     QStringList tables;
     QHash<QString, int> indexes;
-    if (!q.exec(QStringLiteral("select type, name, tbl_name from sqlite_schema where type in ('table','index')"
-                               " order by rowid"))) {
+    if (!q.exec(
+            QStringLiteral("select type, name, tbl_name from sqlite_schema where type in ('table','index')"
+                           " order by rowid"))) {
         p.pieces = {Piece{}};
         return p;
     }
@@ -43,7 +44,8 @@ IntegrityPieces::Plan IntegrityPieces::plan(QSqlDatabase db)
         qint64 rows = 0;
         QSqlQuery m(db);
         // The largest rowid costs one descent; a table without rowids counts as small.
-        if (t != u"sqlite_schema" && m.exec(QStringLiteral("select max(rowid) from %1").arg(quoted(t))) && m.next())
+        if (t != u"sqlite_schema" && m.exec(QStringLiteral("select max(rowid) from %1").arg(quoted(t)))
+            && m.next())
             rows = std::max<qint64>(m.value(0).toLongLong(), 0);
         p.rows.insert(t, rows);
         const qint64 weight = (rows + 1) * (1 + indexes.value(t));
@@ -81,12 +83,8 @@ IntegrityPieces::Verdict IntegrityPieces::check(QSqlDatabase db, const Piece &pi
     q.setForwardOnly(true);
     bool ran = false;
     switch (piece.kind) {
-    case Piece::Whole:
-        ran = q.exec(QStringLiteral("pragma integrity_check"));
-        break;
-    case Piece::Quick:
-        ran = q.exec(QStringLiteral("pragma quick_check"));
-        break;
+    case Piece::Whole: ran = q.exec(QStringLiteral("pragma integrity_check")); break;
+    case Piece::Quick: ran = q.exec(QStringLiteral("pragma quick_check")); break;
     case Piece::Table:
         ran = q.prepare(QStringLiteral("select * from pragma_integrity_check(?)"));
         if (ran) {

@@ -25,9 +25,9 @@ struct Piece {
 };
 
 struct Plan {
-    QList<Piece> pieces;               // the report's order
-    QHash<QString, qint64> rows;       // a guess per table (its largest rowid)
-    qint64 total = 0;                  // the pieces' weight
+    QList<Piece> pieces;         // the report's order
+    QHash<QString, qint64> rows; // a guess per table (its largest rowid)
+    qint64 total = 0;            // the pieces' weight
     qint64 rowsOf(const QString &table) const { return rows.value(table); }
     // The pieces by job: a heavy one alone, the many small ones together to
     // spare a connection each.
@@ -43,4 +43,4 @@ struct Verdict {
     QString error;        // the check itself could not run
 };
 Verdict check(QSqlDatabase db, const Piece &piece);
-}
+} // namespace IntegrityPieces

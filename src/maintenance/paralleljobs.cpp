@@ -18,7 +18,8 @@ int ParallelJobs::defaultThreads()
 void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<void(int)> &progress)
 {
     using Clock = std::chrono::steady_clock;
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) { return a.weight > b.weight; });
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job &a, const Job &b) { return a.weight > b.weight; });
     qint64 total = 0;
     for (Job &j : jobs) {
         j.weight = std::max<qint64>(j.weight, 1);
@@ -28,7 +29,7 @@ void ParallelJobs::run(std::vector<Job> jobs, int threads, const std::function<v
     std::condition_variable changed;
     size_t next = 0, finished = 0;
     qint64 done = 0;
-    double doneSeconds = 0;                          // the finished jobs' time, for the pace
+    double doneSeconds = 0; // the finished jobs' time, for the pace
     std::vector<std::optional<Clock::time_point>> running(jobs.size());
     std::exception_ptr failure;
     auto worker = [&] {

@@ -19,4 +19,4 @@ void run(std::vector<Job> jobs, int threads, const std::function<void(int)> &pro
 
 // The cores worth using for them.
 int defaultThreads();
-}
+} // namespace ParallelJobs

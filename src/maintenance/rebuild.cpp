@@ -61,7 +61,8 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
             // Rights added since delivery: the super user has them too.
             for (const Row &c : db.select(QStringLiteral("pragma table_info(customer_qx)")))
                 if (Rights::addedFlags().contains(c.text(QStringLiteral("name"))))
-                    db.exec(QStringLiteral("update customer_qx set %1=1").arg(c.text(QStringLiteral("name"))));
+                    db.exec(
+                        QStringLiteral("update customer_qx set %1=1").arg(c.text(QStringLiteral("name"))));
             db.exec(QStringLiteral("delete from customer_bm"));
         }
         done(5);
@@ -79,24 +80,25 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
                    "customer_currentyear_yglrindex", "customer_fav"});
         done(7);
         empty(db, {"customer_gdzc", "customer_lsz_gdzc"});
-        db.exec(QStringLiteral("insert into customer_gdzc(classname,parentid,selfid) values('固定资产',1,23)"));
+        db.exec(
+            QStringLiteral("insert into customer_gdzc(classname,parentid,selfid) values('固定资产',1,23)"));
         done(8);
         db.exec(QStringLiteral("delete from customer_kctree"));
         db.exec(QStringLiteral("insert into customer_kctree(classname,parentid,pro,cs,selfid) "
                                "values('生产组装商品','mother','customer','customer','159205206')"));
         db.exec(QStringLiteral("delete from customer_kucun"));
         done(9);
-        empty(db, {"customer_lc", "customer_lsz_bs", "customer_lsz_by", "customer_lsz_combo",
-                   "customer_lsz_jh", "customer_lsz_jhth", "customer_lsz_total", "customer_lsz_wlfx",
-                   "customer_lsz_xj", "customer_lsz_xjrj", "customer_lsz_bank", "customer_lsz_xs",
-                   "customer_lsz_xsth", "customer_thchexec", "customer_wlz", "customer_yjbackup",
-                   "customer_yjlist"});
+        empty(db,
+              {"customer_lc", "customer_lsz_bs", "customer_lsz_by", "customer_lsz_combo", "customer_lsz_jh",
+               "customer_lsz_jhth", "customer_lsz_total", "customer_lsz_wlfx", "customer_lsz_xj",
+               "customer_lsz_xjrj", "customer_lsz_bank", "customer_lsz_xs", "customer_lsz_xsth",
+               "customer_thchexec", "customer_wlz", "customer_yjbackup", "customer_yjlist"});
         db.exec(QStringLiteral("delete from customer_kctree where selfid<>'159205206'"));
         done(10);
         Settings s(db);
         const std::pair<const char *, const char *> values[] = {
-            {"createion", "0"}, {"opendate", ""}, {"lastjc", ""}, {"wizzard", "1"},
-            {"initcash", "0"}, {"yecash", "0"}, {"initbankmoney", "0"}, {"bankmoney", "0"}};
+            {"createion", "0"}, {"opendate", ""}, {"lastjc", ""},         {"wizzard", "1"},
+            {"initcash", "0"},  {"yecash", "0"},  {"initbankmoney", "0"}, {"bankmoney", "0"}};
         for (const auto &[key, value] : values)
             s.set(QLatin1String(key), QLatin1String(value));
         // The bank accounts' shares of the balances just set to 0.

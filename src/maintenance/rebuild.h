@@ -17,4 +17,4 @@ inline constexpr int FixedGroups[] = {22, 24};
 
 // Test hook: runs inside the transaction after every step (3 to 12).
 void run(Database &db, const Keep &keep, const std::function<void(int step)> &afterStep = {});
-}
+} // namespace Rebuild

@@ -43,8 +43,7 @@ QString insideData(const QString &name)
 
 // integrity_check and the tables a book of this program has; the sentence
 // for the user, the technical text in detail.
-QString checkBook(const QString &path, const QStringList &tables, Restore::Summary *summary,
-                  QString *detail)
+QString checkBook(const QString &path, const QStringList &tables, Restore::Summary *summary, QString *detail)
 {
     Database db(connectionName());
     if (!db.open(path, detail))
@@ -66,9 +65,9 @@ QString checkBook(const QString &path, const QStringList &tables, Restore::Summa
             summary->companyName = CompanyInfo(db).value(CompanyInfo::Name);
             summary->vouchers = db.selectOne(QStringLiteral("select count(*) as n from customer_lc"))
                                     .integer(QStringLiteral("n"));
-            const Row last = db.selectOne(QStringLiteral(
-                "select 日期 from customer_lc where datevalue(日期) is not null"
-                " order by datevalue(日期) desc limit 1"));
+            const Row last =
+                db.selectOne(QStringLiteral("select 日期 from customer_lc where datevalue(日期) is not null"
+                                            " order by datevalue(日期) desc limit 1"));
             summary->lastVoucher = parseStoredDate(last.text(QStringLiteral("日期")));
         }
     } catch (const DbError &e) {
@@ -129,7 +128,8 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
             newest = e.modified;
     }
     if (!skipped.isEmpty())
-        DbLog::write(dataFolder_, QStringLiteral("restore %1: not unpacked: %2").arg(archive, skipped.join(u' ')));
+        DbLog::write(dataFolder_,
+                     QStringLiteral("restore %1: not unpacked: %2").arg(archive, skipped.join(u' ')));
     if (!wanted.contains(Files::MainBook) || !wanted.contains(Files::ServerBook)) {
         refuse(Foreign, QStringLiteral("no data.dat or sdata.dat"));
         return;
@@ -137,16 +137,17 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
     const qint64 archiveSize = QFileInfo(archive).size();
     const qint64 allowed = qMax(limits.floor, archiveSize * limits.ratio);
     if (listing.total() > allowed) {
-        refuse(QStringLiteral("备份文件解开后的大小（%1 MB）与备份文件本身（%2 MB）不相称，"
-                              "这不是本程序做的备份，不能恢复。")
-                   .arg(listing.total() >> 20)
-                   .arg((archiveSize + (1 << 20) - 1) >> 20),
-               QStringLiteral("entries claim %1 bytes, archive %2 bytes").arg(listing.total()).arg(archiveSize));
+        refuse(
+            QStringLiteral("备份文件解开后的大小（%1 MB）与备份文件本身（%2 MB）不相称，"
+                           "这不是本程序做的备份，不能恢复。")
+                .arg(listing.total() >> 20)
+                .arg((archiveSize + (1 << 20) - 1) >> 20),
+            QStringLiteral("entries claim %1 bytes, archive %2 bytes").arg(listing.total()).arg(archiveSize));
         return;
     }
     if (listing.comment.startsWith(Backup::CommentPrefix))
-        summary_.archived = QDateTime::fromString(listing.comment.mid(Backup::CommentPrefix.size()),
-                                                  Qt::ISODate);
+        summary_.archived =
+            QDateTime::fromString(listing.comment.mid(Backup::CommentPrefix.size()), Qt::ISODate);
     if (!summary_.archived.isValid())
         summary_.archived = newest.isValid() ? newest : QFileInfo(archive).lastModified();
 
@@ -155,7 +156,8 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
     work_ = std::make_unique<WorkFiles::Item>(dataFolder_, QStringLiteral("restore"));
     if (!work_->isValid()) {
         refuse(QStringLiteral("无法建立工作文件夹 %1%2，不能恢复。")
-                   .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder_)), FileError::because(work_->errnum())),
+                   .arg(QDir::toNativeSeparators(WorkFiles::folder(dataFolder_)),
+                        FileError::because(work_->errnum())),
                QStringLiteral("work folder: ") + FileError::technical(work_->errnum()));
         return;
     }
@@ -196,21 +198,19 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
     };
     const ZipArchive::Outcome out = ZipArchive::extract(archive, unpack);
     switch (out.status) {
-    case ZipArchive::Status::Ok:
-        break;
+    case ZipArchive::Status::Ok: break;
     case ZipArchive::Status::WrongPassword:
         refuse(QStringLiteral("备份文件的密码不对，这不是本程序的备份文件，不能恢复。"), out.detail);
         return;
     case ZipArchive::Status::WriteFailed:
-        refuse(QStringLiteral("无法解开备份文件%1，不能恢复。").arg(FileError::because(out.errnum)), out.detail);
+        refuse(QStringLiteral("无法解开备份文件%1，不能恢复。").arg(FileError::because(out.errnum)),
+               out.detail);
         return;
     case ZipArchive::Status::TooLarge:
         refuse(QStringLiteral("备份文件解开后的大小与备份文件本身不相称，这不是本程序做的备份，不能恢复。"),
                out.detail);
         return;
-    default:
-        refuse(QStringLiteral("备份文件已损坏，不能恢复。"), out.detail);
-        return;
+    default: refuse(QStringLiteral("备份文件已损坏，不能恢复。"), out.detail); return;
     }
     for (const QString &name : {Files::MainBook, Files::ServerBook}) {
         const QString path = stage.filePath(name);
@@ -219,11 +219,11 @@ Restore::Staged::Staged(const QString &archive, const QString &dataFolder,
             return;
         }
         const bool main = name == Files::MainBook;
-        const QStringList tables = main
-            ? QStringList{QStringLiteral("setting"), QStringLiteral("customer_coinfo"),
-                          QStringLiteral("customer_members"), QStringLiteral("customer_qx"),
-                          QStringLiteral("customer_kjkm"), QStringLiteral("customer_lc")}
-            : QStringList{QStringLiteral("prod_class")};
+        const QStringList tables =
+            main ? QStringList{QStringLiteral("setting"),          QStringLiteral("customer_coinfo"),
+                               QStringLiteral("customer_members"), QStringLiteral("customer_qx"),
+                               QStringLiteral("customer_kjkm"),    QStringLiteral("customer_lc")}
+                 : QStringList{QStringLiteral("prod_class")};
         QString detail;
         const QString bad = checkBook(path, tables, main ? &summary_ : nullptr, &detail);
         if (!bad.isEmpty()) {

@@ -15,7 +15,7 @@ class Item;
 namespace Restore {
 
 struct Summary {
-    QDateTime archived;  // when the backup was made
+    QDateTime archived; // when the backup was made
     QString companyName;
     qint64 vouchers = 0; // rows of customer_lc
     QDate lastVoucher;   // invalid when there is none
@@ -42,8 +42,8 @@ public:
     // writes are unpacked (Backup::isArchived, exact names); an archive that
     // would unpack to more than limits allow, or more than the disk has
     // room for, is refused before anything is written.
-    Staged(const QString &archive, const QString &dataFolder,
-           const std::function<void(int)> &progress = {}, const Limits &limits = {});
+    Staged(const QString &archive, const QString &dataFolder, const std::function<void(int)> &progress = {},
+           const Limits &limits = {});
     ~Staged();
     Staged(const Staged &) = delete;
     Staged &operator=(const Staged &) = delete;
@@ -72,4 +72,4 @@ private:
 
 // The folder the current data is moved to: "<data folder>-before-restore-<time>".
 QString asideFolder(const QString &dataFolder, const QDateTime &when);
-}
+} // namespace Restore

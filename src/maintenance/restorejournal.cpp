@@ -175,8 +175,7 @@ RestoreJournal::Recovery RestoreJournal::recover(const QString &dataFolder)
     const QString work = WorkFiles::folder(dataFolder);
     // Only our own folders are moved: the data folder, a sibling "-before-
     // restore-" folder and a folder staged in the work folder.
-    const bool ours = readable && clean(plan.data) == data
-                      && clean(plan.staged).startsWith(work + u'/')
+    const bool ours = readable && clean(plan.data) == data && clean(plan.staged).startsWith(work + u'/')
                       && (plan.aside.isEmpty()
                           || (QFileInfo(clean(plan.aside)).absolutePath() == QFileInfo(data).absolutePath()
                               && clean(plan.aside).startsWith(data + QStringLiteral("-before-restore-"))));
@@ -190,7 +189,8 @@ RestoreJournal::Recovery RestoreJournal::recover(const QString &dataFolder)
         const bool hasAside = !plan.aside.isEmpty() && exists(plan.aside);
         const bool hasStaged = exists(plan.staged);
         r.aside = hasAside ? plan.aside : QString();
-        const QString kept = hasAside ? QStringLiteral("原来的数据保存在：%1").arg(shown(plan.aside)) : QString();
+        const QString kept =
+            hasAside ? QStringLiteral("原来的数据保存在：%1").arg(shown(plan.aside)) : QString();
         if (hasData && hasStaged && !hasAside) {
             r.outcome = Recovery::Outcome::Undone;
             r.message = QStringLiteral("上次的数据恢复被中断，数据没有改变。");
@@ -200,7 +200,8 @@ RestoreJournal::Recovery RestoreJournal::recover(const QString &dataFolder)
         } else if (!hasData && hasStaged) {
             if (move(plan.staged, data)) {
                 r.outcome = Recovery::Outcome::Finished;
-                r.message = QStringLiteral("上次的数据恢复被中断，现在已经完成，数据已恢复为备份中的内容。") + kept;
+                r.message =
+                    QStringLiteral("上次的数据恢复被中断，现在已经完成，数据已恢复为备份中的内容。") + kept;
             } else {
                 detail = QStringLiteral("rename staged: ") + FileError::technical(errno);
                 r.outcome = Recovery::Outcome::Unclear;
@@ -209,7 +210,8 @@ RestoreJournal::Recovery RestoreJournal::recover(const QString &dataFolder)
             if (move(plan.aside, data)) {
                 r.outcome = Recovery::Outcome::PutBack;
                 r.aside.clear();
-                r.message = QStringLiteral("上次的数据恢复被中断，恢复的数据已经丢失，原来的数据已经放回数据文件夹。");
+                r.message = QStringLiteral(
+                    "上次的数据恢复被中断，恢复的数据已经丢失，原来的数据已经放回数据文件夹。");
             } else {
                 detail = QStringLiteral("rename aside back: ") + FileError::technical(errno);
                 r.outcome = Recovery::Outcome::Unclear;

@@ -67,4 +67,4 @@ void sweep(const QString &dataFolder);
 // The journal's lines; empty when the file does not hold a plan.
 QByteArray encode(const Plan &plan);
 bool decode(const QByteArray &text, Plan *plan);
-}
+} // namespace RestoreJournal

@@ -49,7 +49,8 @@ void SystemSettings::save(Database &db) const
         QStringList changes;
         auto note = [&](const char *label, const QString &before, const QString &after) {
             if (before != after)
-                changes << QString::fromUtf8(label) + QStringLiteral("：") + before + QStringLiteral(" → ") + after;
+                changes << QString::fromUtf8(label) + QStringLiteral("：") + before + QStringLiteral(" → ")
+                               + after;
         };
         note("公司名称", was.companyName, companyName);
         note("地址", was.address, address);
@@ -60,7 +61,8 @@ void SystemSettings::save(Database &db) const
         note("应收款上限", was.receivableLimit.toTwoDecimals(), receivableLimit.toTwoDecimals());
         note("应付款上限", was.payableLimit.toTwoDecimals(), payableLimit.toTwoDecimals());
         if (!changes.isEmpty())
-            Audit::record(db, Audit::Kind::Setting, QStringLiteral("系统设置"), changes.join(QStringLiteral("；")));
+            Audit::record(db, Audit::Kind::Setting, QStringLiteral("系统设置"),
+                          changes.join(QStringLiteral("；")));
         CompanyInfo c(db);
         c.setValue(CompanyInfo::Name, companyName);
         c.setValue(CompanyInfo::Address, address);
@@ -84,8 +86,7 @@ QString CompanyLogo::path(const QString &dataFolder, const QString &ext)
     return QDir(dataFolder).filePath(QStringLiteral("logo") + ext);
 }
 
-bool CompanyLogo::change(Database &db, const QString &dataFolder, const QString &picture,
-                         QString *error)
+bool CompanyLogo::change(Database &db, const QString &dataFolder, const QString &picture, QString *error)
 {
     const QString suffix = QFileInfo(picture).suffix().toLower();
     const QString ext = suffix.isEmpty() ? QString() : u'.' + suffix;

@@ -215,8 +215,8 @@ int WorkFiles::sweep(const QString &dataFolder)
         return 0;
     const QString pending = RestoreJournal::stagedItem(dataFolder);
     int removed = 0;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                              | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.endsWith(LockSuffix)) {
             const QString item = entry.chopped(LockSuffix.size());
@@ -243,12 +243,12 @@ int WorkFiles::sweep(const QString &dataFolder)
 
 int WorkFiles::sweepPartials(const QString &folder, const QString &base, const QString &dataFolder)
 {
-    const QRegularExpression pattern(QStringLiteral("^%1\\.([A-Za-z0-9-]+)\\.part(\\..*)?$")
-                                         .arg(QRegularExpression::escape(base)));
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\.([A-Za-z0-9-]+)\\.part(\\..*)?$").arg(QRegularExpression::escape(base)));
     const QDir dir(folder);
     int removed = 0;
-    for (const QString &name : dir.entryList({base + QStringLiteral(".*.part*")},
-                                             QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString &name :
+         dir.entryList({base + QStringLiteral(".*.part*")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = pattern.match(name);
         if (!m.hasMatch() || isHeld(dataFolder, m.captured(1)))
             continue;

@@ -60,4 +60,4 @@ bool isHeld(const QString &dataFolder, const QString &itemName);
 
 // fsync of a file or a folder; false when it could not be done.
 bool syncPath(const QString &path);
-}
+} // namespace WorkFiles

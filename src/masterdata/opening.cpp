@@ -24,8 +24,8 @@ OpeningData OpeningBalances::load() const
     return d;
 }
 
-void OpeningBalances::finish(const OpeningData &company, const QString &cashText,
-                             const QString &bankText, const QMap<int, QString> &accountTexts)
+void OpeningBalances::finish(const OpeningData &company, const QString &cashText, const QString &bankText,
+                             const QMap<int, QString> &accountTexts)
 {
     const QString cash = storedText(cashText);
     Money total = Money::parse(storedText(bankText)).value_or(Money());
@@ -46,9 +46,9 @@ void OpeningBalances::finish(const OpeningData &company, const QString &cashText
         }
         Settings settings(db_);
         Audit::record(db_, Audit::Kind::Setting, QStringLiteral("期初余额"),
-                      QStringLiteral("现金 ") + settings.text(QStringLiteral("initcash")) + QStringLiteral("，银行存款 ")
-                          + settings.text(QStringLiteral("initbankmoney")) + QStringLiteral(" → 现金 ") + cash
-                          + QStringLiteral("，银行存款 ") + bank);
+                      QStringLiteral("现金 ") + settings.text(QStringLiteral("initcash"))
+                          + QStringLiteral("，银行存款 ") + settings.text(QStringLiteral("initbankmoney"))
+                          + QStringLiteral(" → 现金 ") + cash + QStringLiteral("，银行存款 ") + bank);
         settings.set(QStringLiteral("initcash"), cash);
         settings.set(QStringLiteral("yecash"), cash);
         settings.set(QStringLiteral("initbankmoney"), bank);

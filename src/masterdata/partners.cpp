@@ -33,16 +33,15 @@ QString PartnerStore::keyOf(int nodeId)
 TreeNode PartnerStore::loadTree() const
 {
     TreeNode root{PartnerIds::Root, QStringLiteral("往来单位"), {}};
-    const Rows top = db_.select(QStringLiteral(
-        "select * from customer_wldw where parentid='mother' and pro='class' order by id"));
+    const Rows top = db_.select(
+        QStringLiteral("select * from customer_wldw where parentid='mother' and pro='class' order by id"));
     for (const Row &r : top)
-        root.children.insert(root.children.begin(),
-                             TreeNode{int(r.integer(QStringLiteral("id"))),
-                                      r.text(QStringLiteral("单位名称")),
-                                      {}});
+        root.children.insert(
+            root.children.begin(),
+            TreeNode{int(r.integer(QStringLiteral("id"))), r.text(QStringLiteral("单位名称")), {}});
     std::vector<TreeNode> roots{std::move(root)};
-    const Rows rows = db_.select(QStringLiteral(
-        "select * from customer_wldw where parentid<>'mother' and pro='class' order by id"));
+    const Rows rows = db_.select(
+        QStringLiteral("select * from customer_wldw where parentid<>'mother' and pro='class' order by id"));
     Trees::attachInIdOrder(roots, rows, QStringLiteral("单位名称"));
     return std::move(roots.front());
 }
@@ -50,8 +49,8 @@ TreeNode PartnerStore::loadTree() const
 QList<PartnerEntry> PartnerStore::list(const QString &parentKey) const
 {
     QList<PartnerEntry> out;
-    for (const Row &r : db_.select(QStringLiteral("select * from customer_wldw where parentid=?"),
-                                   {parentKey}))
+    for (const Row &r :
+         db_.select(QStringLiteral("select * from customer_wldw where parentid=?"), {parentKey}))
         out << entryOf(r);
     return out;
 }
@@ -88,9 +87,9 @@ PartnerDetails PartnerStore::details(int id) const
     d.bankAccount = r.text(QStringLiteral("银行帐号"));
     d.address = r.text(QStringLiteral("联系地址"));
     d.description = r.text(QStringLiteral("备注"));
-    const QString sex = db_.selectOne(QStringLiteral("select Fsex from Temployee where selfid=?"),
-                                      {QString::number(id)})
-                            .text(QStringLiteral("Fsex"));
+    const QString sex =
+        db_.selectOne(QStringLiteral("select Fsex from Temployee where selfid=?"), {QString::number(id)})
+            .text(QStringLiteral("Fsex"));
     d.sex = (sex == u"男" || sex == u"女") ? sex : QString();
     return d;
 }
@@ -189,17 +188,15 @@ int PartnerStore::addPartner(const QString &parentKey, const PartnerDetails &d, 
         db_.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,联系电话,税号,联系人,"
                                 "银行帐号,联系地址,备注,parentid,sys,pro) "
                                 "values(?,?,?,?,?,?,?,?,?,'0','det')"),
-                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                  d.description, parentKey});
+                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address, d.description,
+                  parentKey});
         id = int(db_.lastInsertId());
-        db_.exec(QStringLiteral(
-                     "insert into Temployee(FClientName,FSerialNo,FCompanyTel,FtaxNO,FLinkman,"
-                     "FBankNO,FCompanyAdd,FBewrite,parentid,selfid,sys,pro,FClientClass,Fsex,FNY,"
-                     "FDegree,FFlag,Fint,Fcalltime,FCreatetime,FBirthday,khflag) "
-                     "values(?,?,?,?,?,?,?,?,?,?,'0','det',?,?,'否','请选择','Y','2',?,?,?,?)"),
-                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                  d.description, parentKey, QString::number(id), cls.clientClass, d.sex, date,
-                  date, date, cls.flag});
+        db_.exec(QStringLiteral("insert into Temployee(FClientName,FSerialNo,FCompanyTel,FtaxNO,FLinkman,"
+                                "FBankNO,FCompanyAdd,FBewrite,parentid,selfid,sys,pro,FClientClass,Fsex,FNY,"
+                                "FDegree,FFlag,Fint,Fcalltime,FCreatetime,FBirthday,khflag) "
+                                "values(?,?,?,?,?,?,?,?,?,?,'0','det',?,?,'否','请选择','Y','2',?,?,?,?)"),
+                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address, d.description,
+                  parentKey, QString::number(id), cls.clientClass, d.sex, date, date, date, cls.flag});
         Audit::record(db_, Audit::Kind::Partner, d.code.isEmpty() ? QString::number(id) : d.code,
                       QStringLiteral("新增 ") + d.name);
     });
@@ -210,8 +207,9 @@ bool PartnerStore::renameGroup(int id, const QString &name)
 {
     bool done = false;
     db_.transaction([&] {
-        const QString was = db_.selectOne(QStringLiteral("select 单位名称 from customer_wldw where id=?"), {id})
-                                .text(QStringLiteral("单位名称"));
+        const QString was =
+            db_.selectOne(QStringLiteral("select 单位名称 from customer_wldw where id=?"), {id})
+                .text(QStringLiteral("单位名称"));
         done = db_.exec(QStringLiteral("update customer_wldw set 单位名称=? where id=?"), {name, id}) > 0;
         if (done)
             Audit::record(db_, Audit::Kind::Partner, QString::number(id), was + QStringLiteral(" → ") + name);
@@ -223,11 +221,13 @@ bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
 {
     bool done = false;
     db_.transaction([&] {
-        const Row was = db_.selectOne(QStringLiteral("select 单位名称,简称,联系电话,联系人,联系地址 from customer_wldw where id=?"), {id});
-        done = db_.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,"
-                                       "税号=?,联系人=?,银行帐号=?,联系地址=?,备注=? where id=?"),
-                        {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                         d.description, id})
+        const Row was = db_.selectOne(
+            QStringLiteral("select 单位名称,简称,联系电话,联系人,联系地址 from customer_wldw where id=?"),
+            {id});
+        done = db_.exec(
+                   QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,"
+                                  "税号=?,联系人=?,银行帐号=?,联系地址=?,备注=? where id=?"),
+                   {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address, d.description, id})
                > 0;
         if (!done)
             return;
@@ -240,8 +240,8 @@ bool PartnerStore::updatePartner(int id, const PartnerDetails &d)
         db_.exec(QStringLiteral("update Temployee set FClientName=?,FSerialNo=?,FCompanyTel=?,"
                                 "FtaxNO=?,FLinkman=?,FBankNO=?,FCompanyAdd=?,FBewrite=?,Fsex=? "
                                 "where selfid=?"),
-                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                  d.description, d.sex, QString::number(id)});
+                 {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address, d.description, d.sex,
+                  QString::number(id)});
     });
     return done;
 }
@@ -346,13 +346,13 @@ void PartnerStore::deleteIds(const QList<int> &ids, bool withMirror)
 {
     db_.transaction([&] {
         for (int id : ids) {
-            const Row was = db_.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
+            const Row was =
+                db_.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
             if (db_.exec(QStringLiteral("delete from customer_wldw where id=?"), {id}) > 0)
                 Audit::record(db_, Audit::Kind::Partner, QString::number(id),
                               was.text(QStringLiteral("单位名称")) + QStringLiteral(" → 已删除"));
             if (withMirror)
-                db_.exec(QStringLiteral("delete from Temployee where selfid=?"),
-                         {QString::number(id)});
+                db_.exec(QStringLiteral("delete from Temployee where selfid=?"), {QString::number(id)});
         }
     });
 }

@@ -16,7 +16,7 @@ constexpr int Customers = 22; // 客户
 constexpr int Suppliers = 24; // 供应商
 constexpr int Root = 9999999; // the tree's root node; no row has it
 inline const QString Top = QStringLiteral("mother");
-}
+} // namespace PartnerIds
 
 // The nine values of the partner details dialog.
 struct PartnerDetails {

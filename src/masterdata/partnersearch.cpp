@@ -27,9 +27,9 @@ QList<PartnerHit> read(const Database &db, const QString &sql, const QVariantLis
     return hits;
 }
 
-const QString Select = QStringLiteral(
-    "select id, parentid, 单位名称, 简称, 联系电话, 税号, 联系人, 银行帐号, 联系地址, 备注 from customer_wldw ");
-}
+const QString Select = QStringLiteral("select id, parentid, 单位名称, 简称, 联系电话, 税号, 联系人, "
+                                      "银行帐号, 联系地址, 备注 from customer_wldw ");
+} // namespace
 
 QList<PartnerHit> PartnerSearch::exact(const Database &db, const QString &code)
 {
@@ -84,11 +84,13 @@ bool PartnerSearch::update(Database &db, int id, const PartnerDetails &d)
 {
     bool changed = false;
     db.transaction([&] {
-        const Row was = db.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
-        changed = db.exec(QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,税号=?,联系人=?,"
-                                         "银行帐号=?,联系地址=?,备注=? where id=?"),
-                          {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address,
-                           d.description, id})
+        const Row was =
+            db.selectOne(QStringLiteral("select 单位名称,简称 from customer_wldw where id=?"), {id});
+        changed =
+            db.exec(
+                QStringLiteral("update customer_wldw set 单位名称=?,简称=?,联系电话=?,税号=?,联系人=?,"
+                               "银行帐号=?,联系地址=?,备注=? where id=?"),
+                {d.name, d.code, d.phone, d.taxNo, d.contact, d.bankAccount, d.address, d.description, id})
             > 0;
         if (changed)
             Audit::record(db, Audit::Kind::Partner, d.code,

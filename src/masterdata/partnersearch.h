@@ -38,4 +38,4 @@ QString refusal(const Database &db, int id, const PartnerDetails &d);
 // Writes the eight columns; the mirror is left as it is. False when the
 // row has vanished.
 bool update(Database &db, int id, const PartnerDetails &d);
-}
+} // namespace PartnerSearch

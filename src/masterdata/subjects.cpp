@@ -7,8 +7,10 @@
 
 const SubjectKind &SubjectKind::income()
 {
-    static const SubjectKind k{QStringLiteral("其他收入"), QStringLiteral("其他收入列表："),
-                               QStringLiteral("其它收入"), SubjectIds::IncomeRoot,
+    static const SubjectKind k{QStringLiteral("其他收入"),
+                               QStringLiteral("其他收入列表："),
+                               QStringLiteral("其它收入"),
+                               SubjectIds::IncomeRoot,
                                QStringLiteral("不能再为此科目添加子类科目"),
                                QStringLiteral("同一级别中不允许重复名称")};
     return k;
@@ -16,10 +18,10 @@ const SubjectKind &SubjectKind::income()
 
 const SubjectKind &SubjectKind::expense()
 {
-    static const SubjectKind k{QStringLiteral("费用支出"), QStringLiteral("费用支出列表："),
-                               QStringLiteral("费用支出"), SubjectIds::ExpenseRoot,
-                               QStringLiteral("最多四级科目"),
-                               QStringLiteral("同一级别中不允许重复仓库名称")};
+    static const SubjectKind k{
+        QStringLiteral("费用支出"),     QStringLiteral("费用支出列表："),
+        QStringLiteral("费用支出"),     SubjectIds::ExpenseRoot,
+        QStringLiteral("最多四级科目"), QStringLiteral("同一级别中不允许重复仓库名称")};
     return k;
 }
 
@@ -28,16 +30,16 @@ std::vector<TreeNode> SubjectStore::loadTree(const QList<QPair<QString, int>> &r
     std::vector<TreeNode> tree;
     for (const auto &r : roots)
         tree.push_back(TreeNode{r.second, r.first, {}});
-    const Rows rows = db_.select(QStringLiteral(
-        "select * from customer_kjkm where parentid<>'mother' and pro='class' order by id"));
+    const Rows rows = db_.select(
+        QStringLiteral("select * from customer_kjkm where parentid<>'mother' and pro='class' order by id"));
     Trees::attachInIdOrder(tree, rows, QStringLiteral("科目全名"));
     return tree;
 }
 
 std::vector<TreeNode> SubjectStore::loadAccountTree() const
 {
-    return loadTree({{QStringLiteral("现金"), SubjectIds::Cash},
-                     {QStringLiteral("银行存款"), SubjectIds::Bank}});
+    return loadTree(
+        {{QStringLiteral("现金"), SubjectIds::Cash}, {QStringLiteral("银行存款"), SubjectIds::Bank}});
 }
 
 QString SubjectStore::remark(int id) const
@@ -79,13 +81,13 @@ namespace {
 // Money accounts hang in the subject tree below 现金 (24) and 银行存款 (25).
 QString auditKind(Database &db, int id)
 {
-    const Row r = db.selectOne(
-        QStringLiteral("with recursive up(id, parentid) as ("
-                       " select id, parentid from customer_kjkm where id=?"
-                       " union select k.id, k.parentid from customer_kjkm k join up"
-                       " on k.id = cast(up.parentid as integer) where up.parentid<>'mother')"
-                       " select count(*) as n from up where id in (24, 25)"),
-        {id});
+    const Row r =
+        db.selectOne(QStringLiteral("with recursive up(id, parentid) as ("
+                                    " select id, parentid from customer_kjkm where id=?"
+                                    " union select k.id, k.parentid from customer_kjkm k join up"
+                                    " on k.id = cast(up.parentid as integer) where up.parentid<>'mother')"
+                                    " select count(*) as n from up where id in (24, 25)"),
+                     {id});
     return r.integer(QStringLiteral("n")) > 0 ? Audit::Kind::Account : Audit::Kind::Subject;
 }
 
@@ -115,7 +117,8 @@ bool SubjectStore::rename(int id, const QString &name, const QString &remark)
 {
     bool done = false;
     db_.transaction([&] {
-        const Row was = db_.selectOne(QStringLiteral("select 科目全名,备注 from customer_kjkm where id=?"), {id});
+        const Row was =
+            db_.selectOne(QStringLiteral("select 科目全名,备注 from customer_kjkm where id=?"), {id});
         done = db_.exec(QStringLiteral("update customer_kjkm set 备注=?,科目全名=? where id=?"),
                         {remark, name, id})
                > 0;
@@ -212,8 +215,8 @@ bool SubjectEditor::remove(const SubjectSelection *sel)
         dialogs_.message(QStringLiteral("此项是系统默认项目,不能删除"));
         return false;
     }
-    if (!dialogs_.confirm(sel->text + QStringLiteral("属下的所有子分类都将会被删除,确定要 ")
-                          + sel->text + QStringLiteral(" 吗?")))
+    if (!dialogs_.confirm(sel->text + QStringLiteral("属下的所有子分类都将会被删除,确定要 ") + sel->text
+                          + QStringLiteral(" 吗?")))
         return false;
     store_.deleteIds(sel->subtreeIds.isEmpty() ? QList<int>{sel->id} : sel->subtreeIds);
     return true;

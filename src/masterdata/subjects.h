@@ -30,7 +30,7 @@ constexpr int Bank = 25;
 constexpr int FixedAssets = 23;
 constexpr int IncomeRoot = 39;
 constexpr int ExpenseRoot = 47;
-}
+} // namespace SubjectIds
 
 // The rows of `customer_kjkm`: subjects and money accounts in one tree.
 class SubjectStore {
@@ -79,7 +79,9 @@ struct SubjectSelection {
 class SubjectEditor {
 public:
     SubjectEditor(Database &db, Dialogs &dialogs, const SubjectKind &kind)
-        : store_(db), dialogs_(dialogs), kind_(kind) {}
+        : store_(db), dialogs_(dialogs), kind_(kind)
+    {
+    }
 
     // The new child node to append below the selection, or nothing.
     std::optional<TreeNode> addChild(const SubjectSelection *sel);

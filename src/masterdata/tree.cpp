@@ -34,8 +34,7 @@ void index(const TreeNode &node, const Path &path, QHash<int, Path> &paths)
 }
 } // namespace
 
-void Trees::attachInIdOrder(std::vector<TreeNode> &roots, const Rows &rows,
-                            const QString &textColumn)
+void Trees::attachInIdOrder(std::vector<TreeNode> &roots, const Rows &rows, const QString &textColumn)
 {
     QHash<int, Path> paths;
     for (int i = 0; i < int(roots.size()); ++i)

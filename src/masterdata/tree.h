@@ -23,4 +23,4 @@ namespace Trees {
 void attachInIdOrder(std::vector<TreeNode> &roots, const Rows &rows, const QString &textColumn);
 // The node's id, then for each child in order the child's id and the ids below it.
 QList<int> preOrderIds(const TreeNode &node);
-}
+} // namespace Trees

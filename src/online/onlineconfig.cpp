@@ -20,13 +20,11 @@ double ownVersion()
 
 QUrl baseAddress(const Settings &settings)
 {
-    const QString text = settings.exists(BaseSetting) ? settings.text(BaseSetting).trimmed()
-                                                      : DefaultBase;
+    const QString text = settings.exists(BaseSetting) ? settings.text(BaseSetting).trimmed() : DefaultBase;
     if (text.isEmpty())
         return {};
     QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")
-        || url.host().isEmpty())
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty())
         return {};
     return url;
 }

@@ -16,8 +16,7 @@
 OnlineService::OnlineService(Database &db, Dialogs &dialogs, QString updateParent, Hooks hooks,
                              QObject *parent)
     : QObject(parent), db_(db), dialogs_(dialogs), updateParent_(std::move(updateParent)),
-      hooks_(std::move(hooks)), trustedKey_(Signature::shippedPublicKey()),
-      ownVersion_(Online::ownVersion())
+      hooks_(std::move(hooks)), trustedKey_(Signature::shippedPublicKey()), ownVersion_(Online::ownVersion())
 {
 }
 

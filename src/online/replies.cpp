@@ -37,9 +37,8 @@ QString newsDate(const QString &reply)
     if (reply.isEmpty() || reply == NetworkError)
         return {};
     const QString text = reply.left(reply.size() - 1).trimmed();
-    static const QStringList formats = {
-        QStringLiteral("yyyy-M-d H:m:s"), QStringLiteral("yyyy-M-d H:m"),
-        QStringLiteral("yyyy-M-d")};
+    static const QStringList formats = {QStringLiteral("yyyy-M-d H:m:s"), QStringLiteral("yyyy-M-d H:m"),
+                                        QStringLiteral("yyyy-M-d")};
     for (const QString &format : formats) {
         if (QDateTime::fromString(text, format).isValid())
             return text;
@@ -57,8 +56,7 @@ QString updateFileName(const QString &reply)
     const QString name = items.first().trimmed();
     // The name becomes a path in the temporary folder and a part of a URL.
     if (name.isEmpty() || name.startsWith(u'.') || name.contains(u'/') || name.contains(u'\\')
-        || name.contains(u'?') || name.contains(u'#') || name.contains(u'%')
-        || name.contains(u':'))
+        || name.contains(u'?') || name.contains(u'#') || name.contains(u'%') || name.contains(u':'))
         return {};
     for (const QChar c : name)
         if (c.unicode() < 0x20)

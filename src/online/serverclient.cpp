@@ -11,10 +11,8 @@ QNetworkRequest request(const QUrl &url, int timeoutMs)
 {
     QNetworkRequest r(url);
     r.setTransferTimeout(timeoutMs);
-    r.setHeader(QNetworkRequest::UserAgentHeader,
-                QStringLiteral("Dunvell/%1").arg(Online::ownVersionText()));
-    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                   QNetworkRequest::AlwaysNetwork);
+    r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Dunvell/%1").arg(Online::ownVersionText()));
+    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return r;
 }
@@ -65,11 +63,12 @@ bool receive(QNetworkReply *reply, QIODevice &out, qint64 limit, QString *why)
         case Stop::TooLarge:
             *why = QStringLiteral("%1: more than %2 bytes").arg(reply->url().toString()).arg(limit);
             break;
-        case Stop::WriteFailed:
-            *why = QStringLiteral("cannot write: ") + out.errorString();
-            break;
+        case Stop::WriteFailed: *why = QStringLiteral("cannot write: ") + out.errorString(); break;
         case Stop::No:
-            *why = QStringLiteral("%1: HTTP %2 %3").arg(reply->url().toString()).arg(status).arg(reply->errorString());
+            *why = QStringLiteral("%1: HTTP %2 %3")
+                       .arg(reply->url().toString())
+                       .arg(status)
+                       .arg(reply->errorString());
             break;
         }
     }
@@ -91,9 +90,7 @@ bool receive(QNetworkReply *reply, QByteArray *body, qint64 limit, QString *why 
 
 } // namespace
 
-ServerClient::ServerClient(QUrl base, int timeoutMs) : base_(std::move(base)), timeoutMs_(timeoutMs)
-{
-}
+ServerClient::ServerClient(QUrl base, int timeoutMs) : base_(std::move(base)), timeoutMs_(timeoutMs) {}
 
 QString ServerClient::post(const Fields &fields)
 {
@@ -106,8 +103,7 @@ QString ServerClient::post(const Fields &fields)
         form += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     QNetworkRequest r = request(Online::scriptUrl(base_), timeoutMs_);
-    r.setHeader(QNetworkRequest::ContentTypeHeader,
-                QStringLiteral("application/x-www-form-urlencoded"));
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QByteArray body;
     if (!receive(nam_.post(r, form), &body, Online::MaxReplyBytes))
         return Online::NetworkError;

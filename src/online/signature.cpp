@@ -37,9 +37,7 @@ bool verify(const QByteArray &publicKey, const QByteArray &data, const QByteArra
     MdCtx ctx;
     if (!key.p || !ctx.c || EVP_DigestVerifyInit(ctx.c, nullptr, nullptr, nullptr, key.p) != 1)
         return false;
-    return EVP_DigestVerify(ctx.c, bytes(signature), SignatureSize, bytes(data),
-                            size_t(data.size()))
-           == 1;
+    return EVP_DigestVerify(ctx.c, bytes(signature), SignatureSize, bytes(data), size_t(data.size())) == 1;
 }
 
 KeyPair generate()
@@ -51,12 +49,9 @@ KeyPair generate()
         size_t len = KeySize;
         pair.publicKey.resize(KeySize);
         pair.privateKey.resize(KeySize);
-        EVP_PKEY_get_raw_public_key(key.p, reinterpret_cast<unsigned char *>(pair.publicKey.data()),
-                                    &len);
+        EVP_PKEY_get_raw_public_key(key.p, reinterpret_cast<unsigned char *>(pair.publicKey.data()), &len);
         len = KeySize;
-        EVP_PKEY_get_raw_private_key(key.p,
-                                     reinterpret_cast<unsigned char *>(pair.privateKey.data()),
-                                     &len);
+        EVP_PKEY_get_raw_private_key(key.p, reinterpret_cast<unsigned char *>(pair.privateKey.data()), &len);
     }
     EVP_PKEY_CTX_free(pctx);
     return pair;
@@ -85,8 +80,8 @@ QByteArray fromFile(const QByteArray &content)
 {
     if (content.size() == SignatureSize)
         return content;
-    const auto decoded = QByteArray::fromBase64Encoding(content.trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(content.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && decoded.decoded.size() == SignatureSize)
         return decoded.decoded;
     return {};

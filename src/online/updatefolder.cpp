@@ -49,7 +49,8 @@ QString makeUpdateFolder(const QString &parent, QString *why)
 
     // The updater of an earlier download has run by now.
     const QDir folder(parent);
-    for (const QString &name : folder.entryList({Prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+    for (const QString &name :
+         folder.entryList({Prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
         const QString path = folder.filePath(name);
         struct stat old;
         if (ownFolder(QFile::encodeName(path), old))

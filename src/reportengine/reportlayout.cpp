@@ -34,8 +34,7 @@ double ReportMeasure::textWidthMm(const QString &text, ReportFont kind, double p
 
 bool ReportMeasure::fits(const ReportPiece &piece)
 {
-    return textWidthMm(piece.text, piece.font, piece.pointSize)
-        <= piece.rect.width() - 2 * PaddingMm + 1e-6;
+    return textWidthMm(piece.text, piece.font, piece.pointSize) <= piece.rect.width() - 2 * PaddingMm + 1e-6;
 }
 
 ReportBandLine ReportBandLine::rule()
@@ -132,8 +131,9 @@ private:
             need[i] = ReportMeasure::textWidthMm(r_.columns[i].heading, ReportFont::Bold);
             for (const ReportRow &row : r_.rows) {
                 if (i < row.cells.size() && !row.cells[i].isEmpty())
-                    need[i] = std::max(need[i], ReportMeasure::textWidthMm(
-                                                    row.cells[i], row.bold ? ReportFont::Bold : ReportFont::Body));
+                    need[i] =
+                        std::max(need[i], ReportMeasure::textWidthMm(
+                                              row.cells[i], row.bold ? ReportFont::Bold : ReportFont::Body));
             }
             need[i] += 2 * ReportMeasure::PaddingMm;
         }
@@ -170,7 +170,8 @@ private:
         if (!proportionalFits) {
             const double spare = std::max(0.0, width_ - needed);
             for (int i = 0; i < n; ++i)
-                widths[i] = need[i] + (total > 0 ? spare * std::max(0.0, r_.columns[i].width) / total : spare / n);
+                widths[i] =
+                    need[i] + (total > 0 ? spare * std::max(0.0, r_.columns[i].width) / total : spare / n);
         }
         double x = r_.marginsMm.left();
         for (int i = 0; i < n; ++i) {
@@ -252,7 +253,8 @@ private:
             if (text.isEmpty())
                 return;
             const QString shown = withPage(text);
-            page_.pieces << ReportPiece{rect, shown, a | Qt::AlignVCenter, l.font, false, bandSize(shown, l.font)};
+            page_.pieces << ReportPiece{rect,   shown, a | Qt::AlignVCenter,
+                                        l.font, false, bandSize(shown, l.font)};
         };
         add(l.left, Qt::AlignLeft);
         add(l.center, Qt::AlignHCenter);
@@ -265,8 +267,11 @@ private:
     {
         for (int i = 0; i < r_.columns.size(); ++i) {
             const ReportColumn &c = r_.columns[i];
-            page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm), c.heading,
-                                        c.align | Qt::AlignVCenter, ReportFont::Bold, false,
+            page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm),
+                                        c.heading,
+                                        c.align | Qt::AlignVCenter,
+                                        ReportFont::Bold,
+                                        false,
                                         tableSize(ReportFont::Bold)};
         }
         y_ += r_.lineMm;
@@ -279,8 +284,12 @@ private:
         for (int i = 0; i < r_.columns.size(); ++i) {
             const QString text = i < row.cells.size() ? row.cells[i] : QString();
             const ReportFont font = row.bold ? ReportFont::Bold : ReportFont::Body;
-            page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm), text,
-                                        r_.columns[i].align | Qt::AlignVCenter, font, row.red, tableSize(font)};
+            page_.pieces << ReportPiece{QRectF(columnX_[i], y_, columnW_[i], r_.lineMm),
+                                        text,
+                                        r_.columns[i].align | Qt::AlignVCenter,
+                                        font,
+                                        row.red,
+                                        tableSize(font)};
         }
         y_ += r_.lineMm;
         if (row.ruleBelow)

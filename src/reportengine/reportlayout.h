@@ -33,7 +33,7 @@ double pointSize(ReportFont kind);
 double textWidthMm(const QString &text, ReportFont kind, double pointSize = 0);
 // Whether the text fits its piece at the piece's size.
 bool fits(const ReportPiece &piece);
-}
+} // namespace ReportMeasure
 
 struct ReportPage {
     int number = 1;
@@ -45,7 +45,7 @@ struct ReportPage {
 };
 
 struct ReportDocument {
-    QString title; // also the PDF's title
+    QString title;    // also the PDF's title
     QString fileName; // the name a saved file is offered under; the title when empty
     QSizeF pageMm{210, 297};
     QList<ReportPage> pages;

@@ -22,4 +22,4 @@ QPageLayout pageLayout(const ReportDocument &doc);
 // Writes every page into a PDF (text selectable, fonts embedded). False with
 // error filled when the file cannot be written.
 bool writePdf(const ReportDocument &doc, const QString &path, QString *error = nullptr);
-}
+} // namespace ReportPaint

@@ -119,8 +119,8 @@ bool TableExport::writeXlsx(const TableShape &t, const QString &path, QString *e
         worksheet_write_string(ws, row++, 0, n.toUtf8().constData(), nullptr);
     for (int c = 0; c < t.headings.size(); ++c) {
         worksheet_write_string(ws, row, lxw_col_t(c), t.headings[c].toUtf8().constData(), headFmt);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-                             t.kindOf(c) == TableShape::Kind::Text ? 18 : 12, nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), t.kindOf(c) == TableShape::Kind::Text ? 18 : 12,
+                             nullptr);
     }
     ++row;
     auto writeRow = [&](const QStringList &cells, bool total) {

@@ -31,4 +31,4 @@ bool writeXlsx(const TableShape &table, const QString &path, QString *error = nu
 bool write(const TableShape &table, const QString &path, QString *error = nullptr);
 // The CSV form of one field.
 QString csvField(const QString &text);
-}
+} // namespace TableExport

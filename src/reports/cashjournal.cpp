@@ -36,8 +36,8 @@ QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString
                               "from customer_lsz_xjrj x where x.金额 %1 0 and not (%2) group by x.收支种类")
                    .arg(sign(receipts), splitCondition(receipts)),
                {}, [&](const QSqlQuery &q) {
-                   found.append({CashGroup{q.value(0).toString(), QString(), Money::fromFen(q.value(1).toLongLong()),
-                                           receipts},
+                   found.append({CashGroup{q.value(0).toString(), QString(),
+                                           Money::fromFen(q.value(1).toLongLong()), receipts},
                                  q.value(2).toLongLong(), 0});
                });
     // The label is the 收支种类 of the line where the subject is first met.
@@ -51,8 +51,8 @@ QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString
                    if (!subjects.contains(kmid))
                        return;
                    const qint64 first = q.value(2).toLongLong();
-                   found.append({CashGroup{q.value(3).toString(), kmid, Money::fromFen(q.value(1).toLongLong()),
-                                           receipts},
+                   found.append({CashGroup{q.value(3).toString(), kmid,
+                                           Money::fromFen(q.value(1).toLongLong()), receipts},
                                  first / 1000000000, first % 1000000000});
                });
     std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
@@ -63,15 +63,16 @@ QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString
         groups.append(std::move(f.group));
     return groups;
 }
-}
+} // namespace
 
 QStringList CashJournal::vouchers(const Database &db, const CashGroup &g)
 {
     QStringList out;
     const QString sql =
         g.subjectId.isEmpty()
-            ? QStringLiteral("select x.单据编号 from customer_lsz_xjrj x where x.金额 %1 0 and x.收支种类 = ? "
-                             "and not (%2) group by x.单据编号 order by min(x.rowid)")
+            ? QStringLiteral(
+                  "select x.单据编号 from customer_lsz_xjrj x where x.金额 %1 0 and x.收支种类 = ? "
+                  "and not (%2) group by x.单据编号 order by min(x.rowid)")
                   .arg(sign(g.receipt), splitCondition(g.receipt))
             : QStringLiteral("select x.单据编号 from customer_lsz_xjrj x join customer_lsz_total t "
                              "on t.单据编号 = x.单据编号 where x.金额 %1 0 and %2 and t.kmid = ? "
@@ -94,8 +95,8 @@ QSet<QString> CashJournal::subjectsBelow(const Database &db, int rootId)
 {
     QSet<QString> tree{QString::number(rootId)};
     QSet<QString> below;
-    for (const Row &r : db.select(QStringLiteral(
-             "select id, parentid from customer_kjkm where parentid<>'mother' and pro='class' order by id"))) {
+    for (const Row &r : db.select(QStringLiteral("select id, parentid from customer_kjkm where "
+                                                 "parentid<>'mother' and pro='class' order by id"))) {
         if (tree.contains(r.text(QStringLiteral("parentid")).trimmed())) {
             const QString id = r.text(QStringLiteral("id"));
             tree.insert(id);
@@ -105,12 +106,12 @@ QSet<QString> CashJournal::subjectsBelow(const Database &db, int rootId)
     return below;
 }
 
-CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
-                             const QString &handlerChoice, const QSet<QString> &incomeIds,
-                             const QSet<QString> &expenseIds, const Progress &progress)
+CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end, const QString &handlerChoice,
+                             const QSet<QString> &incomeIds, const QSet<QString> &expenseIds,
+                             const Progress &progress)
 {
-    const SqlCondition range = dateRangeCondition(QStringLiteral("customer_lsz_xj"),
-                                                  QStringLiteral("录入时间"), start, end);
+    const SqlCondition range =
+        dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), start, end);
     QString where = range.sql;
     QVariantList params = range.params;
     if (handlerChoice != AllHandlers) {
@@ -129,7 +130,8 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
                     "insert into customer_lsz_xjrj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
                     "realje,单据编号,yfys,摘要,softcraft) "
                     "select 录入时间,客户名称,收支种类,金额,"
-                    "sum(cast(round(金额*100) as integer)) over (order by 帐款编号 rows unbounded preceding)/100.0,"
+                    "sum(cast(round(金额*100) as integer)) over (order by 帐款编号 rows unbounded "
+                    "preceding)/100.0,"
                     "类别,操作员,备注,realje,单据编号,yfys,摘要,softcraft from customer_lsz_xj where %1 "
                     "order by 帐款编号")
                     .arg(where),
@@ -206,13 +208,12 @@ QString CashJournal::title(const QString &company, const QString &startText, con
     return company + range + QStringLiteral("现金日记       经手人：") + handlerChoice;
 }
 
-QString CashJournal::detailTitle(const QString &company, const QString &startText,
-                                 const QString &endText, const QString &label,
-                                 const QString &handlerChoice)
+QString CashJournal::detailTitle(const QString &company, const QString &startText, const QString &endText,
+                                 const QString &label, const QString &handlerChoice)
 {
     const QString range = startText == endText ? startText : startText + QStringLiteral(" 至 ") + endText;
     return company + range + QStringLiteral("现金日记     ") + label + QStringLiteral(" 明细帐")
-        + QStringLiteral("    经手人：") + handlerChoice;
+           + QStringLiteral("    经手人：") + handlerChoice;
 }
 
 BandedReport CashJournal::report(const QString &title, const CashDay &day, const QList<CashLine> &lines)
@@ -225,7 +226,8 @@ BandedReport CashJournal::report(const QString &title, const CashDay &day, const
     ReportBandLine sums;
     sums.left = summaryTexts(day).join(QStringLiteral("    "));
     r.pageHeader << head << sums;
-    r.columns = {{QStringLiteral("收支科目"), 120, Qt::AlignLeft}, {QStringLiteral("金额"), 70, Qt::AlignRight}};
+    r.columns = {{QStringLiteral("收支科目"), 120, Qt::AlignLeft},
+                 {QStringLiteral("金额"), 70, Qt::AlignRight}};
     for (const CashLine &l : lines) {
         ReportRow row{{l.label, Amounts::displayText(l.amount)}};
         row.bold = l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading;

@@ -22,8 +22,8 @@ struct CashGroup {
 };
 
 struct CashDay {
-    Money receipts; // money in
-    Money payments; // money out, absolute
+    Money receipts;                                          // money in
+    Money payments;                                          // money out, absolute
     Money difference() const { return receipts - payments; } // net movement
     Money onHand; // cash on hand at the end of the last day, all handlers
     QList<CashGroup> income, expense;
@@ -74,4 +74,4 @@ QString detailTitle(const QString &company, const QString &startText, const QStr
 
 BandedReport report(const QString &title, const CashDay &day, const QList<CashLine> &lines);
 TableShape table(const QString &title, const CashDay &day, const QList<CashLine> &lines);
-}
+} // namespace CashJournal

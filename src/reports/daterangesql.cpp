@@ -43,8 +43,7 @@ SqlCondition dateRangeRowids(const QString &table, const QString &column, const 
     SqlCondition c;
     const QString exact = QStringLiteral("datevalue(%1) between ? and ?").arg(column);
     const QVariantList exactParams{dateSerial(start), dateSerial(end)};
-    if (!start.isValid() || !end.isValid() || start > end || start.year() < 1000
-        || end.year() > 9998) {
+    if (!start.isValid() || !end.isValid() || start > end || start.year() < 1000 || end.year() > 9998) {
         c.sql = QStringLiteral("select rowid as k from %1 where %2").arg(table, exact);
         c.params = exactParams;
         return c;

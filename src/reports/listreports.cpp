@@ -9,11 +9,10 @@ ReportBandLine pageNumberFooter(const QString &left)
     l.right = QStringLiteral("页数：") + ReportPageNumber;
     return l;
 }
-}
+} // namespace
 
-BandedReport ListReports::ledger(const QString &company, const QString &startText,
-                                 const QString &endText, const QString &balanceText,
-                                 const QList<LedgerRow> &rows)
+BandedReport ListReports::ledger(const QString &company, const QString &startText, const QString &endText,
+                                 const QString &balanceText, const QList<LedgerRow> &rows)
 {
     BandedReport r;
     r.title = company + QStringLiteral("现金流水帐");
@@ -25,15 +24,15 @@ BandedReport ListReports::ledger(const QString &company, const QString &startTex
     head.font = ReportFont::Bold;
     head.ruleBelow = true;
     r.pageHeader << head;
-    r.columns = {{QStringLiteral("单据编号"), 27, Qt::AlignLeft}, {QStringLiteral("日期"), 18, Qt::AlignLeft},
-                 {QStringLiteral("摘要"), 38, Qt::AlignLeft},     {QStringLiteral("项目"), 16, Qt::AlignLeft},
-                 {QStringLiteral("经手人"), 20, Qt::AlignLeft},   {QStringLiteral("金额"), 19, Qt::AlignRight},
-                 {QStringLiteral("余额"), 20, Qt::AlignRight},    {QStringLiteral("备注"), 32, Qt::AlignLeft}};
+    r.columns = {
+        {QStringLiteral("单据编号"), 27, Qt::AlignLeft}, {QStringLiteral("日期"), 18, Qt::AlignLeft},
+        {QStringLiteral("摘要"), 38, Qt::AlignLeft},     {QStringLiteral("项目"), 16, Qt::AlignLeft},
+        {QStringLiteral("经手人"), 20, Qt::AlignLeft},   {QStringLiteral("金额"), 19, Qt::AlignRight},
+        {QStringLiteral("余额"), 20, Qt::AlignRight},    {QStringLiteral("备注"), 32, Qt::AlignLeft}};
     for (const LedgerRow &l : rows)
         r.rows << ReportRow{{l.number, l.date, l.summary, l.kind, l.handler, l.amount, l.balance, l.remark},
                             l.reversed};
-    r.pageFooter << ReportBandLine::rule()
-                 << pageNumberFooter(QStringLiteral("现金余额：") + balanceText);
+    r.pageFooter << ReportBandLine::rule() << pageNumberFooter(QStringLiteral("现金余额：") + balanceText);
     return r;
 }
 
@@ -49,8 +48,12 @@ TableShape ListReports::ledgerTable(const QString &title, const QString &account
     t.kinds = {K::Text, K::Date, K::Text, K::Text, K::Text, K::Money, K::Money, K::Text};
     for (const LedgerRow &l : rows)
         t.rows << QStringList{l.number, l.date, l.summary, l.kind, l.handler, l.amount, l.balance, l.remark};
-    t.totals << QStringList{QStringLiteral("记录总数：") + QString::number(rows.size()), QString(),
-                            QString(), QString(), QString(), accountText + QStringLiteral("余额："),
+    t.totals << QStringList{QStringLiteral("记录总数：") + QString::number(rows.size()),
+                            QString(),
+                            QString(),
+                            QString(),
+                            QString(),
+                            accountText + QStringLiteral("余额："),
                             balanceText};
     return t;
 }

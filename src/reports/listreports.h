@@ -24,4 +24,4 @@ struct DetailRow {
 };
 BandedReport voucherDetail(const QString &title, const QList<DetailRow> &rows);
 TableShape voucherDetailTable(const QString &title, const QList<DetailRow> &rows);
-}
+} // namespace ListReports

@@ -12,8 +12,7 @@
 
 QString MoneyLedger::journal(LedgerAccount a)
 {
-    return a == LedgerAccount::Cash ? QStringLiteral("customer_lsz_xj")
-                                    : QStringLiteral("customer_lsz_bank");
+    return a == LedgerAccount::Cash ? QStringLiteral("customer_lsz_xj") : QStringLiteral("customer_lsz_bank");
 }
 
 QString MoneyLedger::accountText(LedgerAccount a)
@@ -44,7 +43,8 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
     const QSqlDatabase qdb = db.handle();
     const QVariant h = qdb.isValid() && qdb.driver() ? qdb.driver()->handle() : QVariant();
     sqlite3 *raw = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+                       ? *static_cast<sqlite3 *const *>(h.data())
+                       : nullptr;
     QList<qint64> keys;
     if (!raw) {
         db.forEach(sql, params, [&](const QSqlQuery &q) { keys << q.value(0).toLongLong(); });
@@ -60,12 +60,10 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
         const QVariant &v = params[i];
         if (v.typeId() == QMetaType::QString) {
             bound << v.toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()),
-                              SQLITE_STATIC);
+            sqlite3_bind_text(st, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
         } else if (v.typeId() == QMetaType::QByteArray) {
             bound << v.toByteArray();
-            sqlite3_bind_blob(st, i + 1, bound.last().constData(), int(bound.last().size()),
-                              SQLITE_STATIC);
+            sqlite3_bind_blob(st, i + 1, bound.last().constData(), int(bound.last().size()), SQLITE_STATIC);
         } else {
             sqlite3_bind_int64(st, i + 1, v.toLongLong());
         }
@@ -79,7 +77,7 @@ QList<qint64> keysOf(const Database &db, const QString &sql, const QVariantList 
         throw DbError(error);
     return keys;
 }
-}
+} // namespace
 
 QList<qint64> MoneyLedger::rangeKeys(const Database &db, LedgerAccount a, const QDate &start,
                                      const QDate &end, std::optional<int> bankAccount)
@@ -120,10 +118,10 @@ QString shown(const QVariant &v)
 {
     return Amounts::display(Money::fromDouble(v.toDouble()));
 }
-}
+} // namespace
 
-QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys,
-                                    int from, int count, bool accountBalance)
+QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys, int from,
+                                    int count, bool accountBalance)
 {
     QList<LedgerRow> out;
     from = std::max(0, from);
@@ -148,23 +146,24 @@ QList<LedgerRow> MoneyLedger::fetch(const Database &db, LedgerAccount a, const Q
                     .arg(QStringList(params.size(), QStringLiteral("?")).join(u','));
     }
     const bool own = accountBalance && a == LedgerAccount::Bank;
-    db.forEach(QStringLiteral("select 帐款编号,单据编号,录入时间,摘要,收支种类,操作员,金额,%3,备注,"
-                              "hr,hrfix from %1 where %2")
-                   .arg(journal(a), where, own ? QStringLiteral("coalesce(zhye,余额)") : QStringLiteral("余额")),
-               params, [&](const QSqlQuery &q) {
-                   LedgerRow r;
-                   r.key = q.value(0).toLongLong();
-                   r.number = q.value(1).toString();
-                   r.date = q.value(2).toString();
-                   r.summary = q.value(3).toString();
-                   r.kind = q.value(4).toString();
-                   r.handler = q.value(5).toString();
-                   r.amount = shown(q.value(6));
-                   r.balance = shown(q.value(7));
-                   r.remark = q.value(8).toString();
-                   r.reversed = q.value(9).toInt() == 1 || q.value(10).toInt() == 1;
-                   byKey.insert(r.key, r);
-               });
+    db.forEach(
+        QStringLiteral("select 帐款编号,单据编号,录入时间,摘要,收支种类,操作员,金额,%3,备注,"
+                       "hr,hrfix from %1 where %2")
+            .arg(journal(a), where, own ? QStringLiteral("coalesce(zhye,余额)") : QStringLiteral("余额")),
+        params, [&](const QSqlQuery &q) {
+            LedgerRow r;
+            r.key = q.value(0).toLongLong();
+            r.number = q.value(1).toString();
+            r.date = q.value(2).toString();
+            r.summary = q.value(3).toString();
+            r.kind = q.value(4).toString();
+            r.handler = q.value(5).toString();
+            r.amount = shown(q.value(6));
+            r.balance = shown(q.value(7));
+            r.remark = q.value(8).toString();
+            r.reversed = q.value(9).toInt() == 1 || q.value(10).toInt() == 1;
+            byKey.insert(r.key, r);
+        });
     for (int i = from; i < to; ++i)
         out << byKey.value(keys[i]);
     return out;
@@ -203,10 +202,10 @@ QString MoneyLedger::periodFor(const Database &db, const QDate &start, const QDa
 {
     if (start == periodStart)
         return ThisMonth;
-    const Row r = db.selectOne(
-        QStringLiteral("select monthname from customer_yjlist where datevalue(istartdate)=? and "
-                       "datevalue(ienddate)=? order by 编号"),
-        {dateSerial(start), dateSerial(end)});
+    const Row r =
+        db.selectOne(QStringLiteral("select monthname from customer_yjlist where datevalue(istartdate)=? and "
+                                    "datevalue(ienddate)=? order by 编号"),
+                     {dateSerial(start), dateSerial(end)});
     return r.isNull() ? ByRange : r.text(QStringLiteral("monthname"));
 }
 
@@ -236,7 +235,8 @@ std::pair<QDate, QDate> MoneyLedger::openingRange(const Database &db, const QDat
 {
     if (today >= periodStart)
         return {periodStart, today};
-    const Row r = db.selectOne(QStringLiteral("select monthname from customer_yjlist order by 编号 desc limit 1"));
+    const Row r =
+        db.selectOne(QStringLiteral("select monthname from customer_yjlist order by 编号 desc limit 1"));
     if (!r.isNull()) {
         if (const auto range = monthRange(db, r.text(QStringLiteral("monthname"))))
             return *range;
@@ -244,15 +244,14 @@ std::pair<QDate, QDate> MoneyLedger::openingRange(const Database &db, const QDat
     return {periodStart, periodStart};
 }
 
-QString MoneyLedger::windowTitle(const QString &company, const QString &startText,
-                                 const QString &endText, LedgerAccount a)
+QString MoneyLedger::windowTitle(const QString &company, const QString &startText, const QString &endText,
+                                 LedgerAccount a)
 {
     return company + startText + QStringLiteral(" 至 ") + endText + QStringLiteral("钱流明细帐(")
-        + accountText(a) + u')';
+           + accountText(a) + u')';
 }
 
-std::optional<std::pair<qint64, QString>> MoneyLedger::voucherOf(const Database &db,
-                                                                 const QString &number)
+std::optional<std::pair<qint64, QString>> MoneyLedger::voucherOf(const Database &db, const QString &number)
 {
     const Row r = db.selectOne(
         QStringLiteral("select 编号,单据类型 from customer_lc where 单据编号=? order by 编号"), {number});

@@ -19,9 +19,9 @@ struct LedgerRow {
     QString number; // 单据编号
     QString date;   // 录入时间 as stored
     QString summary;
-    QString kind;   // 收支种类
+    QString kind; // 收支种类
     QString handler;
-    QString amount; // 金额, as shown (Amounts::display)
+    QString amount;  // 金额, as shown (Amounts::display)
     QString balance; // 余额, as shown
     QString remark;
     bool reversed = false; // hr or hrfix
@@ -48,8 +48,8 @@ QList<qint64> searchKeys(const Database &db, LedgerAccount a, const QString &tex
                          std::optional<int> bankAccount = std::nullopt);
 // The rows of keys[from .. from+count), in that order.
 // accountBalance: 余额 is the row's account's own balance, not the total.
-QList<LedgerRow> fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys, int from,
-                       int count, bool accountBalance = false);
+QList<LedgerRow> fetch(const Database &db, LedgerAccount a, const QList<qint64> &keys, int from, int count,
+                       bool accountBalance = false);
 
 // The balance the window shows: the current one once the book is opened,
 // the opening amount before.
@@ -77,4 +77,4 @@ QString windowTitle(const QString &company, const QString &startText, const QStr
 
 // The posted voucher with that number: its 编号 and 单据类型.
 std::optional<std::pair<qint64, QString>> voucherOf(const Database &db, const QString &number);
-}
+} // namespace MoneyLedger

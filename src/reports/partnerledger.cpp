@@ -27,7 +27,7 @@ QList<PartnerLedgerRow> read(const Database &db, const QString &sql, const QVari
     });
     return rows;
 }
-}
+} // namespace
 
 QList<PartnerLedgerRow> PartnerLedger::all(const Database &db, const QString &partnerId)
 {
@@ -36,16 +36,16 @@ QList<PartnerLedgerRow> PartnerLedger::all(const Database &db, const QString &pa
                 {partnerId});
 }
 
-QList<PartnerLedgerRow> PartnerLedger::range(const Database &db, const QString &partnerId,
-                                             const QDate &start, const QDate &end)
+QList<PartnerLedgerRow> PartnerLedger::range(const Database &db, const QString &partnerId, const QDate &start,
+                                             const QDate &end)
 {
     // The partner's few rows come from its index; only they are dated.
-    return read(db,
-                QStringLiteral("select %1 from customer_lsz_wlfx where wldwid=? and "
-                               "datevalue(idate) between datevalue(?) and datevalue(?) order by 编号")
-                    .arg(Columns),
-                {partnerId, start.toString(QStringLiteral("yyyy-M-d")),
-                 end.toString(QStringLiteral("yyyy-M-d"))});
+    return read(
+        db,
+        QStringLiteral("select %1 from customer_lsz_wlfx where wldwid=? and "
+                       "datevalue(idate) between datevalue(?) and datevalue(?) order by 编号")
+            .arg(Columns),
+        {partnerId, start.toString(QStringLiteral("yyyy-M-d")), end.toString(QStringLiteral("yyyy-M-d"))});
 }
 
 QString PartnerLedger::title(const QString &name, const QString &startText, const QString &endText)
@@ -61,12 +61,13 @@ BandedReport PartnerLedger::report(const QString &title, const QString &company,
     ReportBandLine head;
     head.left = title;
     head.font = ReportFont::Bold;
-    head.right = QStringLiteral("(应收余额合计：") + (rows.isEmpty() ? QString() : rows.last().balance)
-        + u')';
+    head.right =
+        QStringLiteral("(应收余额合计：") + (rows.isEmpty() ? QString() : rows.last().balance) + u')';
     r.pageHeader << head;
-    r.columns = {{QStringLiteral("日期"), 22, Qt::AlignLeft},  {QStringLiteral("单据编号"), 32, Qt::AlignLeft},
-                 {QStringLiteral("摘要"), 60, Qt::AlignLeft},  {QStringLiteral("借"), 25, Qt::AlignRight},
-                 {QStringLiteral("贷"), 25, Qt::AlignRight},   {QStringLiteral("应收余额"), 26, Qt::AlignRight}};
+    r.columns = {
+        {QStringLiteral("日期"), 22, Qt::AlignLeft}, {QStringLiteral("单据编号"), 32, Qt::AlignLeft},
+        {QStringLiteral("摘要"), 60, Qt::AlignLeft}, {QStringLiteral("借"), 25, Qt::AlignRight},
+        {QStringLiteral("贷"), 25, Qt::AlignRight},  {QStringLiteral("应收余额"), 26, Qt::AlignRight}};
     for (const PartnerLedgerRow &l : rows)
         r.rows << ReportRow{{l.showDate, l.number, l.text, l.debit, l.credit, l.balance}, l.reversed};
     ReportBandLine foot;
@@ -92,8 +93,11 @@ TableShape PartnerLedger::table(const QString &title, const QList<PartnerLedgerR
             d += Money::parse(l.credit).value_or(Money());
         }
     }
-    t.totals << QStringList{QStringLiteral("记录总数：") + QString::number(rows.size()), QString(),
-                            QStringLiteral("合计"), j.toTwoDecimals(), d.toTwoDecimals(),
+    t.totals << QStringList{QStringLiteral("记录总数：") + QString::number(rows.size()),
+                            QString(),
+                            QStringLiteral("合计"),
+                            j.toTwoDecimals(),
+                            d.toTwoDecimals(),
                             rows.isEmpty() ? QString() : rows.last().balance};
     return t;
 }

@@ -10,13 +10,13 @@ class Database;
 
 // One row of customer_lsz_wlfx as the partner detail ledger shows it.
 struct PartnerLedgerRow {
-    qint64 key = 0;   // 编号
-    QString showDate; // showdate
-    QString date;     // idate
-    QString number;   // djno
-    QString text;     // zy
+    qint64 key = 0;                 // 编号
+    QString showDate;               // showdate
+    QString date;                   // idate
+    QString number;                 // djno
+    QString text;                   // zy
     QString debit, credit, balance; // j, d, ye with two decimals
-    bool reversed = false; // hr
+    bool reversed = false;          // hr
 };
 
 // "往来明细帐": one partner's ledger rows.
@@ -27,7 +27,6 @@ QList<PartnerLedgerRow> all(const Database &db, const QString &partnerId);
 QList<PartnerLedgerRow> range(const Database &db, const QString &partnerId, const QDate &start,
                               const QDate &end);
 QString title(const QString &name, const QString &startText, const QString &endText);
-BandedReport report(const QString &title, const QString &company,
-                    const QList<PartnerLedgerRow> &rows);
+BandedReport report(const QString &title, const QString &company, const QList<PartnerLedgerRow> &rows);
 TableShape table(const QString &title, const QList<PartnerLedgerRow> &rows);
-}
+} // namespace PartnerLedger

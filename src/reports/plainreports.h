@@ -12,4 +12,4 @@ namespace PlainReports {
 // widths are relative per column; missing ones count 1. Amount columns
 // are right-aligned.
 BandedReport banded(const TableShape &table, const QList<double> &widths = {});
-}
+} // namespace PlainReports

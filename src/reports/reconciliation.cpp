@@ -8,7 +8,7 @@
 namespace {
 const QString Receivable = QStringLiteral("应收款");
 const QString Payable = QStringLiteral("应付款");
-}
+} // namespace
 
 int Reconciliation::rebuild(Database &db, const Progress &progress)
 {
@@ -20,12 +20,11 @@ int Reconciliation::rebuild(Database &db, const Progress &progress)
         qint64 fen;
     };
     QList<Partner> partners;
-    db.forEach(QStringLiteral(
-                   "select w.id, w.单位名称, coalesce(b.fen, 0) from customer_wldw w "
-                   "left join (select wldwid, sum(cast(round(coalesce(j,0)*100) as integer)) "
-                   "- sum(cast(round(coalesce(d,0)*100) as integer)) as fen "
-                   "from customer_lsz_wlfx group by wldwid) b on b.wldwid = cast(w.id as text) "
-                   "where w.pro = 'det' order by w.id"),
+    db.forEach(QStringLiteral("select w.id, w.单位名称, coalesce(b.fen, 0) from customer_wldw w "
+                              "left join (select wldwid, sum(cast(round(coalesce(j,0)*100) as integer)) "
+                              "- sum(cast(round(coalesce(d,0)*100) as integer)) as fen "
+                              "from customer_lsz_wlfx group by wldwid) b on b.wldwid = cast(w.id as text) "
+                              "where w.pro = 'det' order by w.id"),
                {}, [&](const QSqlQuery &q) {
                    partners.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
                });
@@ -34,8 +33,8 @@ int Reconciliation::rebuild(Database &db, const Progress &progress)
         progress(0, total);
     db.transaction([&] {
         db.exec(QStringLiteral("delete from customer_wlz"));
-        const QString insert = QStringLiteral(
-            "insert into customer_wlz(单位全名,应收款,应付款,wldwid) values(?,?,?,?)");
+        const QString insert =
+            QStringLiteral("insert into customer_wlz(单位全名,应收款,应付款,wldwid) values(?,?,?,?)");
         const int step = std::max(1, total / 100);
         for (int i = 0; i < total; ++i) {
             const Partner &p = partners[i];
@@ -52,9 +51,9 @@ int Reconciliation::rebuild(Database &db, const Progress &progress)
 
 Reconciliation::Totals Reconciliation::totals(const Database &db)
 {
-    const Row r = db.selectOne(QStringLiteral(
-        "select coalesce(sum(cast(round(应收款*100) as integer)),0), "
-        "coalesce(sum(cast(round(应付款*100) as integer)),0) from customer_wlz"));
+    const Row r =
+        db.selectOne(QStringLiteral("select coalesce(sum(cast(round(应收款*100) as integer)),0), "
+                                    "coalesce(sum(cast(round(应付款*100) as integer)),0) from customer_wlz"));
     return {Money::fromFen(r.record().value(0).toLongLong()),
             Money::fromFen(r.record().value(1).toLongLong())};
 }
@@ -82,8 +81,8 @@ QList<BalanceRow> Reconciliation::list(const Database &db, bool hideZero, const 
 
 QString Reconciliation::SortOrder::next(const QString &column)
 {
-    const QString dir = clause_.endsWith(QStringLiteral("desc")) ? QStringLiteral("asc")
-                                                                 : QStringLiteral("desc");
+    const QString dir =
+        clause_.endsWith(QStringLiteral("desc")) ? QStringLiteral("asc") : QStringLiteral("desc");
     const QString col = column == Payable ? Payable : Receivable;
     clause_ = QStringLiteral(" order by ") + col + u' ' + dir;
     return clause_;
@@ -98,7 +97,7 @@ Reconciliation::SortOrder &Reconciliation::SortOrder::shared()
 bool Reconciliation::isBold(const BalanceRow &row, Money receivableLimit, Money payableLimit)
 {
     return (receivableLimit.fen() > 0 && row.receivable.fen() >= receivableLimit.fen())
-        || (payableLimit.fen() > 0 && row.payable.fen() >= payableLimit.fen());
+           || (payableLimit.fen() > 0 && row.payable.fen() >= payableLimit.fen());
 }
 
 QString Reconciliation::title(const QString &company, const QString &startText, const QString &endText)
@@ -130,8 +129,7 @@ BandedReport Reconciliation::report(const QString &title, const QString &receiva
     return r;
 }
 
-TableShape Reconciliation::table(const QString &title, const Totals &totals,
-                                 const QList<BalanceRow> &rows)
+TableShape Reconciliation::table(const QString &title, const Totals &totals, const QList<BalanceRow> &rows)
 {
     using K = TableShape::Kind;
     TableShape t;

@@ -11,9 +11,9 @@ class Database;
 
 // One line of customer_wlz.
 struct BalanceRow {
-    QString name;  // 单位全名
-    Money receivable; // 应收款
-    Money payable;    // 应付款
+    QString name;      // 单位全名
+    Money receivable;  // 应收款
+    Money payable;     // 应付款
     QString partnerId; // wldwid
 };
 
@@ -52,7 +52,7 @@ private:
 bool isBold(const BalanceRow &row, Money receivableLimit, Money payableLimit);
 
 QString title(const QString &company, const QString &startText, const QString &endText);
-BandedReport report(const QString &title, const QString &receivableText,
-                    const QString &payableText, const QList<BalanceRow> &rows);
+BandedReport report(const QString &title, const QString &receivableText, const QString &payableText,
+                    const QList<BalanceRow> &rows);
 TableShape table(const QString &title, const Totals &totals, const QList<BalanceRow> &rows);
-}
+} // namespace Reconciliation

@@ -24,8 +24,8 @@ QStringList cells(const VoucherListRow &v)
 QList<VoucherList::KindTotal> VoucherList::totals(const QList<VoucherListRow> &rows)
 {
     QList<KindTotal> out;
-    for (VoucherKind k : {VoucherKind::Income, VoucherKind::CashExpense, VoucherKind::PartnerPayment,
-                          VoucherKind::Transfer})
+    for (VoucherKind k :
+         {VoucherKind::Income, VoucherKind::CashExpense, VoucherKind::PartnerPayment, VoucherKind::Transfer})
         out << KindTotal{VoucherKinds::typeText(k), Money(), 0};
     for (const VoucherListRow &r : rows) {
         if (r.reversal())
@@ -42,34 +42,44 @@ QList<VoucherList::KindTotal> VoucherList::totals(const QList<VoucherListRow> &r
 
 QList<VoucherListRow> VoucherList::range(const Database &db, const QDate &start, const QDate &end)
 {
-    const SqlCondition c = dateRangeCondition(QStringLiteral("customer_lc"), QStringLiteral("日期"), start, end);
+    const SqlCondition c =
+        dateRangeCondition(QStringLiteral("customer_lc"), QStringLiteral("日期"), start, end);
     QList<VoucherListRow> rows;
-    db.forEach(QStringLiteral("select 日期, 单据编号, 单据类型, d_ghdw, 经手人, 说明, d_je, d_data, d_id, hr, hrfix"
-                              " from customer_lc where %1 order by 编号")
-                   .arg(c.sql),
-               c.params, [&](const QSqlQuery &q) {
-                   VoucherListRow r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), {}, {}};
-                   const bool reversing = q.value(10).toInt() == 1;
-                   const auto kind = VoucherKinds::fromTypeText(r.kind.trimmed());
-                   if (kind && VoucherKinds::hasPartner(*kind)) {
-                       // The reversal wrote its amount negated already.
-                       r.amount = Money::fromDouble(q.value(6).toDouble());
-                   } else {
-                       // The grid is copied as it was: the reversal's amount is the negative.
-                       r.amount = kind == VoucherKind::Transfer
-                           ? VoucherGrid::transferTotal(VoucherGrid::decodeTransfers(q.value(7).toString()))
-                           : VoucherGrid::total(VoucherGrid::decode(q.value(7).toString(), q.value(8).toString()))
-                                 .total.value_or(Money());
-                       if (reversing)
-                           r.amount = -r.amount;
-                   }
-                   if (reversing)
-                       r.mark = r.summary.trimmed().isEmpty() ? QStringLiteral("冲销") : r.summary.trimmed();
-                   else if (q.value(9).toInt() == 1)
-                       r.mark = QStringLiteral("已冲销");
-                   rows << r;
-               });
+    db.forEach(
+        QStringLiteral("select 日期, 单据编号, 单据类型, d_ghdw, 经手人, 说明, d_je, d_data, d_id, hr, hrfix"
+                       " from customer_lc where %1 order by 编号")
+            .arg(c.sql),
+        c.params, [&](const QSqlQuery &q) {
+            VoucherListRow r{q.value(0).toString(),
+                             q.value(1).toString(),
+                             q.value(2).toString(),
+                             q.value(3).toString(),
+                             q.value(4).toString(),
+                             q.value(5).toString(),
+                             {},
+                             {}};
+            const bool reversing = q.value(10).toInt() == 1;
+            const auto kind = VoucherKinds::fromTypeText(r.kind.trimmed());
+            if (kind && VoucherKinds::hasPartner(*kind)) {
+                // The reversal wrote its amount negated already.
+                r.amount = Money::fromDouble(q.value(6).toDouble());
+            } else {
+                // The grid is copied as it was: the reversal's amount is the negative.
+                r.amount =
+                    kind == VoucherKind::Transfer
+                        ? VoucherGrid::transferTotal(VoucherGrid::decodeTransfers(q.value(7).toString()))
+                        : VoucherGrid::total(
+                              VoucherGrid::decode(q.value(7).toString(), q.value(8).toString()))
+                              .total.value_or(Money());
+                if (reversing)
+                    r.amount = -r.amount;
+            }
+            if (reversing)
+                r.mark = r.summary.trimmed().isEmpty() ? QStringLiteral("冲销") : r.summary.trimmed();
+            else if (q.value(9).toInt() == 1)
+                r.mark = QStringLiteral("已冲销");
+            rows << r;
+        });
     return rows;
 }
 
@@ -88,10 +98,11 @@ BandedReport VoucherList::report(const QString &title, const QList<VoucherListRo
     head.font = ReportFont::Bold;
     head.ruleBelow = true;
     r.pageHeader << head;
-    r.columns = {{QStringLiteral("日期"), 22, Qt::AlignLeft},      {QStringLiteral("单据编号"), 34, Qt::AlignLeft},
-                 {QStringLiteral("类型"), 20, Qt::AlignLeft},      {QStringLiteral("往来单位"), 40, Qt::AlignLeft},
-                 {QStringLiteral("经手人"), 30, Qt::AlignLeft},    {QStringLiteral("摘要"), 100, Qt::AlignLeft},
-                 {QStringLiteral("金额"), 28, Qt::AlignRight},    {QStringLiteral("冲销"), 34, Qt::AlignLeft}};
+    r.columns = {
+        {QStringLiteral("日期"), 22, Qt::AlignLeft},   {QStringLiteral("单据编号"), 34, Qt::AlignLeft},
+        {QStringLiteral("类型"), 20, Qt::AlignLeft},   {QStringLiteral("往来单位"), 40, Qt::AlignLeft},
+        {QStringLiteral("经手人"), 30, Qt::AlignLeft}, {QStringLiteral("摘要"), 100, Qt::AlignLeft},
+        {QStringLiteral("金额"), 28, Qt::AlignRight},  {QStringLiteral("冲销"), 34, Qt::AlignLeft}};
     for (const VoucherListRow &v : rows)
         r.rows << ReportRow{cells(v), v.reversal()};
     ReportBandLine count;
@@ -112,13 +123,19 @@ TableShape VoucherList::table(const QString &title, const QList<VoucherListRow> 
     using K = TableShape::Kind;
     TableShape t;
     t.title = title;
-    t.headings = {QStringLiteral("日期"), QStringLiteral("单据编号"), QStringLiteral("类型"), QStringLiteral("往来单位"),
-                  QStringLiteral("经手人"), QStringLiteral("摘要"), QStringLiteral("金额"), QStringLiteral("冲销")};
+    t.headings = {QStringLiteral("日期"),     QStringLiteral("单据编号"), QStringLiteral("类型"),
+                  QStringLiteral("往来单位"), QStringLiteral("经手人"),   QStringLiteral("摘要"),
+                  QStringLiteral("金额"),     QStringLiteral("冲销")};
     t.kinds = {K::Date, K::Text, K::Text, K::Text, K::Text, K::Text, K::Money, K::Text};
     for (const VoucherListRow &v : rows)
         t.rows << cells(v);
     for (const KindTotal &k : totals(rows))
-        t.totals << QStringList{k.kind + QStringLiteral("合计"), QString(), QString(), QString(), QString(),
-                                QStringLiteral("（不含冲销）"), k.amount.toTwoDecimals()};
+        t.totals << QStringList{k.kind + QStringLiteral("合计"),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QString(),
+                                QStringLiteral("（不含冲销）"),
+                                k.amount.toTwoDecimals()};
     return t;
 }

@@ -32,4 +32,4 @@ QList<VoucherListRow> range(const Database &db, const QDate &start, const QDate 
 QString title(const QString &company, const QString &startText, const QString &endText);
 BandedReport report(const QString &title, const QList<VoucherListRow> &rows);
 TableShape table(const QString &title, const QList<VoucherListRow> &rows);
-}
+} // namespace VoucherList

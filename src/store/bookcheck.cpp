@@ -22,8 +22,7 @@ Result fail(State state, QString detail)
 State stateOf(int code)
 {
     const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? State::Damaged
-                                                                 : State::Unreadable;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? State::Damaged : State::Unreadable;
 }
 
 // The first column of every row of sql, or an error text and its state.
@@ -53,12 +52,18 @@ bool column(sqlite3 *db, const char *sql, QStringList &out, QString &error, Stat
 
 QStringList BookCheck::coreTables()
 {
-    return {QStringLiteral("setting"),           QStringLiteral("customer_coinfo"),
-            QStringLiteral("customer_members"),  QStringLiteral("customer_qx"),
-            QStringLiteral("customer_kjkm"),     QStringLiteral("customer_wldw"),
-            QStringLiteral("customer_lc"),       QStringLiteral("customer_cg"),
-            QStringLiteral("customer_lsz_total"), QStringLiteral("customer_lsz_xj"),
-            QStringLiteral("customer_lsz_bank"), QStringLiteral("customer_lsz_wlfx"),
+    return {QStringLiteral("setting"),
+            QStringLiteral("customer_coinfo"),
+            QStringLiteral("customer_members"),
+            QStringLiteral("customer_qx"),
+            QStringLiteral("customer_kjkm"),
+            QStringLiteral("customer_wldw"),
+            QStringLiteral("customer_lc"),
+            QStringLiteral("customer_cg"),
+            QStringLiteral("customer_lsz_total"),
+            QStringLiteral("customer_lsz_xj"),
+            QStringLiteral("customer_lsz_bank"),
+            QStringLiteral("customer_lsz_wlfx"),
             QStringLiteral("customer_yjlist")};
 }
 
@@ -68,16 +73,13 @@ BookCheck::Result BookCheck::inspect(const QString &path)
     // The header through SQLite too: the book may be open in this process.
     const BookProbe::Result probe = BookProbe::probe(path);
     switch (probe.kind) {
-    case BookProbe::Kind::Missing:
-        return fail(State::Missing, QStringLiteral("no file"));
-    case BookProbe::Kind::Empty:
-        return fail(State::NotABook, probe.detail);
+    case BookProbe::Kind::Missing: return fail(State::Missing, QStringLiteral("no file"));
+    case BookProbe::Kind::Empty: return fail(State::NotABook, probe.detail);
     case BookProbe::Kind::Unreadable:
         return fail(State::ReadOnly, QStringLiteral("cannot read: ") + probe.detail);
     case BookProbe::Kind::Foreign:
         return fail(probe.size < 100 ? State::NotABook : State::Damaged, probe.detail);
-    case BookProbe::Kind::Database:
-        break;
+    case BookProbe::Kind::Database: break;
     }
 
     sqlite3 *db = nullptr;
@@ -135,23 +137,27 @@ BookCheck::Result BookCheck::inspect(const QString &path)
 QString BookCheck::message(const Result &result, const QString &file)
 {
     switch (result.state) {
-    case State::Ok:
-        return {};
+    case State::Ok: return {};
     case State::Missing:
         return QStringLiteral("数据文件%1丢失，程序无法正常运行。"
-                              "请在程序启动后恢复备份数据或者请求技术支持协助。").arg(file);
+                              "请在程序启动后恢复备份数据或者请求技术支持协助。")
+            .arg(file);
     case State::NotABook:
         return QStringLiteral("数据文件%1不是Dunvell流水帐的帐本，程序没有打开也没有改动它。"
-                              "请在程序启动后恢复备份数据或者请求技术支持协助。").arg(file);
+                              "请在程序启动后恢复备份数据或者请求技术支持协助。")
+            .arg(file);
     case State::Damaged:
         return QStringLiteral("数据文件%1已经损坏，为保护其中的数据，程序没有打开也没有改动它。"
-                              "请在程序启动后恢复备份数据或者请求技术支持协助。").arg(file);
+                              "请在程序启动后恢复备份数据或者请求技术支持协助。")
+            .arg(file);
     case State::Unreadable:
         return QStringLiteral("无法读取数据文件%1（磁盘已满或者读写出错），程序无法正常启动。"
-                              "请检查磁盘空间后重新启动程序，数据文件没有被改动。").arg(file);
+                              "请检查磁盘空间后重新启动程序，数据文件没有被改动。")
+            .arg(file);
     case State::ReadOnly:
         return QStringLiteral("数据文件%1或者它所在的文件夹不能写入（只读或者没有权限），"
-                              "程序无法保存数据。请检查文件和文件夹的权限后重新启动程序。").arg(file);
+                              "程序无法保存数据。请检查文件和文件夹的权限后重新启动程序。")
+            .arg(file);
     }
     return {};
 }

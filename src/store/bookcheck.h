@@ -13,10 +13,10 @@ constexpr int UserVersion = 1;
 
 enum class State {
     Ok,
-    Missing,  // no file
-    NotABook, // empty, not a database, or another program's database
-    Damaged,  // a book, but unreadable, incomplete or failing the check
-    ReadOnly, // an intact book the program may not write
+    Missing,    // no file
+    NotABook,   // empty, not a database, or another program's database
+    Damaged,    // a book, but unreadable, incomplete or failing the check
+    ReadOnly,   // an intact book the program may not write
     Unreadable, // the disk is full or fails: nothing can be said of the book
 };
 
@@ -34,4 +34,4 @@ Result inspect(const QString &path);
 // The Chinese sentence shown for a result (empty for Ok); file is the name
 // the user knows ("data.dat").
 QString message(const Result &result, const QString &file);
-}
+} // namespace BookCheck

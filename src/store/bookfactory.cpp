@@ -65,8 +65,10 @@ bool BookFactory::createMainBook(const QString &path, QString *error)
     const QString mark = QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;")
                              .arg(BookCheck::ApplicationId)
                              .arg(BookCheck::UserVersion);
-    return createFrom(path, {resourceText(QStringLiteral("schema.sql")),
-                             resourceText(QStringLiteral("delivered.sql")), mark}, error);
+    return createFrom(
+        path,
+        {resourceText(QStringLiteral("schema.sql")), resourceText(QStringLiteral("delivered.sql")), mark},
+        error);
 }
 
 bool BookFactory::createServerBook(const QString &path, QString *error)
@@ -79,5 +81,5 @@ bool BookFactory::createDataFolder(const QString &folder, QString *error)
     QDir().mkpath(folder);
     const QDir dir(folder);
     return createMainBook(dir.filePath(QStringLiteral("data.dat")), error)
-        && createServerBook(dir.filePath(QStringLiteral("sdata.dat")), error);
+           && createServerBook(dir.filePath(QStringLiteral("sdata.dat")), error);
 }

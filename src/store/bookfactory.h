@@ -10,4 +10,4 @@ bool createMainBook(const QString &path, QString *error = nullptr);
 bool createServerBook(const QString &path, QString *error = nullptr);
 // Both files in a folder (created when missing).
 bool createDataFolder(const QString &folder, QString *error = nullptr);
-}
+} // namespace BookFactory

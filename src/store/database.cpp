@@ -24,16 +24,14 @@ bool looksLikeDatabase(const QString &path, QString *error)
 {
     const BookProbe::Result probe = BookProbe::probe(path);
     switch (probe.kind) {
-    case BookProbe::Kind::Database:
-        return true;
+    case BookProbe::Kind::Database: return true;
     case BookProbe::Kind::Missing:
     case BookProbe::Kind::Unreadable:
         if (error)
             *error = QStringLiteral("无法读取文件：%1").arg(path);
         return false;
     case BookProbe::Kind::Empty:
-    case BookProbe::Kind::Foreign:
-        break;
+    case BookProbe::Kind::Foreign: break;
     }
     if (error)
         *error = QStringLiteral("文件不是数据库：%1").arg(path);
@@ -177,7 +175,8 @@ sqlite3_stmt *Database::rawStatement(const QString &sql)
         throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
     sqlite3_stmt *s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(rawHandle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr)
+    if (sqlite3_prepare_v3(rawHandle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(s);
         throw rawFailure(sql);
@@ -191,7 +190,7 @@ DbError Database::rawFailure(const QString &sql) const
     sqlite3 *h = rawHandle();
     const int code = sqlite3_errcode(h);
     const QString text = QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + QString::number(code)
-        + QStringLiteral("]\n") + sql;
+                         + QStringLiteral("]\n") + sql;
     DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": ") + text);
     return DbError(text, DbError::kindOfCode(code));
 }
@@ -215,8 +214,8 @@ DbError Database::failure(const QSqlError &error, const QString &sql) const
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     const DbError::Kind kind = ok ? DbError::kindOfCode(code) : DbError::Kind::Engine;
-    const QString text = error.text() + QStringLiteral(" [") + error.nativeErrorCode()
-        + QStringLiteral("]\n") + sql;
+    const QString text =
+        error.text() + QStringLiteral(" [") + error.nativeErrorCode() + QStringLiteral("]\n") + sql;
     DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": ") + text);
     return DbError(text, kind);
 }
@@ -299,8 +298,8 @@ int Database::exec(const QString &sql, const QVariantList &params)
     } catch (const DbError &e) {
         // A statement of its own is its own transaction: nothing was written,
         // so it may run again once the log has made room.
-        if (e.kind() != DbError::Kind::DiskFull || sql.startsWith(u"COMMIT")
-            || sql.startsWith(u"ROLLBACK") || sql.startsWith(u"BEGIN"))
+        if (e.kind() != DbError::Kind::DiskFull || sql.startsWith(u"COMMIT") || sql.startsWith(u"ROLLBACK")
+            || sql.startsWith(u"BEGIN"))
             throw;
         checkpoint();
         if (afterCheckpoint)
@@ -344,7 +343,8 @@ bool Database::hasTable(const QString &name) const
 {
     if (seenTables_.contains(name))
         return true;
-    const Row r = selectOne(QStringLiteral("select 1 as n from sqlite_master where type='table' and name=?"), {name});
+    const Row r =
+        selectOne(QStringLiteral("select 1 as n from sqlite_master where type='table' and name=?"), {name});
     if (r.isNull())
         return false;
     seenTables_.insert(name);
@@ -358,8 +358,7 @@ bool Database::checkpoint(bool passive)
     QSqlQuery q(handle());
     const bool ok = q.exec(passive ? QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")
                                    : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))
-        && q.next()
-        && q.value(0).toInt() == 0;
+                    && q.next() && q.value(0).toInt() == 0;
     q.finish();
     commitsSinceCheckpoint_ = 0;
     return ok;

@@ -59,7 +59,8 @@ void DataModule::markBook()
         if (main_.selectOne(QStringLiteral("PRAGMA application_id")).record().value(0).toInt() != 0)
             return;
         const QStringList tables = main_.tables();
-        if (!tables.contains(QStringLiteral("setting")) || !tables.contains(QStringLiteral("customer_members")))
+        if (!tables.contains(QStringLiteral("setting"))
+            || !tables.contains(QStringLiteral("customer_members")))
             return;
         main_.exec(QStringLiteral("PRAGMA application_id=%1").arg(BookCheck::ApplicationId));
         main_.exec(QStringLiteral("PRAGMA user_version=%1").arg(BookCheck::UserVersion));

@@ -17,4 +17,4 @@ QDate readStored(const QString &text);
 bool readStored(const char *text, qsizetype size, int &year, int &month, int &day);
 // Today's date as the title bar shows it: "mm月dd日，yyyy年".
 QString titleText(const QDate &date);
-}
+} // namespace Dates

@@ -38,8 +38,7 @@ qint64 dateSerial(const QDate &date)
 
 bool registerDateValue(sqlite3 *db)
 {
-    return sqlite3_create_function_v2(db, "datevalue", 1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+    return sqlite3_create_function_v2(db, "datevalue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                       dateValueFn, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
+           == SQLITE_OK;
 }

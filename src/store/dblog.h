@@ -13,4 +13,4 @@ constexpr int KeptFiles = 2; // besides the current one
 // Appends a time-stamped entry to the log in folder. Failures are ignored:
 // the log must never become a second error.
 void write(const QString &folder, const QString &text);
-}
+} // namespace DbLog

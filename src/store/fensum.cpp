@@ -54,13 +54,14 @@ bool FenSum::ensure(const Database &db)
     sqlite3_finalize(probe);
     if (present)
         return true;
-    return sqlite3_create_function_v2(h, "fensum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, step, final, nullptr)
-        == SQLITE_OK;
+    return sqlite3_create_function_v2(h, "fensum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                      step, final, nullptr)
+           == SQLITE_OK;
 }
 
 QString FenSum::of(const QString &column, bool registered)
 {
     return registered ? QStringLiteral("fensum(") + column + u')'
-                      : QStringLiteral("sum(cast(round(coalesce(") + column + QStringLiteral(",0)*100) as integer))");
+                      : QStringLiteral("sum(cast(round(coalesce(") + column
+                            + QStringLiteral(",0)*100) as integer))");
 }

@@ -14,4 +14,4 @@ namespace FenSum {
 bool ensure(const Database &db);
 // "fensum(<column>)", or the SQL expression when the function is missing.
 QString of(const QString &column, bool registered);
-}
+} // namespace FenSum

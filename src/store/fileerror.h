@@ -12,4 +12,4 @@ QString because(int errnum);
 bool isDiskFull(int errnum);
 // errno as the log shows it: "No space left on device (28)".
 QString technical(int errnum);
-}
+} // namespace FileError

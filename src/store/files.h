@@ -10,4 +10,4 @@ inline const QString InterfaceArchive = QStringLiteral("interface.rez");
 inline const QString InterfacePassword = QStringLiteral("qelvomtrp_kdn5816rine");
 // Kept for the backup archive; SQLite books themselves carry no password.
 inline const QString DataPassword = QStringLiteral("qelvomtrp_kdn5816fu");
-}
+} // namespace Files

@@ -9,8 +9,7 @@ Money Money::fromDouble(double value)
     const double fen = std::round(value * 100.0);
     // Compared as doubles first: llround of a value beyond int64 is undefined.
     if (!std::isfinite(fen) || std::fabs(fen) > double(MaxFen))
-        throw DbError(QStringLiteral("amount out of range: %1").arg(value, 0, 'g', 17),
-                      DbError::Kind::Range);
+        throw DbError(QStringLiteral("amount out of range: %1").arg(value, 0, 'g', 17), DbError::Kind::Range);
     return Money(static_cast<std::int64_t>(fen));
 }
 
@@ -85,7 +84,6 @@ QString Money::toShortText() const
 QString Money::toTwoDecimals() const
 {
     const std::uint64_t a = magnitude(fen_);
-    QString s = QString::number(a / 100) + u'.'
-        + QString::number(a % 100).rightJustified(2, u'0');
+    QString s = QString::number(a / 100) + u'.' + QString::number(a % 100).rightJustified(2, u'0');
     return fen_ < 0 ? u'-' + s : s;
 }

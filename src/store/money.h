@@ -42,8 +42,16 @@ public:
     constexpr Money operator-() const { return Money(-fen_); }
     constexpr Money operator+(Money o) const { return Money(fen_ + o.fen_); }
     constexpr Money operator-(Money o) const { return Money(fen_ - o.fen_); }
-    constexpr Money &operator+=(Money o) { fen_ += o.fen_; return *this; }
-    constexpr Money &operator-=(Money o) { fen_ -= o.fen_; return *this; }
+    constexpr Money &operator+=(Money o)
+    {
+        fen_ += o.fen_;
+        return *this;
+    }
+    constexpr Money &operator-=(Money o)
+    {
+        fen_ -= o.fen_;
+        return *this;
+    }
     constexpr auto operator<=>(const Money &) const = default;
 
 private:

@@ -15,12 +15,8 @@ void bind(sqlite3_stmt *s, int index, const QVariant &v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(s, index, v.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(s, index, v.toDouble());
-        return;
+    case QMetaType::Bool: sqlite3_bind_int64(s, index, v.toLongLong()); return;
+    case QMetaType::Double: sqlite3_bind_double(s, index, v.toDouble()); return;
     default: {
         const QByteArray utf8 = v.toString().toUtf8();
         sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -43,19 +39,17 @@ Money RowCopy::Source::money(int column) const
 {
     switch (sqlite3_column_type(s_, column)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return Money::fromDouble(sqlite3_column_double(s_, column));
+    case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(s_, column));
     case SQLITE_TEXT:
         return Money::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s_, column)),
                                               sqlite3_column_bytes(s_, column)))
             .value_or(Money());
-    default:
-        return Money();
+    default: return Money();
     }
 }
 
-int RowCopy::copy(Database &db, const QString &select, const QVariantList &selectParams, const QString &insert,
-                  const QList<int> &columns, const Fill &fill)
+int RowCopy::copy(Database &db, const QString &select, const QVariantList &selectParams,
+                  const QString &insert, const QList<int> &columns, const Fill &fill)
 {
     sqlite3_stmt *from = db.rawStatement(select);
     sqlite3_stmt *to = db.rawStatement(insert);

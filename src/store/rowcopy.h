@@ -38,4 +38,4 @@ int copy(Database &db, const QString &select, const QVariantList &selectParams, 
          const QList<int> &columns, const Fill &fill);
 // The key of the last row a copy wrote.
 qint64 lastInsertId(const Database &db);
-}
+} // namespace RowCopy

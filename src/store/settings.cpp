@@ -11,16 +11,14 @@ QString Settings::text(const QString &key) const
 
 bool Settings::exists(const QString &key) const
 {
-    return !db_.selectOne(QStringLiteral("select setname from setting where setname=?"), {key})
-                .isNull();
+    return !db_.selectOne(QStringLiteral("select setname from setting where setname=?"), {key}).isNull();
 }
 
 Money Settings::money(const QString &key) const
 {
     const QString value = text(key);
     if (Money::isOutOfRangeText(value))
-        throw DbError(QStringLiteral("setting %1 out of range: %2").arg(key, value),
-                      DbError::Kind::Range);
+        throw DbError(QStringLiteral("setting %1 out of range: %2").arg(key, value), DbError::Kind::Range);
     return Money::parse(value).value_or(Money());
 }
 

@@ -34,8 +34,8 @@ void reportProgress(zip_t *, double done, void *state)
 
 } // namespace
 
-bool ZipArchive::extractAll(const QString &archive, const QString &password,
-                            const QString &folder, QString *error, qint64 limit)
+bool ZipArchive::extractAll(const QString &archive, const QString &password, const QString &folder,
+                            QString *error, qint64 limit)
 {
     const QDir dest(folder);
     ExtractOptions o;
@@ -53,8 +53,8 @@ bool ZipArchive::extractAll(const QString &archive, const QString &password,
     return out.status == Status::Ok;
 }
 
-bool ZipArchive::createFromFolder(const QString &archive, const QString &password,
-                                  const QString &folder, QString *error)
+bool ZipArchive::createFromFolder(const QString &archive, const QString &password, const QString &folder,
+                                  QString *error)
 {
     const QDir base(folder);
     QList<Entry> entries;
@@ -68,8 +68,8 @@ bool ZipArchive::createFromFolder(const QString &archive, const QString &passwor
     return write(archive, entries, options, error);
 }
 
-bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
-                       const WriteOptions &options, QString *error, int *errnum)
+bool ZipArchive::write(const QString &archive, const QList<Entry> &entries, const WriteOptions &options,
+                       QString *error, int *errnum)
 {
     if (errnum)
         *errnum = 0;
@@ -94,18 +94,17 @@ bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
             break;
         }
         const QByteArray name = e.name.toUtf8();
-        const zip_int64_t idx = zip_file_add(za, name.constData(), src,
-                                             ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t idx = zip_file_add(za, name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (idx < 0) {
             zip_source_free(src);
             ok = false;
             break;
         }
         const zip_uint64_t i = zip_uint64_t(idx);
-        const int rc = options.level == 0
-                           ? zip_set_file_compression(za, i, ZIP_CM_STORE, 0)
-                           : zip_set_file_compression(za, i, ZIP_CM_DEFLATE,
-                                                      zip_uint32_t(qBound(0, options.level, 9)));
+        const int rc =
+            options.level == 0
+                ? zip_set_file_compression(za, i, ZIP_CM_STORE, 0)
+                : zip_set_file_compression(za, i, ZIP_CM_DEFLATE, zip_uint32_t(qBound(0, options.level, 9)));
         if (rc < 0) {
             ok = false;
             break;
@@ -125,7 +124,8 @@ bool ZipArchive::write(const QString &archive, const QList<Entry> &entries,
         zip_register_progress_callback_with_state(za, 0.01, reportProgress, nullptr, &progress);
     if (ok && zip_close(za) == 0)
         return true;
-    fail(error, why.isEmpty() ? QStringLiteral("%1: %2").arg(archive, QString::fromUtf8(zip_strerror(za))) : why);
+    fail(error,
+         why.isEmpty() ? QStringLiteral("%1: %2").arg(archive, QString::fromUtf8(zip_strerror(za))) : why);
     zip_error_t *ze = zip_get_error(za);
     if (errnum && zip_error_system_type(ze) == ZIP_ET_SYS)
         *errnum = zip_error_code_system(ze);
@@ -182,8 +182,7 @@ qint64 ZipArchive::Listing::total() const
 }
 
 ZipArchive::Status ZipArchive::extract(const QString &archive, const QString &password,
-                                       const std::function<QString(const QString &)> &target,
-                                       QString *error,
+                                       const std::function<QString(const QString &)> &target, QString *error,
                                        const std::function<void(int)> &progress)
 {
     ExtractOptions o;
@@ -227,7 +226,9 @@ ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOpt
     if (options.limit >= 0 && total > options.limit) {
         zip_discard(za);
         stop(Status::TooLarge, QStringLiteral("%1: entries claim %2 bytes, limit %3")
-                                   .arg(archive).arg(total).arg(options.limit));
+                                   .arg(archive)
+                                   .arg(total)
+                                   .arg(options.limit));
         return result;
     }
     qint64 done = 0;
@@ -255,7 +256,8 @@ ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOpt
             if (out < 0) {
                 const int e = errno;
                 zip_fclose(zf);
-                stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
+                stop(Status::WriteFailed,
+                     QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
                 break;
             }
         }
@@ -267,11 +269,14 @@ ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOpt
             done += got;
             // A header that lies about the size must not let more through.
             if (declared >= 0 && entryDone > declared) {
-                stop(Status::Damaged, QStringLiteral("entry %1 yields more than its declared %2 bytes").arg(name).arg(declared));
+                stop(Status::Damaged, QStringLiteral("entry %1 yields more than its declared %2 bytes")
+                                          .arg(name)
+                                          .arg(declared));
                 break;
             }
             if (options.limit >= 0 && done > options.limit) {
-                stop(Status::TooLarge, QStringLiteral("%1: more than %2 bytes unpacked").arg(archive).arg(options.limit));
+                stop(Status::TooLarge,
+                     QStringLiteral("%1: more than %2 bytes unpacked").arg(archive).arg(options.limit));
                 break;
             }
             for (qint64 written = 0; out >= 0 && written < got;) {
@@ -280,7 +285,9 @@ ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOpt
                     continue;
                 if (w <= 0) {
                     const int e = w < 0 ? errno : ENOSPC;
-                    stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
+                    stop(Status::WriteFailed,
+                         QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))),
+                         e);
                     break;
                 }
                 written += w;
@@ -298,7 +305,8 @@ ZipArchive::Outcome ZipArchive::extract(const QString &archive, const ExtractOpt
         zip_fclose(zf);
         if (out >= 0 && ::close(out) != 0 && result.status == Status::Ok) {
             const int e = errno;
-            stop(Status::WriteFailed, QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
+            stop(Status::WriteFailed,
+                 QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(e))), e);
         }
     }
     zip_discard(za);

@@ -27,9 +27,9 @@ struct Entry {
 };
 
 struct WriteOptions {
-    QString password;       // empty: no encryption
-    int level = -1;         // -1 the deflate default, 0 stored, 1..9 deflate level
-    QString comment;        // archive comment
+    QString password; // empty: no encryption
+    int level = -1;   // -1 the deflate default, 0 stored, 1..9 deflate level
+    QString comment;  // archive comment
     // Overall percentage while the archive is written.
     std::function<void(int percent)> progress;
 };
@@ -82,7 +82,6 @@ Outcome extract(const QString &archive, const ExtractOptions &options);
 // for which target() gives a path there; an empty path only checks the entry.
 // progress gets the overall percentage. error gets the technical text.
 Status extract(const QString &archive, const QString &password,
-               const std::function<QString(const QString &name)> &target,
-               QString *error = nullptr,
+               const std::function<QString(const QString &name)> &target, QString *error = nullptr,
                const std::function<void(int percent)> &progress = {});
-}
+} // namespace ZipArchive

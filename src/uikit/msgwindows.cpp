@@ -12,12 +12,11 @@
 void fitTextArea(QPlainTextEdit *memo, int minLines, int maxLines)
 {
     const QFontMetrics fm(memo->font());
-    const int width = memo->width() - 2 * memo->frameWidth()
-                      - 2 * int(memo->document()->documentMargin()) - 4;
-    const QRect text = fm.boundingRect(QRect(0, 0, qMax(width, 40), 100000),
-                                       Qt::TextWordWrap, memo->toPlainText());
-    const int lines = qBound(minLines, (text.height() + fm.lineSpacing() - 1) / fm.lineSpacing(),
-                             maxLines);
+    const int width =
+        memo->width() - 2 * memo->frameWidth() - 2 * int(memo->document()->documentMargin()) - 4;
+    const QRect text =
+        fm.boundingRect(QRect(0, 0, qMax(width, 40), 100000), Qt::TextWordWrap, memo->toPlainText());
+    const int lines = qBound(minLines, (text.height() + fm.lineSpacing() - 1) / fm.lineSpacing(), maxLines);
     memo->setFixedHeight(lines * fm.lineSpacing() + 2 * memo->frameWidth()
                          + 2 * int(memo->document()->documentMargin()) + 4);
 }

@@ -60,7 +60,7 @@ QString safeFileName(QString name)
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("报表") : name.left(80);
 }
-}
+} // namespace
 
 PrintOutput &ReportOutput::current()
 {

@@ -19,8 +19,8 @@ public:
     // Prints every page on the default printer; false when it failed.
     virtual bool print(const ReportDocument &doc, QWidget *parent);
     // The file to save into; empty when the user cancelled.
-    virtual QString saveFileName(QWidget *parent, const QString &caption,
-                                 const QString &suggested, const QString &filter);
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                                 const QString &filter);
     // Shows the preview modally.
     virtual void runPreview(Tfmprintview &preview);
 };
@@ -43,4 +43,4 @@ bool printOrPdf(const ReportDocument &doc, Dialogs &dialogs, QWidget *parent);
 bool exportTable(const TableShape &table, Dialogs &dialogs, QWidget *parent);
 // Lays the pages into the preview window and shows it.
 void preview(const ReportDocument &doc, Dialogs &dialogs, QWidget *parent);
-}
+} // namespace ReportOutput

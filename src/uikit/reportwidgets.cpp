@@ -66,4 +66,4 @@ void prepareList(QTableView *view, std::initializer_list<int> columnWidths)
         view->setColumnWidth(column++, width);
     keepReversedRedWhenSelected(view);
 }
-}
+} // namespace ReportWidgets

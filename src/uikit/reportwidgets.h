@@ -19,4 +19,4 @@ void keepReversedRedWhenSelected(QAbstractItemView *view);
 // A report's list: whole rows, one at a time, read-only, columns the user
 // may widen (the last one fills the rest), reversed rows red.
 void prepareList(QTableView *view, std::initializer_list<int> columnWidths);
-}
+} // namespace ReportWidgets

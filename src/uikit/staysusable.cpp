@@ -23,12 +23,15 @@ void StaysUsable::windowBlocked()
         if (visible)
             return;
         disconnect(modal, &QWindow::visibleChanged, this, nullptr);
-        QMetaObject::invokeMethod(this, [this, modal = QPointer<QWindow>(modal)] {
-            QWindow *w = window_->windowHandle();
-            if (!w || attachedTo_ != modal || w->transientParent() != modal)
-                return;
-            attachedTo_ = nullptr;
-            w->setTransientParent(ownTransientParent_);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, modal = QPointer<QWindow>(modal)] {
+                QWindow *w = window_->windowHandle();
+                if (!w || attachedTo_ != modal || w->transientParent() != modal)
+                    return;
+                attachedTo_ = nullptr;
+                w->setTransientParent(ownTransientParent_);
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -130,7 +130,10 @@ void Tfmprintview::goTo(int page)
     page_->setText(QString::number(page));
 }
 
-void Tfmprintview::firstPage() { goTo(1); }
+void Tfmprintview::firstPage()
+{
+    goTo(1);
+}
 
 void Tfmprintview::previousPage()
 {
@@ -144,7 +147,10 @@ void Tfmprintview::nextPage()
         goTo(currentPage() + 1);
 }
 
-void Tfmprintview::lastPage() { goTo(pageCount()); }
+void Tfmprintview::lastPage()
+{
+    goTo(pageCount());
+}
 
 void Tfmprintview::goToTypedPage()
 {

@@ -7,8 +7,8 @@
 std::optional<CurrentUser> Accounts::authenticate(const Database &db, const QString &staffNo,
                                                   const QString &password)
 {
-    const Row row = db.selectOne(
-        QStringLiteral("select * from customer_members where 职员编号=? limit 1"), {staffNo});
+    const Row row =
+        db.selectOne(QStringLiteral("select * from customer_members where 职员编号=? limit 1"), {staffNo});
     if (row.isNull() || !Password::matches(password, row.text(QStringLiteral("pw"))))
         return std::nullopt;
     CurrentUser user;
@@ -20,8 +20,7 @@ std::optional<CurrentUser> Accounts::authenticate(const Database &db, const QStr
 
 bool Accounts::exists(const Database &db, const QString &staffNo)
 {
-    return !db.selectOne(QStringLiteral("select 职员编号 from customer_members where 职员编号=?"),
-                         {staffNo})
+    return !db.selectOne(QStringLiteral("select 职员编号 from customer_members where 职员编号=?"), {staffNo})
                 .isNull();
 }
 

@@ -22,8 +22,7 @@ void note(const Database &db, const QString &user, const QString &kind, const QS
 }
 } // namespace
 
-LoginFlow::Attempt LoginFlow::submit(const Database &db, const QString &staffNo,
-                                     const QString &password)
+LoginFlow::Attempt LoginFlow::submit(const Database &db, const QString &staffNo, const QString &password)
 {
     if (staffNo.isEmpty())
         return fail(QStringLiteral("职员编号不能为空"), false);
@@ -37,7 +36,8 @@ LoginFlow::Attempt LoginFlow::submit(const Database &db, const QString &staffNo,
                     true);
     }
     Audit::setCurrentUser(user->staffNo + u'-' + user->staffName);
-    note(db, Audit::currentUser(), Audit::Kind::Login, user->superUser ? QStringLiteral("超级用户") : QString());
+    note(db, Audit::currentUser(), Audit::Kind::Login,
+         user->superUser ? QStringLiteral("超级用户") : QString());
     Attempt a;
     a.result = Result::LoggedIn;
     a.user = user;

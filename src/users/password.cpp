@@ -15,8 +15,7 @@ QString Password::digest(const QString &password)
         if (gb18030.isValid())
             bytes = gb18030(password);
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
 bool Password::matches(const QString &password, const QString &storedDigest)

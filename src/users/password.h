@@ -12,4 +12,4 @@ bool matches(const QString &password, const QString &storedDigest);
 constexpr int MaxLength = 12;
 // The password every new staff member gets.
 inline const QString DefaultStaffPassword = QStringLiteral("888");
-}
+} // namespace Password

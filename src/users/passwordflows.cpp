@@ -5,14 +5,13 @@
 #include "users/password.h"
 
 PasswordChange::Outcome PasswordChange::submit(Database &db, const QString &staffNo,
-                                               const QString &oldPassword,
-                                               const QString &newPassword,
+                                               const QString &oldPassword, const QString &newPassword,
                                                const QString &confirmation)
 {
     if (oldPassword.isEmpty())
         return {Step::Refused, QStringLiteral("旧密码不能为空")};
-    const Row row = db.selectOne(
-        QStringLiteral("select pw from customer_members where 职员编号=? limit 1"), {staffNo});
+    const Row row =
+        db.selectOne(QStringLiteral("select pw from customer_members where 职员编号=? limit 1"), {staffNo});
     if (row.isNull())
         return {Step::UserLost, QStringLiteral("找不到当前用户资料，用户丢失")};
     if (!Password::matches(oldPassword, row.text(QStringLiteral("pw"))))

@@ -18,7 +18,8 @@ void RightsStore::ensureAddedColumns(Database &db)
         db.transaction([&] {
             db.exec(QStringLiteral("alter table customer_qx add column %1 INTEGER DEFAULT 0").arg(f));
             db.exec(QStringLiteral("update customer_qx set %1=1 where xh in "
-                                   "(select 职员编号 from customer_members where pro='sys')").arg(f));
+                                   "(select 职员编号 from customer_members where pro='sys')")
+                        .arg(f));
         });
     }
 }
@@ -31,12 +32,15 @@ void RightsStore::setAdded(Database &db, const QString &staffNo, const QString &
         ensureAddedColumns(db);
         if (db.selectOne(QStringLiteral("select xh from customer_qx where xh=?"), {staffNo}).isNull())
             db.exec(QStringLiteral("insert into customer_qx(xh) values(?)"), {staffNo});
-        const int was = db.selectOne(QStringLiteral("select coalesce(%1,0) as v from customer_qx where xh=?").arg(flag),
-                                     {staffNo}).integer(QStringLiteral("v"));
+        const int was =
+            db.selectOne(QStringLiteral("select coalesce(%1,0) as v from customer_qx where xh=?").arg(flag),
+                         {staffNo})
+                .integer(QStringLiteral("v"));
         db.exec(QStringLiteral("update customer_qx set %1=? where xh=?").arg(flag), {on ? 1 : 0, staffNo});
         if ((was != 0) != on)
             Audit::record(db, Audit::Kind::RightsChange, staffNo,
-                          Rights::labelOf(flag) + (on ? QStringLiteral("：无 → 有") : QStringLiteral("：有 → 无")));
+                          Rights::labelOf(flag)
+                              + (on ? QStringLiteral("：无 → 有") : QStringLiteral("：有 → 无")));
     });
 }
 

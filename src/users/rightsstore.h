@@ -14,4 +14,4 @@ void ensureAddedColumns(Database &db);
 // Sets one added flag of a user, making the user's rights row when missing.
 void setAdded(Database &db, const QString &staffNo, const QString &flag, bool on);
 Rights load(const Database &db, const QString &staffNo);
-}
+} // namespace RightsStore

@@ -33,17 +33,18 @@ QList<StaffMember> StaffStore::members() const
 
 StaffMember StaffStore::member(const QString &number) const
 {
-    return memberOf(db_.selectOne(QStringLiteral("select * from customer_members where 职员编号=?"),
-                                  {number}));
+    return memberOf(
+        db_.selectOne(QStringLiteral("select * from customer_members where 职员编号=?"), {number}));
 }
 
 // Letters compare without case, as the original checks did; the member's
 // own number (exactly as stored) does not count against it.
 bool StaffStore::numberTaken(const QString &number, const QString &except) const
 {
-    return !db_.selectOne(QStringLiteral("select 职员编号 from customer_members where 职员编号=? collate nocase"
-                                         " and 职员编号 is not ? limit 1"),
-                          {number, except.isEmpty() ? QVariant() : QVariant(except)})
+    return !db_.selectOne(
+                   QStringLiteral("select 职员编号 from customer_members where 职员编号=? collate nocase"
+                                  " and 职员编号 is not ? limit 1"),
+                   {number, except.isEmpty() ? QVariant() : QVariant(except)})
                 .isNull();
 }
 
@@ -84,28 +85,32 @@ void StaffStore::add(const StaffMember &m)
         db_.exec(QStringLiteral("insert into customer_qx(xh) values(?)"), {m.number});
         if (!m.department.isEmpty() && !departmentExists(m.department))
             addDepartment(m.department);
-        Audit::record(db_, Audit::Kind::Staff, m.number, QStringLiteral("新增 ") + m.name + u'/' + m.department);
+        Audit::record(db_, Audit::Kind::Staff, m.number,
+                      QStringLiteral("新增 ") + m.name + u'/' + m.department);
     });
 }
 
 void StaffStore::update(const QString &originalNumber, const StaffMember &m)
 {
     db_.transaction([&] {
-        const Row was = db_.selectOne(QStringLiteral("select 职员姓名,职员编号,部门,联系电话 from customer_members"
-                                                     " where 职员编号=?"), {originalNumber});
+        const Row was =
+            db_.selectOne(QStringLiteral("select 职员姓名,职员编号,部门,联系电话 from customer_members"
+                                         " where 职员编号=?"),
+                          {originalNumber});
         Audit::record(db_, Audit::Kind::Staff, originalNumber,
                       QStringList{was.text(QStringLiteral("职员编号")), was.text(QStringLiteral("职员姓名")),
-                                  was.text(QStringLiteral("部门")), was.text(QStringLiteral("联系电话"))}.join(u'/')
-                          + QStringLiteral(" → ") + QStringList{m.number, m.name, m.department, m.phone}.join(u'/'));
-        db_.exec(QStringLiteral("update customer_members set 职员姓名=?,职员编号=?,联系电话=?,部门=?,"
-                                "联系地址=?,银行帐号=?,备注=? where 职员编号=?"),
-                 {m.name, m.number, m.phone, m.department, m.address, m.bankAccount, m.remark,
-                  originalNumber});
+                                  was.text(QStringLiteral("部门")), was.text(QStringLiteral("联系电话"))}
+                              .join(u'/')
+                          + QStringLiteral(" → ")
+                          + QStringList{m.number, m.name, m.department, m.phone}.join(u'/'));
+        db_.exec(
+            QStringLiteral("update customer_members set 职员姓名=?,职员编号=?,联系电话=?,部门=?,"
+                           "联系地址=?,银行帐号=?,备注=? where 职员编号=?"),
+            {m.name, m.number, m.phone, m.department, m.address, m.bankAccount, m.remark, originalNumber});
         // The rights follow the member to the new number.
         if (m.number != originalNumber) {
             db_.exec(QStringLiteral("delete from customer_qx where xh=?"), {m.number});
-            db_.exec(QStringLiteral("update customer_qx set xh=? where xh=?"),
-                     {m.number, originalNumber});
+            db_.exec(QStringLiteral("update customer_qx set xh=? where xh=?"), {m.number, originalNumber});
         }
     });
 }
@@ -166,8 +171,7 @@ void StaffStore::renameDepartment(const QString &oldName, const QString &newName
 {
     db_.transaction([&] {
         db_.exec(QStringLiteral("update customer_bm set 部门=? where 部门=?"), {newName, oldName});
-        db_.exec(QStringLiteral("update customer_members set 部门=? where 部门=?"),
-                 {newName, oldName});
+        db_.exec(QStringLiteral("update customer_members set 部门=? where 部门=?"), {newName, oldName});
     });
 }
 

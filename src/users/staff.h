@@ -9,13 +9,13 @@ class QRandomGenerator;
 
 // The seven fields of the staff edit window.
 struct StaffMember {
-    QString name;       // 职员姓名
-    QString number;     // 职员编号
-    QString phone;      // 联系电话
-    QString department; // 部门
-    QString address;    // 联系地址
+    QString name;        // 职员姓名
+    QString number;      // 职员编号
+    QString phone;       // 联系电话
+    QString department;  // 部门
+    QString address;     // 联系地址
     QString bankAccount; // 银行帐号
-    QString remark;     // 备注
+    QString remark;      // 备注
 };
 
 // Staff members (who are also the users) and departments.

@@ -4,8 +4,7 @@
 
 QString UserSwitch::question(const CurrentUser &user)
 {
-    return QStringLiteral("确定要注销：") + user.staffNo + u'-' + user.staffName
-           + QStringLiteral("  吗？");
+    return QStringLiteral("确定要注销：") + user.staffNo + u'-' + user.staffName + QStringLiteral("  吗？");
 }
 
 UserSwitch::Result UserSwitch::run(Dialogs &dialogs, CurrentUser &current,

@@ -16,7 +16,6 @@ enum class Result { Kept, Switched, Ended };
 
 // login runs the whole login and gives the new user, or nothing when it was
 // cancelled or failed; endProgram is called then.
-Result run(Dialogs &dialogs, CurrentUser &current,
-           const std::function<std::optional<CurrentUser>()> &login,
+Result run(Dialogs &dialogs, CurrentUser &current, const std::function<std::optional<CurrentUser>()> &login,
            const std::function<void()> &endProgram);
-}
+} // namespace UserSwitch

@@ -200,8 +200,10 @@ void BankAccounts::applyCopiedRows(Database &db, const QString &number)
                        " from customer_lsz_bank where 单据编号=? and zhye is null order by 帐款编号"),
         {number});
     for (const QVariantList &r : rows) {
-        const Money own = move(db, r[1].toInt(), Money::fromFen(r[2].toLongLong()), Money::fromDouble(r[3].toDouble()));
-        db.exec(QStringLiteral("update customer_lsz_bank set zhye=? where 帐款编号=?"), {own.toDouble(), r[0]});
+        const Money own =
+            move(db, r[1].toInt(), Money::fromFen(r[2].toLongLong()), Money::fromDouble(r[3].toDouble()));
+        db.exec(QStringLiteral("update customer_lsz_bank set zhye=? where 帐款编号=?"),
+                {own.toDouble(), r[0]});
     }
 }
 
@@ -230,8 +232,10 @@ QString BankAccounts::add(Database &db, const QString &given, int *newId)
     if (!refusal.isEmpty())
         return refusal;
     db.transaction([&] {
-        db.exec(QStringLiteral("insert into customer_kjkm(科目全名,parentid,pro,sys,备注) values(?,'25','class','0','')"),
-                {name});
+        db.exec(
+            QStringLiteral(
+                "insert into customer_kjkm(科目全名,parentid,pro,sys,备注) values(?,'25','class','0','')"),
+            {name});
         const qint64 id = db.lastInsertId();
         db.exec(QStringLiteral("insert into customer_yhzh(zhid,qcfen,yefen) values(?,0,0)"
                                " on conflict(zhid) do nothing"),
@@ -265,19 +269,24 @@ QString BankAccounts::remove(Database &db, int id)
     if (!account)
         return QStringLiteral("请选择一个银行帐户");
     const QString named = QStringLiteral("帐户“") + account->name + QStringLiteral("”");
-    if (!db.selectOne(QStringLiteral("select id from customer_kjkm where parentid=? limit 1"), {QString::number(id)})
+    if (!db.selectOne(QStringLiteral("select id from customer_kjkm where parentid=? limit 1"),
+                      {QString::number(id)})
              .isNull())
         return named + QStringLiteral("下还有其他帐户，不能删除。");
     if (!opening(db, id).isZero() || !balance(db, id).isZero())
         return named + QStringLiteral("还有余额") + balance(db, id).toTwoDecimals()
-               + QStringLiteral("元（期初") + opening(db, id).toTwoDecimals() + QStringLiteral("元），不能删除。");
+               + QStringLiteral("元（期初") + opening(db, id).toTwoDecimals()
+               + QStringLiteral("元），不能删除。");
     const bool moved =
         !db.selectOne(QStringLiteral("select 1 from customer_lsz_bank where zhid=? limit 1"), {id}).isNull()
-        || !db.selectOne(QStringLiteral("select 1 from customer_lc where d_zh=? limit 1"), {account->name}).isNull()
-        || !db.selectOne(QStringLiteral("select 1 from customer_lsz_total where 类别=? limit 1"), {account->name})
+        || !db.selectOne(QStringLiteral("select 1 from customer_lc where d_zh=? limit 1"), {account->name})
+                .isNull()
+        || !db.selectOne(QStringLiteral("select 1 from customer_lsz_total where 类别=? limit 1"),
+                         {account->name})
                 .isNull()
         || (db.hasTable(QStringLiteral("customer_yhdzd"))
-            && !db.selectOne(QStringLiteral("select 1 from customer_yhdzd where zhid=? limit 1"), {QString::number(id)})
+            && !db.selectOne(QStringLiteral("select 1 from customer_yhdzd where zhid=? limit 1"),
+                             {QString::number(id)})
                     .isNull());
     if (moved)
         return named + QStringLiteral("已有收支或对帐记录，不能删除；这些记录要靠它查看。");

@@ -66,4 +66,4 @@ void setOpenings(Database &db, const QMap<int, Money> &openings);
 QString add(Database &db, const QString &name, int *newId = nullptr);
 QString rename(Database &db, int id, const QString &name);
 QString remove(Database &db, int id);
-}
+} // namespace BankAccounts

@@ -19,4 +19,4 @@ std::optional<QDate> firstOpenDay(const Database &db);
 QString firstOpenDaySql();
 // The message posting shows for a date before the first open day.
 inline const QString DateClosed = QStringLiteral("单据日期不能小于或等于最后一次结算的日期");
-}
+} // namespace ClosedPeriod

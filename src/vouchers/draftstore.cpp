@@ -29,8 +29,7 @@ double paidOf(const Voucher &v)
 // its account, so that the draft posts from where it was meant to.
 QString paidFrom(const Voucher &v)
 {
-    return v.kind == VoucherKind::CashExpense && v.account != MoneyAccountNames::Cash ? v.account
-                                                                                       : QString();
+    return v.kind == VoucherKind::CashExpense && v.account != MoneyAccountNames::Cash ? v.account : QString();
 }
 
 DraftEntry entryOf(const Row &r)
@@ -39,17 +38,16 @@ DraftEntry entryOf(const Row &r)
                       r.text(QStringLiteral("单据类型")), r.text(QStringLiteral("说明"))};
 }
 
-const QString listedWhere = QStringLiteral(
-    " where 单据类型 in ('固定资产折旧','固定资产变卖','固定资产购置','提现转帐','往来支出',"
-    "'现金支出','收入单','付款单','收款单')");
+const QString listedWhere =
+    QStringLiteral(" where 单据类型 in ('固定资产折旧','固定资产变卖','固定资产购置','提现转帐','往来支出',"
+                   "'现金支出','收入单','付款单','收款单')");
 } // namespace
 
 QStringList DraftStore::listedTypes()
 {
-    return {QStringLiteral("固定资产折旧"), QStringLiteral("固定资产变卖"),
-            QStringLiteral("固定资产购置"), QStringLiteral("提现转帐"), QStringLiteral("往来支出"),
-            QStringLiteral("现金支出"), QStringLiteral("收入单"), QStringLiteral("付款单"),
-            QStringLiteral("收款单")};
+    return {QStringLiteral("固定资产折旧"), QStringLiteral("固定资产变卖"), QStringLiteral("固定资产购置"),
+            QStringLiteral("提现转帐"),     QStringLiteral("往来支出"),     QStringLiteral("现金支出"),
+            QStringLiteral("收入单"),       QStringLiteral("付款单"),       QStringLiteral("收款单")};
 }
 
 qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
@@ -68,47 +66,45 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
         if (draftKey) {
             int changed = 0;
             if (partner) {
-                changed = exec(
-                    QStringLiteral("update customer_cg set d_wldwid=?,日期=?,单据编号=?,单据类型=?,"
-                                   "说明=?,经手人=?,d_ghdw=?,d_sm=?,d_zy=?,d_data=?,d_id=?,pro='cg',"
-                                   "d_zh=?,d_je=? where 编号=?"),
-                    {v.partnerId, date, v.number, type, summary, v.handler, v.partnerName, v.remark,
-                     v.summary, data, ids, v.account, paidOf(v), *draftKey});
+                changed =
+                    exec(QStringLiteral("update customer_cg set d_wldwid=?,日期=?,单据编号=?,单据类型=?,"
+                                        "说明=?,经手人=?,d_ghdw=?,d_sm=?,d_zy=?,d_data=?,d_id=?,pro='cg',"
+                                        "d_zh=?,d_je=? where 编号=?"),
+                         {v.partnerId, date, v.number, type, summary, v.handler, v.partnerName, v.remark,
+                          v.summary, data, ids, v.account, paidOf(v), *draftKey});
             } else {
-                changed = exec(
-                    QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
-                                   "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg',d_zh=? "
-                                   "where 编号=?"),
-                    {ids, date, v.number, type, summary, v.handler, v.remark, v.summary, data,
-                     paidFrom(v), *draftKey});
+                changed =
+                    exec(QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
+                                        "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg',d_zh=? "
+                                        "where 编号=?"),
+                         {ids, date, v.number, type, summary, v.handler, v.remark, v.summary, data,
+                          paidFrom(v), *draftKey});
             }
             if (changed > 0) {
                 key = *draftKey;
                 Audit::record(db_, Audit::Kind::DraftSave, v.number,
-                              type + QStringLiteral(" 草稿") + QString::number(key) + QStringLiteral(" 修改"));
+                              type + QStringLiteral(" 草稿") + QString::number(key)
+                                  + QStringLiteral(" 修改"));
                 return;
             }
             // The draft was deleted meanwhile: keep the voucher as a new one.
         }
         if (partner) {
-            exec(QStringLiteral(
-                         "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                         "d_data,pro,d_zh,d_je,d_id,d_wldwid) values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?)"),
-                     {date, v.number, type, summary, v.handler, v.partnerName, v.remark, v.summary,
-                      data, v.account, paidOf(v), ids, v.partnerId});
+            exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                                "d_data,pro,d_zh,d_je,d_id,d_wldwid) values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?)"),
+                 {date, v.number, type, summary, v.handler, v.partnerName, v.remark, v.summary, data,
+                  v.account, paidOf(v), ids, v.partnerId});
         } else {
-            exec(QStringLiteral(
-                         "insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                         "d_data,pro,d_id,d_zh) values(?,?,?,?,?,'',?,?,?,'cg',?,?)"),
-                     {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids,
-                      paidFrom(v)});
+            exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+                                "d_data,pro,d_id,d_zh) values(?,?,?,?,?,'',?,?,?,'cg',?,?)"),
+                 {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids, paidFrom(v)});
         }
         key = db_.lastInsertId();
-        Audit::record(db_, Audit::Kind::DraftSave, v.number,
-                      type + QStringLiteral(" 草稿") + QString::number(key) + QStringLiteral(" 金额")
-                          + (v.kind == VoucherKind::Transfer ? VoucherGrid::transferTotal(v.transfers)
-                                                             : v.gridTotal())
-                                .toTwoDecimals());
+        Audit::record(
+            db_, Audit::Kind::DraftSave, v.number,
+            type + QStringLiteral(" 草稿") + QString::number(key) + QStringLiteral(" 金额")
+                + (v.kind == VoucherKind::Transfer ? VoucherGrid::transferTotal(v.transfers) : v.gridTotal())
+                      .toTwoDecimals());
     });
     return key;
 }
@@ -120,25 +116,25 @@ void DraftStore::remove(qint64 key)
             QStringLiteral("select 单据编号,单据类型,说明 from customer_cg where 编号=?"), {key});
         if (db_.exec(QStringLiteral("delete from customer_cg where 编号=?"), {key}) > 0)
             Audit::record(db_, Audit::Kind::DraftDelete, was.text(QStringLiteral("单据编号")),
-                          was.text(QStringLiteral("单据类型")) + QStringLiteral(" 草稿") + QString::number(key)
-                              + QStringLiteral(" ") + was.text(QStringLiteral("说明")) + QStringLiteral(" → 已删除"));
+                          was.text(QStringLiteral("单据类型")) + QStringLiteral(" 草稿")
+                              + QString::number(key) + QStringLiteral(" ") + was.text(QStringLiteral("说明"))
+                              + QStringLiteral(" → 已删除"));
     });
 }
 
 QList<DraftEntry> DraftStore::list() const
 {
     QList<DraftEntry> out;
-    for (const Row &r : db_.select(
-             QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg") + listedWhere
-             + QStringLiteral(" order by 编号")))
+    for (const Row &r : db_.select(QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg")
+                                   + listedWhere + QStringLiteral(" order by 编号")))
         out << entryOf(r);
     return out;
 }
 
 std::optional<DraftEntry> DraftStore::entry(qint64 key) const
 {
-    const Row r = db_.selectOne(
-        QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg where 编号=?"), {key});
+    const Row r =
+        db_.selectOne(QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg where 编号=?"), {key});
     if (r.isNull())
         return std::nullopt;
     return entryOf(r);
@@ -167,6 +163,6 @@ int DraftStore::count(VoucherKind kind) const
 
 QString DraftStore::countCaption(int listed, int all)
 {
-    return QStringLiteral("当前草稿总数：") + QString::number(listed) + QStringLiteral("         全部草稿总数：")
-        + QString::number(all);
+    return QStringLiteral("当前草稿总数：") + QString::number(listed)
+           + QStringLiteral("         全部草稿总数：") + QString::number(all);
 }

@@ -49,4 +49,4 @@ inline const QString NothingToDelete = QStringLiteral("没有草稿可以删除"
 inline const QString SelectOne = QStringLiteral("请选择一张草稿");
 inline const QString ConfirmDelete = QStringLiteral("删除后将不能恢复，是否继续？");
 inline const QString PostedDeleteDraft = QStringLiteral("单据已过帐，是否删除草稿？");
-}
+} // namespace DraftMessages

@@ -24,4 +24,4 @@ QList<MoneyAccount> list(const Database &db);
 QList<MoneyAccount> transferList(const Database &db);
 // Index of the entry whose name is the text, -1 when none.
 int indexOf(const QList<MoneyAccount> &accounts, const QString &name);
-}
+} // namespace MoneyAccounts

@@ -184,8 +184,7 @@ bool PostingEngine::checkInputs(const Voucher &v)
             if (!t.isComplete())
                 continue;
             any = true;
-            if (t.from == t.to
-                && (t.from == MoneyAccountNames::Cash || BankAccounts::idOf(db_, t.from)))
+            if (t.from == t.to && (t.from == MoneyAccountNames::Cash || BankAccounts::idOf(db_, t.from)))
                 return fail(QStringLiteral("付款和收款帐户不能相同"));
             if (t.amount.isEmpty())
                 return fail(rowText(i, "行的金额不能为空"));
@@ -251,8 +250,7 @@ bool PostingEngine::checkInputs(const Voucher &v)
     }
     if (!v.lines[0].isUsed())
         return fail(QStringLiteral("至少需要一条金额记录"));
-    const char *notNumber =
-        v.kind == VoucherKind::PartnerPayment ? "行的金额输入错误。" : "行的金额不合法。";
+    const char *notNumber = v.kind == VoucherKind::PartnerPayment ? "行的金额输入错误。" : "行的金额不合法。";
     for (int i = 0; i < VoucherRowCount; ++i) {
         const auto &l = v.lines[i];
         if (!l.isUsed())
@@ -277,9 +275,9 @@ bool PostingEngine::checkDates(const QDate &v)
     }
     // A reversed voucher and its reversing entry are out of the book: a wrong
     // date reversed must not block the day's entry.
-    const Row last = db_.selectOne(QStringLiteral(
-        "select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
-        " order by 编号 desc limit 1"));
+    const Row last = db_.selectOne(
+        QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
+                       " order by 编号 desc limit 1"));
     if (!last.isNull()) {
         const QDate l = Dates::readStored(last.text(QStringLiteral("日期")));
         if (l.isValid()) {
@@ -289,9 +287,10 @@ bool PostingEngine::checkDates(const QDate &v)
                 return false;
             }
             if (gap >= dateGapDays_
-                && !dialogs_.confirm(QStringList{
-                    QStringLiteral("本单据日期与最后一笔日起相差") + QString::number(dateGapDays_) + QStringLiteral("天以上！"),
-                    QStringLiteral("是否继续？")}))
+                && !dialogs_.confirm(QStringList{QStringLiteral("本单据日期与最后一笔日起相差")
+                                                     + QString::number(dateGapDays_)
+                                                     + QStringLiteral("天以上！"),
+                                                 QStringLiteral("是否继续？")}))
                 return false;
         }
     }
@@ -321,7 +320,8 @@ bool PostingEngine::confirmMismatch(const Voucher &v)
         return false;
     }
     if (v.isSettlement()) {
-        const QStringList question = Settlement::overpaymentQuestion(v, Settlement::openBalance(db_, v.partnerId));
+        const QStringList question =
+            Settlement::overpaymentQuestion(v, Settlement::openBalance(db_, v.partnerId));
         return question.isEmpty() || dialogs_.confirm(question);
     }
     if (*paid == v.gridTotal())
@@ -344,9 +344,10 @@ bool PostingEngine::confirmRepost(const Voucher &v)
          transfer ? QString() : VoucherGrid::encodeIds(v.lines), v.partnerName});
     if (same.isNull())
         return true;
-    return dialogs_.confirm(QStringList{
-        QStringLiteral("本单据与已过帐的单据") + same.text(QStringLiteral("单据编号")) + QStringLiteral("内容相同。"),
-        QStringLiteral("再次过帐将重复记帐，是否继续？")});
+    return dialogs_.confirm(QStringList{QStringLiteral("本单据与已过帐的单据")
+                                            + same.text(QStringLiteral("单据编号"))
+                                            + QStringLiteral("内容相同。"),
+                                        QStringLiteral("再次过帐将重复记帐，是否继续？")});
 }
 
 qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
@@ -369,12 +370,13 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
                        {Dates::toText(today_)});
         }
         writer.write(voucher, start);
-        const Money amount = voucher.kind == VoucherKind::Transfer
-            ? VoucherGrid::transferTotal(voucher.transfers)
-            : (VoucherKinds::hasPartner(voucher.kind) ? Money::parse(voucher.paidAmount).value_or(Money())
-                                                      : voucher.gridTotal());
-        QString detail = VoucherKinds::typeText(voucher.kind) + QStringLiteral(" ") + Dates::toText(voucher.date)
-                         + QStringLiteral(" 金额") + amount.toTwoDecimals();
+        const Money amount =
+            voucher.kind == VoucherKind::Transfer
+                ? VoucherGrid::transferTotal(voucher.transfers)
+                : (VoucherKinds::hasPartner(voucher.kind) ? Money::parse(voucher.paidAmount).value_or(Money())
+                                                          : voucher.gridTotal());
+        QString detail = VoucherKinds::typeText(voucher.kind) + QStringLiteral(" ")
+                         + Dates::toText(voucher.date) + QStringLiteral(" 金额") + amount.toTwoDecimals();
         if (!voucher.partnerName.isEmpty())
             detail += QStringLiteral(" ") + voucher.partnerName;
         if (!voucher.account.isEmpty())

@@ -60,8 +60,9 @@ Money PostingWriter::balanceSetting(Database &db, const QString &key)
         return Money();
     const std::optional<Money> value = Money::parse(text);
     if (!value)
-        throw PostingRefused(balanceName(key) + QStringLiteral("（") + key + QStringLiteral("）的值“") + text
-                             + QStringLiteral("”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。"));
+        throw PostingRefused(
+            balanceName(key) + QStringLiteral("（") + key + QStringLiteral("）的值“") + text
+            + QStringLiteral("”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。"));
     return *value;
 }
 
@@ -72,8 +73,7 @@ Money PostingWriter::cashBalance(Database &db)
 
 Money PostingWriter::bankBalance(Database &db)
 {
-    return balanceSetting(db, bookIsOpen(db) ? QStringLiteral("bankmoney")
-                                             : QStringLiteral("initbankmoney"));
+    return balanceSetting(db, bookIsOpen(db) ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
 }
 
 // The partner row's totals are written in the same transaction as every
@@ -87,11 +87,10 @@ std::pair<Money, Money> PostingWriter::partnerSums(Database &db, const QString &
     if (!totals.isNull())
         return {Money::fromDouble(totals.number(QStringLiteral("j"))),
                 Money::fromDouble(totals.number(QStringLiteral("d")))};
-    const Row sums = db.selectOne(
-        QStringLiteral("select coalesce(sum(cast(round(j*100) as integer)),0) as j,"
-                       " coalesce(sum(cast(round(d*100) as integer)),0) as d"
-                       " from customer_lsz_wlfx where wldwid=?"),
-        {partnerId});
+    const Row sums = db.selectOne(QStringLiteral("select coalesce(sum(cast(round(j*100) as integer)),0) as j,"
+                                                 " coalesce(sum(cast(round(d*100) as integer)),0) as d"
+                                                 " from customer_lsz_wlfx where wldwid=?"),
+                                  {partnerId});
     return {Money::fromFen(sums.integer(QStringLiteral("j"))),
             Money::fromFen(sums.integer(QStringLiteral("d")))};
 }
@@ -108,8 +107,8 @@ QVariantList PostingWriter::withEmptyTexts(QVariantList values)
 void PostingWriter::writeBalance(const QString &key, Money value)
 {
     // A balance row that is gone would take the new balance nowhere.
-    const int changed = db_.exec(QStringLiteral("update setting set restr=? where setname=?"),
-                                 {value.toTwoDecimals(), key});
+    const int changed =
+        db_.exec(QStringLiteral("update setting set restr=? where setname=?"), {value.toTwoDecimals(), key});
     if (changed != 1)
         throw missingBalance(key);
     if (afterWrite_)
@@ -168,11 +167,12 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     const QVariant partnerId = v.partnerId;
 
     // 1. The voucher row.
-    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+    insertVoucher(
+        QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                        "d_data,pro,d_id,d_wldwid,d_je,d_zh) values(?,?,?,?,?,?,?,?,?,'zs',?,?,?,?)"),
-        {date, v.number, VoucherKinds::typeText(v.kind), summary, v.handler, v.partnerName,
-         v.remark, v.summary, VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines),
-         partnerId, num(paid), v.account});
+        {date, v.number, VoucherKinds::typeText(v.kind), summary, v.handler, v.partnerName, v.remark,
+         v.summary, VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines), partnerId, num(paid),
+         v.account});
 
     // 2. and 3. The cash balance S and the partner's sums J and D.
     const Money cash = cashBalance(db_);
@@ -197,8 +197,7 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
         if (first) {
             run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,showdate,wldwid) "
                                "values(?,?,?,?,?,?,?,?)"),
-                {date, v.number, linePrefix + l.subject, num(lj), num(ld), num(j - d), date,
-                 partnerId});
+                {date, v.number, linePrefix + l.subject, num(lj), num(ld), num(j - d), date, partnerId});
             first = false;
         } else {
             run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid) "
@@ -209,8 +208,8 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
         run(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,"
                            "操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid) "
                            "values(?,?,?,?,?,?,?,?,?,?,'ys',?,'no',?)"),
-            {date, v.partnerName, l.subject, num(a), num(running), v.account, v.handler, v.remark,
-             v.number, num(income ? total : -total), summary, l.subjectId});
+            {date, v.partnerName, l.subject, num(a), num(running), v.account, v.handler, v.remark, v.number,
+             num(income ? total : -total), summary, l.subjectId});
     }
 
     // A settlement has no lines: one combined row carries the money, with
@@ -232,8 +231,9 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     // A settlement's receipt is its first ledger row and shows its date.
     run(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,ye,wldwid,showdate) "
                        "values(?,?,?,?,?,?,?,?)"),
-        {date, v.number, QString(income ? QStringLiteral("收款：") : QStringLiteral("付款：")) + v.account, num(income ? Money() : paid),
-         num(income ? paid : Money()), num(j - d), partnerId, first ? QVariant(date) : QVariant()});
+        {date, v.number, QString(income ? QStringLiteral("收款：") : QStringLiteral("付款：")) + v.account,
+         num(income ? Money() : paid), num(income ? paid : Money()), num(j - d), partnerId,
+         first ? QVariant(date) : QVariant()});
 
     // 6. The partner's totals.
     run(QStringLiteral("update customer_wldw set jsum=?,dsum=? where id=?"),
@@ -243,12 +243,21 @@ void PostingWriter::writeIncomeOrPayment(const Voucher &v)
     // A settlement's money row says so: the cash journal report lists it
     // apart from income and expenses.
     const QString kindText = v.isSettlement() ? Settlement::kindText(v.kind)
-                             : income        ? QStringLiteral("其它收入")
-                                             : QStringLiteral("往来支出");
+                             : income         ? QStringLiteral("其它收入")
+                                              : QStringLiteral("往来支出");
     const Money realje = v.isSettlement() ? paid : total;
-    const QVariantList values{date, v.partnerName, kindText, num(income ? paid : -paid), QVariant(), v.account,
-                              v.handler, v.remark, v.number, num(income ? realje : -realje),
-                              income ? QStringLiteral("yf") : QStringLiteral("ys"), summary,
+    const QVariantList values{date,
+                              v.partnerName,
+                              kindText,
+                              num(income ? paid : -paid),
+                              QVariant(),
+                              v.account,
+                              v.handler,
+                              v.remark,
+                              v.number,
+                              num(income ? realje : -realje),
+                              income ? QStringLiteral("yf") : QStringLiteral("ys"),
+                              summary,
                               QStringLiteral("no")};
     if (v.account == MoneyAccountNames::Cash) {
         const Money after = income ? cash + paid : cash - paid;
@@ -270,8 +279,9 @@ void PostingWriter::writeBank(int accountId, Money amount, QVariantList values)
     const Money own = BankAccounts::move(db_, accountId, amount, after);
     values[4] = num(after);
     values << accountId << num(own);
-    run(QStringLiteral("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
-                       "realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+    run(QStringLiteral(
+            "insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
+            "realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         values);
     writeBalance(QStringLiteral("bankmoney"), after);
 }
@@ -289,15 +299,17 @@ void PostingWriter::writeCashExpense(const Voucher &v)
     const QString account = fromCash ? MoneyAccountNames::Cash : v.account;
 
     if (fromCash)
-        insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+        insertVoucher(
+            QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                            "d_data,pro,d_id) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?)"),
-            {date, v.number, summary, v.handler, v.remark, v.summary,
-             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines)});
+            {date, v.number, summary, v.handler, v.remark, v.summary, VoucherGrid::encodeData(v.lines),
+             VoucherGrid::encodeIds(v.lines)});
     else
-        insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+        insertVoucher(
+            QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                            "d_data,pro,d_id,d_zh,d_je) values(?,?,'现金支出',?,?,'',?,?,?,'zs',?,?,?)"),
-            {date, v.number, summary, v.handler, v.remark, v.summary,
-             VoucherGrid::encodeData(v.lines), VoucherGrid::encodeIds(v.lines), account, num(total)});
+            {date, v.number, summary, v.handler, v.remark, v.summary, VoucherGrid::encodeData(v.lines),
+             VoucherGrid::encodeIds(v.lines), account, num(total)});
 
     const Money cash = cashBalance(db_);
     Money running = cash;
@@ -338,10 +350,10 @@ void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
     const QString date = Dates::toText(v.date);
     const QString summary = v.effectiveSummary(true);
 
-    insertVoucher(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
+    insertVoucher(
+        QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
                        "d_data,pro,d_id) values(?,?,'提现转帐',?,?,'',?,?,?,'zs','')"),
-        {date, v.number, summary, v.handler, v.remark, v.summary,
-         VoucherGrid::encodeTransfers(v.transfers)});
+        {date, v.number, summary, v.handler, v.remark, v.summary, VoucherGrid::encodeTransfers(v.transfers)});
 
     // Each side of a line is the cash box, a bank account or an account
     // that keeps no balance; a line moves money only between two of the
@@ -369,8 +381,9 @@ void PostingWriter::writeTransfer(const Voucher &v, Money cash, Money bank)
         auto bankRow = [&](int id, const QString &name, Money move) {
             bank += move;
             const Money own = BankAccounts::move(db_, id, move, bank);
-            run(QStringLiteral("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
-                               "单据编号,realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            run(QStringLiteral(
+                    "insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
+                    "单据编号,realje,yfys,摘要,softcraft,zhid,zhye) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {date, QString(), kind, num(move), num(bank), name, v.handler, v.remark, v.number, num(a),
                  QStringLiteral("yf"), summary, QStringLiteral("yes"), id, num(own)});
         };

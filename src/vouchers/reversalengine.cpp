@@ -17,18 +17,17 @@ ReversalEngine::ReversalEngine(Database &db, Dialogs &dialogs, QDate today)
 {
 }
 
-ReversalEngine::ReversalEngine(const AppContext &c) : ReversalEngine(c.db(), *c.dialogs, c.today())
-{
-}
+ReversalEngine::ReversalEngine(const AppContext &c) : ReversalEngine(c.db(), *c.dialogs, c.today()) {}
 
 namespace {
 Row voucherRow(const Database &db, qint64 key)
 {
     // The first open day comes along: one look-up serves every check.
-    return db.selectOne(QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,")
-                            + ClosedPeriod::firstOpenDaySql()
-                            + QStringLiteral(" as firstopen, datevalue(日期) as day from customer_lc where 编号=?"),
-                        {key});
+    return db.selectOne(
+        QStringLiteral("select 编号,日期,单据编号,单据类型,d_ghdw,d_data,d_id,d_wldwid,d_je,hr,hrfix,")
+            + ClosedPeriod::firstOpenDaySql()
+            + QStringLiteral(" as firstopen, datevalue(日期) as day from customer_lc where 编号=?"),
+        {key});
 }
 } // namespace
 

@@ -38,7 +38,7 @@ bool ReversalWriter::markOriginal(qint64 key)
                    + QStringLiteral(" as e) where e is not null and (datevalue(customer_lc.日期) is null"
                                     " or datevalue(customer_lc.日期) < e))"),
                {key})
-        == 1;
+           == 1;
 }
 
 qint64 ReversalWriter::write(const Row &original, const QString &number)
@@ -52,8 +52,9 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
     copy(QStringLiteral("select 日期,单据类型,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh"
                         " from customer_lc where 编号=?"),
          key,
-         QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,"
-                        "d_wldwid,d_je,d_zh,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+         QStringLiteral(
+             "insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,"
+             "d_wldwid,d_je,d_zh,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
          {0, -1, 1, -1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 11}, [&](int parameter, const RowCopy::Source &row) {
              switch (parameter) {
              case 1: return QVariant(number);
@@ -70,18 +71,20 @@ qint64 ReversalWriter::write(const Row &original, const QString &number)
     std::optional<Money> cash;
     auto cashNow = [&] {
         if (!cash)
-            cash = PostingWriter::balanceSetting(db_, open ? QStringLiteral("yecash") : QStringLiteral("initcash"));
+            cash = PostingWriter::balanceSetting(db_, open ? QStringLiteral("yecash")
+                                                           : QStringLiteral("initcash"));
         return *cash;
     };
     reverseCombined(cashNow, was, number, kind == QStringLiteral("收入单"));
     reversePartner(original.text(QStringLiteral("d_wldwid")), was, number);
     reverseMoney(false, cashNow, was, number);
-    reverseMoney(true,
-                 [&] {
-                     return PostingWriter::balanceSetting(db_, open ? QStringLiteral("bankmoney")
-                                                                    : QStringLiteral("initbankmoney"));
-                 },
-                 was, number);
+    reverseMoney(
+        true,
+        [&] {
+            return PostingWriter::balanceSetting(db_, open ? QStringLiteral("bankmoney")
+                                                           : QStringLiteral("initbankmoney"));
+        },
+        was, number);
     return reversing;
 }
 
@@ -105,11 +108,13 @@ void ReversalWriter::reverseCombined(const std::function<Money()> &cash, const Q
         == 0)
         return;
     Money running = cash();
-    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
-                        " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
+    copy(QStringLiteral(
+             "select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft,kmid"
+             " from customer_lsz_total where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by rowid"),
          original,
-         QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
-                        "realje,yfys,摘要,softcraft,kmid,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
+         QStringLiteral(
+             "insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,"
+             "realje,yfys,摘要,softcraft,kmid,hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,1)"),
          {0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9, 10}, [&](int parameter, const RowCopy::Source &row) {
              switch (parameter) {
              case 3: {
@@ -140,14 +145,15 @@ void ReversalWriter::reverseMoney(bool bank, const std::function<Money()> &curre
     QList<int> columns{0, 1, 2, -1, -1, 4, 5, 6, -1, -1, 8, -1, 9};
     if (bank)
         columns << 10;
-    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft") + account
-             + QStringLiteral(" from ") + table
+    copy(QStringLiteral("select 录入时间,客户名称,收支种类,金额,类别,操作员,备注,realje,yfys,softcraft")
+             + account + QStringLiteral(" from ") + table
              + QStringLiteral(" where 单据编号=? and coalesce(hrfix,0)=0 and hr=1 order by 帐款编号"),
          original,
          QStringLiteral("insert into ") + table
-             + QStringLiteral("(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft")
-             + account + QStringLiteral(",hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?") + (bank ? QStringLiteral(",?") : QString())
-             + QStringLiteral(",0,1)"),
+             + QStringLiteral(
+                 "(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft")
+             + account + QStringLiteral(",hr,hrfix) values(?,?,?,?,?,?,?,?,?,?,?,?,?")
+             + (bank ? QStringLiteral(",?") : QString()) + QStringLiteral(",0,1)"),
          columns, [&](int parameter, const RowCopy::Source &row) {
              switch (parameter) {
              case 3: {
@@ -166,7 +172,8 @@ void ReversalWriter::reverseMoney(bool bank, const std::function<Money()> &curre
     const QString key = bank ? QStringLiteral("bankmoney") : QStringLiteral("yecash");
     // Before the book is open posting moved nothing but the journals; the
     // running balance it reads is the opening one, which never moves.
-    if (db_.exec(QStringLiteral("update setting set restr=? where setname=?"), {balance.toTwoDecimals(), key}) != 1)
+    if (db_.exec(QStringLiteral("update setting set restr=? where setname=?"), {balance.toTwoDecimals(), key})
+        != 1)
         throw PostingRefused(QStringLiteral("帐套设置中缺少") + key + QStringLiteral("，单据未冲销。"));
     step();
 }
@@ -175,7 +182,8 @@ void ReversalWriter::reversePartner(const QString &partnerId, const QString &ori
 {
     // The ledger has one mark only: both the reversed rows and the
     // reversing ones carry `hr`, so no reader counts either.
-    if (run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original}) == 0)
+    if (run(QStringLiteral("update customer_lsz_wlfx set hr=1 where djno=? and coalesce(hr,0)=0"), {original})
+        == 0)
         return;
     auto [j, d] = PostingWriter::partnerSums(db_, partnerId);
     copy(QStringLiteral("select idate,zy,j,d,showdate,wldwid from customer_lsz_wlfx where djno=? and hr=1"

@@ -33,10 +33,7 @@ public:
     qint64 write(const Row &original, const QString &number);
 
     // The text that names the reversed voucher in the reversing one.
-    static QString markText(const QString &originalNumber)
-    {
-        return QStringLiteral("冲销") + originalNumber;
-    }
+    static QString markText(const QString &originalNumber) { return QStringLiteral("冲销") + originalNumber; }
 
 private:
     int run(const QString &sql, const QVariantList &params);

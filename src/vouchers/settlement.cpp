@@ -26,8 +26,10 @@ QStringList Settlement::overpaymentQuestion(const Voucher &v, Money balance)
         return {};
     const bool income = v.kind == VoucherKind::Income;
     return {(income ? QStringLiteral("收款金额") : QStringLiteral("付款金额")) + paid.toTwoDecimals()
-                + QStringLiteral("元超过") + v.partnerName + (income ? QStringLiteral("的应收余额") : QStringLiteral("的应付余额"))
+                + QStringLiteral("元超过") + v.partnerName
+                + (income ? QStringLiteral("的应收余额") : QStringLiteral("的应付余额"))
                 + owed.toTwoDecimals() + QStringLiteral("元。"),
             QStringLiteral("多出的") + (paid - owed).toTwoDecimals() + QStringLiteral("元将记为")
-                + (income ? QStringLiteral("预收款") : QStringLiteral("预付款")) + QStringLiteral("，是否继续？")};
+                + (income ? QStringLiteral("预收款") : QStringLiteral("预付款"))
+                + QStringLiteral("，是否继续？")};
 }

@@ -26,4 +26,4 @@ Money openAmount(VoucherKind kind, Money balance);
 // The question asked before a settlement pays or receives more than is
 // owed; empty when it does not.
 QStringList overpaymentQuestion(const Voucher &voucher, Money balance);
-}
+} // namespace Settlement

@@ -20,17 +20,18 @@ QString Voucher::generatedSummary() const
     switch (kind) {
     case VoucherKind::Income:
         return QStringLiteral("【") + lines[0].subject + QStringLiteral("】等收入共")
-            + Money::parse(paidAmount).value_or(Money()).toTwoDecimals() + QStringLiteral("元");
+               + Money::parse(paidAmount).value_or(Money()).toTwoDecimals() + QStringLiteral("元");
     case VoucherKind::CashExpense:
-        return QStringLiteral("现金付【") + lines[0].subject + QStringLiteral("】等费用共") + gridTotal().toTwoDecimals()
-            + QStringLiteral("元");
+        return QStringLiteral("现金付【") + lines[0].subject + QStringLiteral("】等费用共")
+               + gridTotal().toTwoDecimals() + QStringLiteral("元");
     case VoucherKind::PartnerPayment:
-        return QStringLiteral("往来支出【") + lines[0].subject + QStringLiteral("】等费用共") + gridTotal().toTwoDecimals()
-            + QStringLiteral("元");
+        return QStringLiteral("往来支出【") + lines[0].subject + QStringLiteral("】等费用共")
+               + gridTotal().toTwoDecimals() + QStringLiteral("元");
     case VoucherKind::Transfer:
         for (const auto &t : transfers)
             if (t.isComplete())
-                return QStringLiteral("从【") + t.from + QStringLiteral("】转款到【") + t.to + QStringLiteral("】");
+                return QStringLiteral("从【") + t.from + QStringLiteral("】转款到【") + t.to
+                       + QStringLiteral("】");
         return QStringLiteral("从【】转款到【】");
     }
     return {};

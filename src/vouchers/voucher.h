@@ -14,7 +14,7 @@ inline const QString Bank = QStringLiteral("银行存款");
 inline const QString None = QStringLiteral("无"); // last entry of the transfer's list
 constexpr int CashId = 24;
 constexpr int BankId = 25;
-}
+} // namespace MoneyAccountNames
 
 constexpr int VoucherRowCount = 15;
 
@@ -54,9 +54,9 @@ struct Voucher {
     QString summary;     // 摘要 field as typed -> d_zy
     QString account;     // d_zh: "现金", "银行存款" or a sub-account's name
     int accountId = 0;
-    QString paidAmount;  // received or paid amount as shown (edit_fkje)
-    VoucherLines lines;         // income, cash expense, partner payment
-    TransferLines transfers;    // transfer
+    QString paidAmount;      // received or paid amount as shown (edit_fkje)
+    VoucherLines lines;      // income, cash expense, partner payment
+    TransferLines transfers; // transfer
 
     // The summary stored in `说明` and copied into the journals' `摘要`:
     // the typed summary, or the generated one when it is empty. A posted

@@ -7,10 +7,22 @@ std::function<void()> firstPostingListener;
 std::function<void()> postedListener;
 } // namespace
 
-bool VoucherFlags::voucherPosted() { return posted; }
-void VoucherFlags::setVoucherPosted(bool value) { posted = value; }
-int VoucherFlags::openWindows() { return windows; }
-void VoucherFlags::windowOpened() { ++windows; }
+bool VoucherFlags::voucherPosted()
+{
+    return posted;
+}
+void VoucherFlags::setVoucherPosted(bool value)
+{
+    posted = value;
+}
+int VoucherFlags::openWindows()
+{
+    return windows;
+}
+void VoucherFlags::windowOpened()
+{
+    ++windows;
+}
 void VoucherFlags::windowClosed()
 {
     if (windows > 0)

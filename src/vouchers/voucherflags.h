@@ -25,4 +25,4 @@ void notifyFirstPosting();
 // its figures again).
 void setPostedListener(std::function<void()> listener);
 void notifyPosted();
-}
+} // namespace VoucherFlags

@@ -171,8 +171,7 @@ std::optional<QString> VoucherGrid::normalizeAmountCell(const QString &text)
     return text;
 }
 
-int VoucherGrid::placeSubject(VoucherLines &lines, int selectedRow, const QString &name,
-                              const QString &id)
+int VoucherGrid::placeSubject(VoucherLines &lines, int selectedRow, const QString &name, const QString &id)
 {
     int target = -1;
     if (selectedRow >= 0 && selectedRow < VoucherRowCount && lines[selectedRow].isUsed()) {

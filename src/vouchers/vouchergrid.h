@@ -75,4 +75,4 @@ void removeTransferLine(TransferLines &lines, int row);
 // Number of used rows (the transfer: complete rows).
 int usedCount(const VoucherLines &lines);
 int completeCount(const TransferLines &lines);
-}
+} // namespace VoucherGrid

@@ -51,13 +51,17 @@ struct Group {
 std::optional<VoucherKind> kindOf(const QString &text)
 {
     static const QHash<QString, VoucherKind> kinds{
-        {QStringLiteral("收入单"), VoucherKind::Income}, {QStringLiteral("收入"), VoucherKind::Income},
+        {QStringLiteral("收入单"), VoucherKind::Income},
+        {QStringLiteral("收入"), VoucherKind::Income},
         {QStringLiteral("QT"), VoucherKind::Income},
-        {QStringLiteral("现金支出"), VoucherKind::CashExpense}, {QStringLiteral("现金支出单"), VoucherKind::CashExpense},
+        {QStringLiteral("现金支出"), VoucherKind::CashExpense},
+        {QStringLiteral("现金支出单"), VoucherKind::CashExpense},
         {QStringLiteral("XF"), VoucherKind::CashExpense},
-        {QStringLiteral("往来支出"), VoucherKind::PartnerPayment}, {QStringLiteral("往来支出单"), VoucherKind::PartnerPayment},
+        {QStringLiteral("往来支出"), VoucherKind::PartnerPayment},
+        {QStringLiteral("往来支出单"), VoucherKind::PartnerPayment},
         {QStringLiteral("YF"), VoucherKind::PartnerPayment},
-        {QStringLiteral("提现转帐"), VoucherKind::Transfer}, {QStringLiteral("TX"), VoucherKind::Transfer}};
+        {QStringLiteral("提现转帐"), VoucherKind::Transfer},
+        {QStringLiteral("TX"), VoucherKind::Transfer}};
     const auto it = kinds.find(text.trimmed().toUpper());
     if (it != kinds.end())
         return *it;
@@ -85,35 +89,39 @@ struct Lookups {
 
     explicit Lookups(const Database &db)
     {
-        db.forEach(QStringLiteral("select id, 单位名称, 简称 from customer_wldw where coalesce(pro,'')<>'class'"), {},
+        db.forEach(
+            QStringLiteral("select id, 单位名称, 简称 from customer_wldw where coalesce(pro,'')<>'class'"),
+            {}, [&](const QSqlQuery &q) {
+                const Named n{q.value(1).toString(), q.value(0).toString()};
+                partners[n.name].append(n);
+                const QString code = q.value(2).toString().trimmed();
+                if (!code.isEmpty() && code != n.name)
+                    partners[code.toUpper()].append(n);
+            });
+        db.forEach(QStringLiteral("select 职员编号, 职员姓名 from customer_members"), {},
                    [&](const QSqlQuery &q) {
-                       const Named n{q.value(1).toString(), q.value(0).toString()};
-                       partners[n.name].append(n);
-                       const QString code = q.value(2).toString().trimmed();
-                       if (!code.isEmpty() && code != n.name)
-                           partners[code.toUpper()].append(n);
+                       const QString no = q.value(0).toString(), name = q.value(1).toString();
+                       const QString handler = no + u'-' + name;
+                       for (const QString &key : {no, name, handler})
+                           if (!staff[key].contains(handler))
+                               staff[key].append(handler);
                    });
-        db.forEach(QStringLiteral("select 职员编号, 职员姓名 from customer_members"), {}, [&](const QSqlQuery &q) {
-            const QString no = q.value(0).toString(), name = q.value(1).toString();
-            const QString handler = no + u'-' + name;
-            for (const QString &key : {no, name, handler})
-                if (!staff[key].contains(handler))
-                    staff[key].append(handler);
-        });
         // Subjects below the income and the expense root, by the tree rule.
         QHash<int, int> rootOf{{39, 39}, {47, 47}};
-        db.forEach(QStringLiteral("select id, 科目全名, parentid from customer_kjkm where parentid<>'mother' order by id"),
-                   {}, [&](const QSqlQuery &q) {
-                       bool ok = false;
-                       const int parent = q.value(2).toString().toInt(&ok);
-                       const int id = q.value(0).toInt();
-                       if (!ok || !rootOf.contains(parent))
-                           return;
-                       const int root = rootOf.value(parent);
-                       rootOf.insert(id, root);
-                       (root == 39 ? income : expense)[q.value(1).toString()].append(
-                           Named{q.value(1).toString(), QString::number(id)});
-                   });
+        db.forEach(
+            QStringLiteral(
+                "select id, 科目全名, parentid from customer_kjkm where parentid<>'mother' order by id"),
+            {}, [&](const QSqlQuery &q) {
+                bool ok = false;
+                const int parent = q.value(2).toString().toInt(&ok);
+                const int id = q.value(0).toInt();
+                if (!ok || !rootOf.contains(parent))
+                    return;
+                const int root = rootOf.value(parent);
+                rootOf.insert(id, root);
+                (root == 39 ? income : expense)[q.value(1).toString()].append(
+                    Named{q.value(1).toString(), QString::number(id)});
+            });
         accounts = MoneyAccounts::list(db);
     }
 };
@@ -145,11 +153,14 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
             if (first.at(c).isEmpty())
                 first.cells.insert(c, l.at(c));
             else if (l.at(c) != first.at(c))
-                return QStringLiteral("第%1行的%2“%3”与同一张单据前面的“%4”不同").arg(l.fileLine).arg(c, l.at(c), first.at(c));
+                return QStringLiteral("第%1行的%2“%3”与同一张单据前面的“%4”不同")
+                    .arg(l.fileLine)
+                    .arg(c, l.at(c), first.at(c));
         }
     const auto kind = kindOf(first.at(QStringLiteral("类型")));
     if (!kind)
-        return QStringLiteral("类型“%1”不是 收入单、现金支出、往来支出 或 提现转帐").arg(first.at(QStringLiteral("类型")));
+        return QStringLiteral("类型“%1”不是 收入单、现金支出、往来支出 或 提现转帐")
+            .arg(first.at(QStringLiteral("类型")));
     v.kind = *kind;
     const QString dateText = first.at(QStringLiteral("日期"));
     v.date = dateOf(dateText);
@@ -176,7 +187,8 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
             v.transfers[i] = TransferLine{l.at(QStringLiteral("帐户")), l.at(QStringLiteral("收款帐户")),
                                           l.at(QStringLiteral("金额")), l.at(QStringLiteral("备注"))};
             for (const QString &a : {v.transfers[i].from, v.transfers[i].to})
-                if (!a.isEmpty() && a != MoneyAccountNames::None && MoneyAccounts::indexOf(look.accounts, a) < 0)
+                if (!a.isEmpty() && a != MoneyAccountNames::None
+                    && MoneyAccounts::indexOf(look.accounts, a) < 0)
                     return QStringLiteral("第%1行的帐户“%2”不存在").arg(l.fileLine).arg(a);
         }
     } else {
@@ -192,11 +204,14 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
             if (name.isEmpty())
                 return QStringLiteral("第%1行没有科目").arg(l.fileLine);
             if (found.isEmpty())
-                return QStringLiteral("第%1行的科目“%2”不是%3科目").arg(l.fileLine).arg(name,
-                           v.kind == VoucherKind::Income ? QStringLiteral("收入") : QStringLiteral("费用"));
+                return QStringLiteral("第%1行的科目“%2”不是%3科目")
+                    .arg(l.fileLine)
+                    .arg(name,
+                         v.kind == VoucherKind::Income ? QStringLiteral("收入") : QStringLiteral("费用"));
             if (found.size() > 1)
                 return QStringLiteral("第%1行的科目“%2”有重名").arg(l.fileLine).arg(name);
-            v.lines[i] = VoucherLine{name, found.first().id, l.at(QStringLiteral("金额")), l.at(QStringLiteral("备注"))};
+            v.lines[i] = VoucherLine{name, found.first().id, l.at(QStringLiteral("金额")),
+                                     l.at(QStringLiteral("备注"))};
         }
     }
     if (VoucherKinds::hasPartner(v.kind)) {
@@ -327,8 +342,8 @@ VoucherImport::Result VoucherImport::run(Database &db, const QByteArray &csv, co
                     dialogs.last.clear();
                     const OkResult ok = engine.post(v);
                     if (ok.outcome == OkOutcome::Posted) {
-                        const Money amount = VoucherKinds::hasPartner(v.kind) ? *Money::parse(v.paidAmount)
-                                                                              : v.gridTotal();
+                        const Money amount =
+                            VoucherKinds::hasPartner(v.kind) ? *Money::parse(v.paidAmount) : v.gridTotal();
                         r.posted.append({fileLines.first(), Dates::toText(v.date), v.number,
                                          VoucherKinds::typeText(v.kind), v.effectiveSummary(true), amount});
                     } else {

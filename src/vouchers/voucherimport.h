@@ -25,9 +25,9 @@ class Database;
 namespace VoucherImport {
 
 inline const QStringList Columns{
-    QStringLiteral("日期"), QStringLiteral("类型"), QStringLiteral("单据编号"), QStringLiteral("往来单位"),
-    QStringLiteral("经手人"), QStringLiteral("帐户"), QStringLiteral("收款帐户"), QStringLiteral("科目"),
-    QStringLiteral("金额"), QStringLiteral("备注"), QStringLiteral("摘要"), QStringLiteral("说明"),
+    QStringLiteral("日期"),    QStringLiteral("类型"), QStringLiteral("单据编号"), QStringLiteral("往来单位"),
+    QStringLiteral("经手人"),  QStringLiteral("帐户"), QStringLiteral("收款帐户"), QStringLiteral("科目"),
+    QStringLiteral("金额"),    QStringLiteral("备注"), QStringLiteral("摘要"),     QStringLiteral("说明"),
     QStringLiteral("实收实付")};
 
 struct Refusal {
@@ -53,7 +53,7 @@ struct Options {
 struct Result {
     QString error; // the file could not be read or the book failed; nothing posted
     TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8;
-    int lines = 0; // data lines read
+    int lines = 0;        // data lines read
     QList<Posted> posted; // what was (or, on a dry run, would be) posted
     QList<Refusal> refused;
     bool committed = false;
@@ -63,4 +63,4 @@ Result run(Database &db, const QByteArray &csv, const Options &options);
 
 // Test hook: runs before each voucher is posted (inside the transaction).
 extern std::function<void(int voucherIndex)> beforePosting;
-}
+} // namespace VoucherImport

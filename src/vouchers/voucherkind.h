@@ -10,11 +10,11 @@ enum class VoucherKind { Income, CashExpense, PartnerPayment, Transfer };
 
 struct VoucherKindInfo {
     VoucherKind kind;
-    QString typeText;    // `单据类型`: "收入单", "现金支出", "往来支出", "提现转帐"
-    QString prefix;      // number prefix: "QT", "XF", "YF", "TX"
-    QString windowClass; // "Tfmqtsr", "Tfmxjfyd", "Tfmybfy", "Tfmtxzz"
-    QString caption;     // "收入单", "现金支出单", "往来支出单", "提现转帐"
-    QString gridName;    // "sg_qtsr", "sg_xjfyd", "sg_ybfyd", "sg_txzz"
+    QString typeText;         // `单据类型`: "收入单", "现金支出", "往来支出", "提现转帐"
+    QString prefix;           // number prefix: "QT", "XF", "YF", "TX"
+    QString windowClass;      // "Tfmqtsr", "Tfmxjfyd", "Tfmybfy", "Tfmtxzz"
+    QString caption;          // "收入单", "现金支出单", "往来支出单", "提现转帐"
+    QString gridName;         // "sg_qtsr", "sg_xjfyd", "sg_ybfyd", "sg_txzz"
     QStringList columnTitles; // data columns of the grid, without the row-number column
 };
 
@@ -36,4 +36,4 @@ QString partnerLabel(VoucherKind kind);
 QString amountLabel(VoucherKind kind);
 // "收款帐户：" / "付款帐户："; empty for kinds without that field.
 QString accountLabel(VoucherKind kind);
-}
+} // namespace VoucherKinds

@@ -9,9 +9,7 @@ QStringList VoucherLoader::handlers(const Database &db)
 {
     QStringList out;
     db.forEach(QStringLiteral("select 职员编号, 职员姓名 from customer_members order by rowid"), {},
-               [&](const QSqlQuery &q) {
-                   out << q.value(0).toString() + u'-' + q.value(1).toString();
-               });
+               [&](const QSqlQuery &q) { out << q.value(0).toString() + u'-' + q.value(1).toString(); });
     return out;
 }
 
@@ -34,14 +32,13 @@ OpenedVoucher VoucherLoader::openNew(const Database &db, VoucherKind kind, const
     return o;
 }
 
-std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, VoucherKind kind,
-                                                       VoucherMode mode, qint64 key,
-                                                       const QDate &today)
+std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, VoucherKind kind, VoucherMode mode,
+                                                       qint64 key, const QDate &today)
 {
-    const Row row = db.selectOne(mode == VoucherMode::Posted
-                                     ? QStringLiteral("select * from customer_lc where 编号=?")
-                                     : QStringLiteral("select * from customer_cg where 编号=?"),
-                                 {key});
+    const Row row =
+        db.selectOne(mode == VoucherMode::Posted ? QStringLiteral("select * from customer_lc where 编号=?")
+                                                 : QStringLiteral("select * from customer_cg where 编号=?"),
+                     {key});
     if (row.isNull())
         return std::nullopt;
 
@@ -59,8 +56,8 @@ std::optional<OpenedVoucher> VoucherLoader::openStored(const Database &db, Vouch
     v.remark = row.text(QStringLiteral("d_sm"));
     // A draft shows only what was typed: a generated summary is made again
     // from the lines at posting time. A posted voucher shows what was posted.
-    v.summary = mode == VoucherMode::Posted ? row.text(QStringLiteral("说明"))
-                                            : row.text(QStringLiteral("d_zy"));
+    v.summary =
+        mode == VoucherMode::Posted ? row.text(QStringLiteral("说明")) : row.text(QStringLiteral("d_zy"));
     if (VoucherKinds::hasPartner(kind)) {
         const int i = MoneyAccounts::indexOf(o.accounts, row.text(QStringLiteral("d_zh")));
         v.account = i >= 0 ? o.accounts[i].name : QString();

@@ -14,9 +14,9 @@ class Database;
 // What a voucher window is filled with before it is shown.
 struct OpenedVoucher {
     VoucherMode mode = VoucherMode::New;
-    qint64 key = 0;          // `编号` of the loaded row; 0 for a new voucher
-    Voucher voucher;         // header fields and grid
-    QStringList handlers;    // "职员编号-职员姓名" of every staff row, table order
+    qint64 key = 0;               // `编号` of the loaded row; 0 for a new voucher
+    Voucher voucher;              // header fields and grid
+    QStringList handlers;         // "职员编号-职员姓名" of every staff row, table order
     QList<MoneyAccount> accounts; // the money-account list (transfer: with "无")
     bool readOnly() const { return mode == VoucherMode::Posted; }
     // A used row whose amount is not a number; the window shows
@@ -38,7 +38,7 @@ OpenedVoucher openNew(const Database &db, VoucherKind kind, const QDate &today);
 // shows its own. The paid amount is the stored `d_je`; the summary field of a
 // draft holds the summary as typed (`d_zy`), of a posted voucher `说明`.
 // Nothing when the row is gone (the window shows VoucherGone).
-std::optional<OpenedVoucher> openStored(const Database &db, VoucherKind kind, VoucherMode mode,
-                                        qint64 key, const QDate &today);
+std::optional<OpenedVoucher> openStored(const Database &db, VoucherKind kind, VoucherMode mode, qint64 key,
+                                        const QDate &today);
 inline const QString VoucherGone = QStringLiteral("单据不存在");
-}
+} // namespace VoucherLoader

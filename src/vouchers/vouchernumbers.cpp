@@ -86,11 +86,11 @@ std::pair<int, int> countAndTop(const Database &db, const QString &stem, int wid
 {
     const QString low = width == 3 ? QStringLiteral("001") : QStringLiteral("1000");
     const QString high = width == 3 ? QStringLiteral("999") : QStringLiteral("9999");
-    const Row r = db.selectOne(
-        QStringLiteral("select count(*) as c, max(单据编号) as top from customer_lc"
-                       " where 单据编号 >= ? and 单据编号 <= ? and length(单据编号) = ?"
-                       " and substr(单据编号, ?) not glob '*[^0-9]*'"),
-        {stem + low, stem + high, stem.size() + width, stem.size() + 1});
+    const Row r =
+        db.selectOne(QStringLiteral("select count(*) as c, max(单据编号) as top from customer_lc"
+                                    " where 单据编号 >= ? and 单据编号 <= ? and length(单据编号) = ?"
+                                    " and substr(单据编号, ?) not glob '*[^0-9]*'"),
+                     {stem + low, stem + high, stem.size() + width, stem.size() + 1});
     const int count = static_cast<int>(r.integer(QStringLiteral("c")));
     const int top = count ? r.text(QStringLiteral("top")).mid(stem.size()).toInt() : width == 3 ? 0 : 999;
     return {count, top};
@@ -184,8 +184,9 @@ QString firstFree(const Database &db, const QString &s)
 
 bool VoucherNumbers::isFree(const Database &db, const QString &number)
 {
-    return db.selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? collate nocase limit 1"),
-                        {number})
+    return db
+        .selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? collate nocase limit 1"),
+                   {number})
         .isNull();
 }
 
@@ -196,7 +197,8 @@ bool VoucherNumbers::ensureUnique(Database &db)
         return *it;
     bool unique = true;
     try {
-        db.exec(QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(单据编号 collate nocase)"));
+        db.exec(QStringLiteral(
+            "create unique index if not exists ux_lc_no on customer_lc(单据编号 collate nocase)"));
     } catch (const DbError &) {
         // Duplicates posted before this check existed are history and stay;
         // the book refuses new ones through the trigger.
@@ -206,7 +208,8 @@ bool VoucherNumbers::ensureUnique(Database &db)
             throw;
         unique = false;
         db.transaction([&] {
-            db.exec(QStringLiteral("create index if not exists ix_lc_no_nocase on customer_lc(单据编号 collate nocase)"));
+            db.exec(QStringLiteral(
+                "create index if not exists ix_lc_no_nocase on customer_lc(单据编号 collate nocase)"));
             db.exec(QStringLiteral(
                 "create trigger if not exists tr_lc_no_unique before insert on customer_lc"
                 " when exists(select 1 from customer_lc where 单据编号=new.单据编号 collate nocase)"

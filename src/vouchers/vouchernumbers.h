@@ -35,4 +35,4 @@ bool ensureUnique(Database &db);
 // The stem prefix + yyyyMMdd and the running-number text of n.
 QString stem(const QString &prefix, const QDate &day);
 QString runningText(int n);
-}
+} // namespace VoucherNumbers

@@ -31,12 +31,13 @@ void VoucherPrint::saveSettings(Database &db, const VoucherPrintSettings &s)
 {
     db.transaction([&] {
         // A book without the row would otherwise keep nothing.
-        if (db.selectOne(QStringLiteral("select count(*) as n from customer_prtset")).integer(QStringLiteral("n")) == 0)
+        if (db.selectOne(QStringLiteral("select count(*) as n from customer_prtset"))
+                .integer(QStringLiteral("n"))
+            == 0)
             db.exec(QStringLiteral("insert into customer_prtset(prt_dj) values(1)"));
         const QList<std::pair<const char *, bool>> flags{
-            {"prt_dj", s.number}, {"prt_rq", s.date},    {"prt_wldw", s.partner},
-            {"prt_jsr", s.handler}, {"prt_dz", s.address}, {"prt_dh", s.phone},
-            {"prt_sm", s.extra}};
+            {"prt_dj", s.number},  {"prt_rq", s.date},  {"prt_wldw", s.partner}, {"prt_jsr", s.handler},
+            {"prt_dz", s.address}, {"prt_dh", s.phone}, {"prt_sm", s.extra}};
         for (const auto &[column, on] : flags)
             db.exec(QStringLiteral("update customer_prtset set %1=?").arg(QLatin1String(column)),
                     {on ? 1 : 0});
@@ -110,12 +111,12 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
 
     const QString address = s.address ? QStringLiteral("地址：") + facts.address : QString();
     const QString phone = s.phone ? QStringLiteral("电话：") + facts.phone : QString();
-    const QString handler = s.handler ? QStringLiteral("经手人：") + v.handler + QStringLiteral("  ")
-                                      : QString();
+    const QString handler =
+        s.handler ? QStringLiteral("经手人：") + v.handler + QStringLiteral("  ") : QString();
     const QString date = s.date ? QStringLiteral("  日期：") + dateText : QString();
     const QString number = s.number ? QStringLiteral("  单据编号：") + v.number : QString();
-    const QString partner = partnerKind && s.partner
-        ? VoucherKinds::partnerLabel(v.kind) + v.partnerName : QString();
+    const QString partner =
+        partnerKind && s.partner ? VoucherKinds::partnerLabel(v.kind) + v.partnerName : QString();
 
     BandedReport r;
     r.title = facts.companyName + kindTitle(v.kind);
@@ -159,7 +160,7 @@ BandedReport VoucherPrint::build(const Voucher &v, const QString &dateText, Mone
         const Money paid = Amounts::parseEntered(v.paidAmount).value_or(Money());
         ReportBandLine amount;
         amount.left = VoucherKinds::amountLabel(v.kind) + QStringLiteral("：") + Amounts::display(paid)
-            + QStringLiteral(" 元(") + Amounts::capitals(paid) + QStringLiteral(")   ") + handler;
+                      + QStringLiteral(" 元(") + Amounts::capitals(paid) + QStringLiteral(")   ") + handler;
         r.summary << amount;
     }
     if (!address.isEmpty() || !phone.isEmpty()) {

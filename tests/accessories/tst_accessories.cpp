@@ -45,8 +45,12 @@ private slots:
 
         FakeDialogs dialogs;
         QString started;
-        const bool ok = Accessories::startCalculator(
-            dialogs, [&](const QString &p) { started = p; return true; }, {dir.path()});
+        const bool ok = Accessories::startCalculator(dialogs,
+                                                     [&](const QString &p) {
+                                                         started = p;
+                                                         return true;
+                                                     },
+                                                     {dir.path()});
         if (expected.isEmpty()) {
             QVERIFY(!ok);
             QVERIFY(started.isEmpty());
@@ -64,8 +68,7 @@ private slots:
         QTemporaryDir dir;
         makeExecutable(dir.path(), QStringLiteral("galculator"));
         FakeDialogs dialogs;
-        QVERIFY(!Accessories::startCalculator(dialogs, [](const QString &) { return false; },
-                                              {dir.path()}));
+        QVERIFY(!Accessories::startCalculator(dialogs, [](const QString &) { return false; }, {dir.path()}));
         QVERIFY(dialogs.lastMessage().startsWith(QStringLiteral("无法启动计算器程序")));
     }
 
@@ -74,7 +77,10 @@ private slots:
         QTemporaryDir program;
         FakeDialogs dialogs;
         QList<QUrl> opened;
-        auto opener = [&](const QUrl &u) { opened << u; return true; };
+        auto opener = [&](const QUrl &u) {
+            opened << u;
+            return true;
+        };
 
         QVERIFY(!Accessories::openHelp(dialogs, program.path(), opener));
         QVERIFY(opened.isEmpty());
@@ -96,7 +102,10 @@ private slots:
     {
         FakeDialogs dialogs;
         QUrl opened;
-        QVERIFY(Accessories::openWebSite(dialogs, [&](const QUrl &u) { opened = u; return true; }));
+        QVERIFY(Accessories::openWebSite(dialogs, [&](const QUrl &u) {
+            opened = u;
+            return true;
+        }));
         QCOMPARE(opened, Accessories::webSite());
         QVERIFY(opened.scheme().startsWith(QStringLiteral("http")));
         QVERIFY(!Accessories::openWebSite(dialogs, [](const QUrl &) { return false; }));

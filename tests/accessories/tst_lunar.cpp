@@ -16,15 +16,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("2026 春节") << QDate(2026, 2, 17) << 2026 << 1 << false << 1 << "农历正月初一";
         QTest::newRow("2024 春节") << QDate(2024, 2, 10) << 2024 << 1 << false << 1 << "农历正月初一";
-        QTest::newRow("2024 除夕 on the 30th") << QDate(2024, 2, 9) << 2023 << 12 << false << 30 << "农历腊月三十";
-        QTest::newRow("2025 除夕 on the 29th") << QDate(2025, 1, 28) << 2024 << 12 << false << 29 << "农历腊月廿九";
-        QTest::newRow("2023 before the leap") << QDate(2023, 3, 21) << 2023 << 2 << false << 30 << "农历二月三十";
+        QTest::newRow("2024 除夕 on the 30th")
+            << QDate(2024, 2, 9) << 2023 << 12 << false << 30 << "农历腊月三十";
+        QTest::newRow("2025 除夕 on the 29th")
+            << QDate(2025, 1, 28) << 2024 << 12 << false << 29 << "农历腊月廿九";
+        QTest::newRow("2023 before the leap")
+            << QDate(2023, 3, 21) << 2023 << 2 << false << 30 << "农历二月三十";
         QTest::newRow("2023 闰二月") << QDate(2023, 3, 22) << 2023 << 2 << true << 1 << "农历闰二月初一";
-        QTest::newRow("2023 after the leap") << QDate(2023, 4, 20) << 2023 << 3 << false << 1 << "农历三月初一";
+        QTest::newRow("2023 after the leap")
+            << QDate(2023, 4, 20) << 2023 << 3 << false << 1 << "农历三月初一";
         QTest::newRow("2020 闰四月") << QDate(2020, 5, 23) << 2020 << 4 << true << 1 << "农历闰四月初一";
-        QTest::newRow("2020 after the leap") << QDate(2020, 6, 21) << 2020 << 5 << false << 1 << "农历五月初一";
+        QTest::newRow("2020 after the leap")
+            << QDate(2020, 6, 21) << 2020 << 5 << false << 1 << "农历五月初一";
         QTest::newRow("2025 闰六月") << QDate(2025, 7, 25) << 2025 << 6 << true << 1 << "农历闰六月初一";
-        QTest::newRow("2025 after the leap") << QDate(2025, 8, 23) << 2025 << 7 << false << 1 << "农历七月初一";
+        QTest::newRow("2025 after the leap")
+            << QDate(2025, 8, 23) << 2025 << 7 << false << 1 << "农历七月初一";
         QTest::newRow("2033 闰冬月") << QDate(2033, 12, 22) << 2033 << 11 << true << 1 << "农历闰冬月初一";
         QTest::newRow("1949-10-01") << QDate(1949, 10, 1) << 1949 << 8 << false << 10 << "农历八月初十";
         QTest::newRow("2008-08-08") << QDate(2008, 8, 8) << 2008 << 7 << false << 8 << "农历七月初八";
@@ -34,7 +40,8 @@ private slots:
         QTest::newRow("1933 六月") << QDate(1933, 7, 22) << 1933 << 6 << false << 1 << "农历六月初一";
         QTest::newRow("1978 八月") << QDate(1978, 9, 2) << 1978 << 8 << false << 1 << "农历八月初一";
         QTest::newRow("2099-12-31") << QDate(2099, 12, 31) << 2099 << 11 << false << 20 << "农历冬月二十";
-        QTest::newRow("the table's first day") << QDate(1900, 1, 31) << 1900 << 1 << false << 1 << "农历正月初一";
+        QTest::newRow("the table's first day")
+            << QDate(1900, 1, 31) << 1900 << 1 << false << 1 << "农历正月初一";
     }
     void knownDates()
     {
@@ -150,15 +157,15 @@ private slots:
 
     void monthPage()
     {
-        const QString page = QStringLiteral(
-            "<h2><!--wnl:title--></h2><!--wnl:grid--><p><!--wnl:detail--></p>");
+        const QString page =
+            QStringLiteral("<h2><!--wnl:title--></h2><!--wnl:grid--><p><!--wnl:detail--></p>");
         const QString html = MonthPage::render(page, 2026, 2, QDate(2026, 2, 12), QDate(2026, 2, 17));
         QVERIFY(html.contains(QStringLiteral("2026年2月")));
         QVERIFY(html.contains(QStringLiteral("丙午年（马年）")));
-        QVERIFY(html.contains(QStringLiteral(">春节<")));   // festival before lunar day
-        QVERIFY(html.contains(QStringLiteral(">立春<")));   // solar term
+        QVERIFY(html.contains(QStringLiteral(">春节<"))); // festival before lunar day
+        QVERIFY(html.contains(QStringLiteral(">立春<"))); // solar term
         QVERIFY(html.contains(QStringLiteral(">腊月廿五<")) == false);
-        QVERIFY(html.contains(QStringLiteral(">廿五<")));  // 2026-02-12, lunar day
+        QVERIFY(html.contains(QStringLiteral(">廿五<"))); // 2026-02-12, lunar day
         QCOMPARE(html.count(QStringLiteral("today")), 1);
         QVERIFY(html.contains(QStringLiteral("day:2026-02-12")));
         QVERIFY(html.contains(QStringLiteral("2026年2月17日　星期二　农历正月初一　丙午年（马年）　春节")));
@@ -166,8 +173,7 @@ private slots:
         // Six weeks of seven days.
         QCOMPARE(html.count(QStringLiteral("<td ")), 42);
         // A page without the marks is left as it is.
-        QCOMPARE(MonthPage::render(QStringLiteral("<p>x</p>"), 2026, 2, {}, {}),
-                 QStringLiteral("<p>x</p>"));
+        QCOMPARE(MonthPage::render(QStringLiteral("<p>x</p>"), 2026, 2, {}, {}), QStringLiteral("<p>x</p>"));
         QCOMPARE(MonthPage::dateOfLink(QStringLiteral("day:2024-02-29")), QDate(2024, 2, 29));
         QVERIFY(!MonthPage::dateOfLink(QStringLiteral("http://x")).isValid());
     }

@@ -58,7 +58,8 @@ private slots:
         v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
         QCOMPARE(PostingEngine(f.ctx).post(v).outcome, OkOutcome::Posted);
         QCOMPARE(cash->text(), QStringLiteral("420.00 元"));
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbl_home_expense"))->text(), QStringLiteral("80.00 元"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbl_home_expense"))->text(),
+                 QStringLiteral("80.00 元"));
 
         auto *recent = form.findChild<QTableWidget *>(QStringLiteral("lv_home_recent"));
         QCOMPARE(recent->rowCount(), 1);
@@ -96,7 +97,8 @@ private slots:
     {
         QFETCH(bool, right);
         VoucherFixture f;
-        f.db().exec(QStringLiteral("update customer_qx set txzz=?, zmgztjbb=1 where xh='qorvu'"), {right ? 1 : 0});
+        f.db().exec(QStringLiteral("update customer_qx set txzz=?, zmgztjbb=1 where xh='qorvu'"),
+                    {right ? 1 : 0});
         f.state.user.superUser = false;
         f.state.rights = {};
         Tmainform form(f.ctx);

@@ -91,27 +91,41 @@ private slots:
         QTest::addColumn<QStringList>("held");
         // The member holds qtsr, cgcz, sjbf and xtsz only.
         const std::pair<const char *, bool> rows[] = {
-            {"tile_income", true},          {"mi_drafts", true},
-            {"tile_drafts", true},          {"mi_backup", true},
-            {"mi_settings", true},          {"mi_staff", true},
-            {"btn_calculator", false},      {"lnk_opening", false},
-            {"lnk_ledger", false},          {"mi_reconciliation", false},
-            {"mi_ledger", false},           {"tile_staff", false},
-            {"tile_partners", false},       {"tile_cashexpense", false},
-            {"tile_partnerpayment", false}, {"mi_monthend", false},
-            {"mi_restore", false},          {"mi_maintenance", false},
+            {"tile_income", true},
+            {"mi_drafts", true},
+            {"tile_drafts", true},
+            {"mi_backup", true},
+            {"mi_settings", true},
+            {"mi_staff", true},
+            {"btn_calculator", false},
+            {"lnk_opening", false},
+            {"lnk_ledger", false},
+            {"mi_reconciliation", false},
+            {"mi_ledger", false},
+            {"tile_staff", false},
+            {"tile_partners", false},
+            {"tile_cashexpense", false},
+            {"tile_partnerpayment", false},
+            {"mi_monthend", false},
+            {"mi_restore", false},
+            {"mi_maintenance", false},
             // Not gated.
-            {"mi_income", true},            {"mi_cashexpense", true},
-            {"mi_yearend", true},           {"mi_reminder", true},
-            {"mi_partners", true},          {"lnk_reconciliation", true},
-            {"lnk_search", true},           {"btn_lock", true},
-            {"btn_backup", true},           {"mi_password", true},
+            {"mi_income", true},
+            {"mi_cashexpense", true},
+            {"mi_yearend", true},
+            {"mi_reminder", true},
+            {"mi_partners", true},
+            {"lnk_reconciliation", true},
+            {"lnk_search", true},
+            {"btn_lock", true},
+            {"btn_backup", true},
+            {"mi_password", true},
         };
         for (const auto &[name, on] : rows)
             QTest::newRow(name) << QString::fromLatin1(name) << on << SomeRights;
         // Each tile opens for its own right alone, so no two are swapped.
         const std::pair<const char *, const char *> tiles[] = {
-            {"tile_income", "qtsr"},  {"tile_drafts", "cgcz"},       {"tile_staff", "fkd"},
+            {"tile_income", "qtsr"},  {"tile_drafts", "cgcz"},      {"tile_staff", "fkd"},
             {"tile_partners", "skd"}, {"tile_cashexpense", "xjfy"}, {"tile_partnerpayment", "ybfy"},
         };
         for (const auto &[name, flag] : tiles)
@@ -149,13 +163,12 @@ private slots:
         form->runShowStep();
         QVERIFY(form->findChild<QAction *>(QStringLiteral("mi_super"))->isVisible());
         QVERIFY(!form->findChild<QLabel *>(QStringLiteral("lbl_qlgl"))->isHidden());
-        for (const char *name : {"tile_income", "mi_monthend", "mi_maintenance", "lnk_ledger",
-                                 "btn_calculator", "mi_restore"})
+        for (const char *name :
+             {"tile_income", "mi_monthend", "mi_maintenance", "lnk_ledger", "btn_calculator", "mi_restore"})
             QVERIFY2(enabledOf(control(*form, QLatin1String(name))), name);
         QCOMPARE(form->findChild<QToolButton *>(QStringLiteral("btn_logout"))->text(),
                  QStringLiteral("超级管理员(qorvu)"));
-        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lbl_date"))->text(),
-                 Dates::titleText(Today));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lbl_date"))->text(), Dates::titleText(Today));
     }
 
     void rightsFollowASwitchedUser()
@@ -188,8 +201,8 @@ private slots:
                                                    : QStringLiteral("btn_") + rest;
             QVERIFY2(control(*form, name), qPrintable(key));
         }
-        for (const char *name : {"edit_djbh", "edit_wldwbh", "btn_search_djbh",
-                                 "btn_search_wldwbh", "lbl_company", "img_logo", "lbl_title"})
+        for (const char *name : {"edit_djbh", "edit_wldwbh", "btn_search_djbh", "btn_search_wldwbh",
+                                 "lbl_company", "img_logo", "lbl_title"})
             QVERIFY2(control(*form, QLatin1String(name)), name);
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("lbl_title"))->text(),
                  QStringLiteral("Dunvell流水帐   版本 1.0"));
@@ -217,15 +230,14 @@ private slots:
         QVERIFY(!nothing.isConnected());
         QVERIFY(form.findChild<QWidget *>(QStringLiteral("board"))->isHidden());
         for (const char *name : {"menu_aux", "menu_adv", "menu_help"})
-            QVERIFY2(!form.findChild<QMenu *>(QLatin1String(name))->menuAction()->isVisible(),
-                     name);
+            QVERIFY2(!form.findChild<QMenu *>(QLatin1String(name))->menuAction()->isVisible(), name);
         QStringList visible;
         for (QAction *a : form.findChild<QMenu *>(QStringLiteral("menu_file"))->actions())
             if (a->isVisible() && !a->isSeparator())
                 visible << a->text();
         QCOMPARE(visible, (QStringList{"数据恢复<&R>", "退出<&X>"}));
-        for (const char *name : {"btn_backup", "btn_calculator", "btn_calendar", "btn_password",
-                                 "btn_lock", "btn_logout", "lbl_qlgl"})
+        for (const char *name : {"btn_backup", "btn_calculator", "btn_calendar", "btn_password", "btn_lock",
+                                 "btn_logout", "lbl_qlgl"})
             QVERIFY2(form.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
         form.resize(1000, 700);
         form.show();
@@ -372,8 +384,7 @@ private slots:
         QCOMPARE(opened, 0);
         form->findChild<QToolButton *>(QStringLiteral("btn_backup"))->click();
         QCOMPARE(opened, 1);
-        QCOMPARE(dialogs.confirmations,
-                 (QStringList{"确定要进行数据备份吗？", "确定要进行数据备份吗？"}));
+        QCOMPARE(dialogs.confirmations, (QStringList{"确定要进行数据备份吗？", "确定要进行数据备份吗？"}));
     }
 
     void searchFieldsTakeCapitals()

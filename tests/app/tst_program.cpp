@@ -92,8 +92,8 @@ private:
         QVERIFY(qss.open(QIODevice::WriteOnly));
         qss.write("QWidget { font-size: 10pt; }");
         qss.close();
-        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive),
-                                             Files::InterfacePassword, skin.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive), Files::InterfacePassword,
+                                             skin.path()));
         QVERIFY(BookFactory::createServerBook(data.filePath(Files::ServerBook)));
         if (withMain)
             QVERIFY(BookFactory::createMainBook(data.filePath(Files::MainBook)));
@@ -162,9 +162,8 @@ private slots:
         Program program(data.path(), temp.path());
         Driver driver;
         QCOMPARE(program.run(), 0);
-        QCOMPARE(driver.messages,
-                 QStringList{"数据文件data.dat丢失，程序无法正常运行。"
-                             "请在程序启动后恢复备份数据或者请求技术支持协助。"});
+        QCOMPARE(driver.messages, QStringList{"数据文件data.dat丢失，程序无法正常运行。"
+                                              "请在程序启动后恢复备份数据或者请求技术支持协助。"});
         QCOMPARE(driver.logins, 0);
         QVERIFY(driver.sawMainWindow);
         QVERIFY(driver.mainNoData);

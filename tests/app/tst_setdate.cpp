@@ -29,8 +29,7 @@ private slots:
         FakeClock clock;
         Tfmsetdate w(dialogs, &clock, Today);
         QCOMPARE(w.windowTitle(), QStringLiteral("日期设置"));
-        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edit_date"))->text(),
-                 QStringLiteral("2026-12-12"));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edit_date"))->text(), QStringLiteral("2026-12-12"));
         w.show();
         w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->click();
         QVERIFY(!w.isVisible());

@@ -75,8 +75,21 @@ private:
 };
 
 enum Bad {
-    Empty, RandomBytes, Truncated, Foreign, NoStaffTable, StaffColumnGone, SettingColumnGone,
-    ReadOnlyBook, ReadOnlyFolder, BadArchive, StaleLock, LockHeld, FullDisk, UnusedPage, Good
+    Empty,
+    RandomBytes,
+    Truncated,
+    Foreign,
+    NoStaffTable,
+    StaffColumnGone,
+    SettingColumnGone,
+    ReadOnlyBook,
+    ReadOnlyFolder,
+    BadArchive,
+    StaleLock,
+    LockHeld,
+    FullDisk,
+    UnusedPage,
+    Good
 };
 
 QByteArray digest(const QString &path)
@@ -99,10 +112,12 @@ void sql(const QString &path, const QString &statement)
 class TestStartupFiles : public QObject {
     Q_OBJECT
 private:
-    const QString notOurs = QStringLiteral("数据文件data.dat不是Dunvell流水帐的帐本，程序没有打开也没有改动它。"
-                                           "请在程序启动后恢复备份数据或者请求技术支持协助。");
-    const QString damaged = QStringLiteral("数据文件data.dat已经损坏，为保护其中的数据，程序没有打开也没有改动它。"
-                                           "请在程序启动后恢复备份数据或者请求技术支持协助。");
+    const QString notOurs =
+        QStringLiteral("数据文件data.dat不是Dunvell流水帐的帐本，程序没有打开也没有改动它。"
+                       "请在程序启动后恢复备份数据或者请求技术支持协助。");
+    const QString damaged =
+        QStringLiteral("数据文件data.dat已经损坏，为保护其中的数据，程序没有打开也没有改动它。"
+                       "请在程序启动后恢复备份数据或者请求技术支持协助。");
 
 private slots:
     void badFileEndsVisibly_data()
@@ -121,28 +136,26 @@ private slots:
         QTest::newRow("page never used") << int(UnusedPage) << 0 << damaged << true << true << true;
         QTest::newRow("staff table dropped") << int(NoStaffTable) << 0 << damaged << true << true << true;
         QTest::newRow("staff column gone")
-            << int(StaffColumnGone) << 1
-            << "无法读取数据文件data.dat中的职员资料，程序无法正常启动。" << false << false << true;
+            << int(StaffColumnGone) << 1 << "无法读取数据文件data.dat中的职员资料，程序无法正常启动。"
+            << false << false << true;
         QTest::newRow("setting column gone")
-            << int(SettingColumnGone) << 1 << "读写帐本时出错，本次操作没有完成。" << false << false
-            << false;
+            << int(SettingColumnGone) << 1 << "读写帐本时出错，本次操作没有完成。" << false << false << false;
         QTest::newRow("read-only book")
-            << int(ReadOnlyBook) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
-            << false << true;
+            << int(ReadOnlyBook) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false << false
+            << true;
         QTest::newRow("read-only data folder")
-            << int(ReadOnlyFolder) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false
-            << false << true;
+            << int(ReadOnlyFolder) << 1 << "数据文件data.dat或者它所在的文件夹不能写入" << false << false
+            << true;
         QTest::newRow("damaged archive")
-            << int(BadArchive) << 1 << "无法解开界面文件interface.rez，程序无法正常启动。" << false
-            << false << true;
-        QTest::newRow("lock of a dead program") << int(StaleLock) << 0 << QString() << true << false
-                                                << false;
+            << int(BadArchive) << 1 << "无法解开界面文件interface.rez，程序无法正常启动。" << false << false
+            << true;
+        QTest::newRow("lock of a dead program") << int(StaleLock) << 0 << QString() << true << false << false;
         QTest::newRow("book open elsewhere")
             << int(LockHeld) << 0 << "Dunvell流水帐已经在运行，不能同时运行两个程序。\n帐本 " << false
             << false << true;
-        QTest::newRow("full disk")
-            << int(FullDisk) << 1 << "无法读取数据文件data.dat（磁盘已满或者读写出错），程序无法正常启动。"
-            << false << false << true;
+        QTest::newRow("full disk") << int(FullDisk) << 1
+                                   << "无法读取数据文件data.dat（磁盘已满或者读写出错），程序无法正常启动。"
+                                   << false << false << true;
         QTest::newRow("good book") << int(Good) << 0 << QString() << true << false << false;
     }
     void badFileEndsVisibly()
@@ -160,12 +173,17 @@ private slots:
         // A full disk of its own: a small memory file system over the data folder.
         struct Unmount {
             QString path;
-            ~Unmount() { if (!path.isEmpty()) QProcess::execute(QStringLiteral("umount"), {path}); }
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    QProcess::execute(QStringLiteral("umount"), {path});
+            }
         } unmount;
         if (bad == FullDisk) {
             if (geteuid() != 0
                 || QProcess::execute(QStringLiteral("mount"),
-                                     {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data.path()}) != 0)
+                                     {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data.path()})
+                       != 0)
                 QSKIP("a small file system needs mount rights");
             unmount.path = data.path();
         }
@@ -174,17 +192,15 @@ private slots:
             QVERIFY(qss.open(QIODevice::WriteOnly));
             qss.write("QWidget { font-size: 10pt; }");
         }
-        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive),
-                                             Files::InterfacePassword, skin.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive), Files::InterfacePassword,
+                                             skin.path()));
         QVERIFY(BookFactory::createServerBook(data.filePath(Files::ServerBook)));
         const QString book = data.filePath(Files::MainBook);
         if (bad != Empty && bad != RandomBytes && bad != Foreign)
             QVERIFY(BookFactory::createMainBook(book));
         std::unique_ptr<BookLock> otherProgram;
         switch (Bad(bad)) {
-        case Empty:
-            QFile(book).open(QIODevice::WriteOnly);
-            break;
+        case Empty: QFile(book).open(QIODevice::WriteOnly); break;
         case RandomBytes: {
             QFile f(book);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -221,18 +237,14 @@ private slots:
             f.write(QByteArray(int(pageSize), '\0'));
             break;
         }
-        case NoStaffTable:
-            sql(book, QStringLiteral("drop table customer_members;"));
-            break;
+        case NoStaffTable: sql(book, QStringLiteral("drop table customer_members;")); break;
         case StaffColumnGone:
             sql(book, QStringLiteral("alter table customer_members rename column 职员编号 to zybh;"));
             break;
         case SettingColumnGone:
             sql(book, QStringLiteral("alter table setting rename column restr to value;"));
             break;
-        case ReadOnlyBook:
-            QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup));
-            break;
+        case ReadOnlyBook: QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup)); break;
         case ReadOnlyFolder:
             // No lock file can be made in it either.
             QVERIFY(QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -262,8 +274,7 @@ private slots:
             }
             break;
         }
-        case Good:
-            break;
+        case Good: break;
         }
         const QByteArray before = digest(book);
         const QStringList filesBefore = QDir(data.path()).entryList(QDir::Files);

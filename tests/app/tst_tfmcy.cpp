@@ -147,8 +147,7 @@ private slots:
         QVERIFY(runner.isBusy());
 
         runner.runFromMenu(); // the window is open: nothing found, nothing new
-        QCOMPARE(f.dialogs.lastMessage(),
-                 QStringLiteral("没有往来单位的应收应付款超过或到达预计金额"));
+        QCOMPARE(f.dialogs.lastMessage(), QStringLiteral("没有往来单位的应收应付款超过或到达预计金额"));
         QCOMPARE(runner.window(), w.data());
 
         if (byEscape)

@@ -116,7 +116,8 @@ struct Walk : QObject {
     QString setting(const char *key) { return Settings(db()).text(QLatin1String(key)).trimmed(); }
     qint64 count(const char *table)
     {
-        return db().selectOne(QStringLiteral("select count(*) as n from ") + QLatin1String(table))
+        return db()
+            .selectOne(QStringLiteral("select count(*) as n from ") + QLatin1String(table))
             .integer(QStringLiteral("n"));
     }
     Money partnerBalance(int id)
@@ -148,7 +149,8 @@ struct Walk : QObject {
             auto step = std::move(voucherStep);
             voucherStep = nullptr;
             step(w);
-            QVERIFY2(w.isClosed(), qPrintable(QStringLiteral("the voucher window stayed open: ") + dialogs.messages.join(u'|')));
+            QVERIFY2(w.isClosed(), qPrintable(QStringLiteral("the voucher window stayed open: ")
+                                              + dialogs.messages.join(u'|')));
         });
         auto *pickers = dynamic_cast<WindowPickers *>(ctx().pickers);
         QVERIFY(pickers);
@@ -196,9 +198,8 @@ struct Walk : QObject {
     }
 
     // Fills a new subject voucher: partner (if any), one line, amount, account.
-    std::function<void(VoucherWindow &)> fillVoucher(VoucherKind kind, int subject,
-                                                     const QString &amount, const QString &paid,
-                                                     const QString &account, int choice)
+    std::function<void(VoucherWindow &)> fillVoucher(VoucherKind kind, int subject, const QString &amount,
+                                                     const QString &paid, const QString &account, int choice)
     {
         return [=, this](VoucherWindow &w) {
             QCOMPARE(w.kind(), kind);
@@ -240,15 +241,18 @@ struct Walk : QObject {
 
         // 1. Opening balances.
         bool ran = false;
-        whenModal<Tfmwizzard>(this, [](Tfmwizzard *w) {
-            QCOMPARE(w->windowTitle(), QStringLiteral("期初建帐"));
-            child<QLineEdit>(w, "edit_gsmc")->setText(QStringLiteral("和美小店"));
-            child<QLineEdit>(w, "edit_gsdz")->setText(QStringLiteral("幸福路1号"));
-            child<QLineEdit>(w, "edit_dh")->setText(QStringLiteral("12345678"));
-            child<QLineEdit>(w, "edit_xj")->setText(QStringLiteral("1500"));
-            child<QLineEdit>(w, "edit_yhck")->setText(QStringLiteral("20000.50"));
-            child<QPushButton>(w, "btn_ok")->click();
-        }, &ran);
+        whenModal<Tfmwizzard>(
+            this,
+            [](Tfmwizzard *w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("期初建帐"));
+                child<QLineEdit>(w, "edit_gsmc")->setText(QStringLiteral("和美小店"));
+                child<QLineEdit>(w, "edit_gsdz")->setText(QStringLiteral("幸福路1号"));
+                child<QLineEdit>(w, "edit_dh")->setText(QStringLiteral("12345678"));
+                child<QLineEdit>(w, "edit_xj")->setText(QStringLiteral("1500"));
+                child<QLineEdit>(w, "edit_yhck")->setText(QStringLiteral("20000.50"));
+                child<QPushButton>(w, "btn_ok")->click();
+            },
+            &ran);
         click("lnk_opening");
         QVERIFY(ran);
         QCOMPARE(setting("initcash"), QStringLiteral("1500"));
@@ -266,8 +270,7 @@ struct Walk : QObject {
         };
         click("tile_partners");
         QVERIFY(!partnerWindowStep);
-        const Row partner = db().selectOne(
-            QStringLiteral("select * from customer_wldw where 简称='JIA01'"));
+        const Row partner = db().selectOne(QStringLiteral("select * from customer_wldw where 简称='JIA01'"));
         QCOMPARE(partner.text(QStringLiteral("单位名称")), QStringLiteral("甲公司"));
         QCOMPARE(partner.text(QStringLiteral("parentid")), QStringLiteral("22"));
         QCOMPARE(partner.text(QStringLiteral("pro")), QStringLiteral("det"));
@@ -276,12 +279,15 @@ struct Walk : QObject {
         // 3. An income subject and an expense subject.
         auto addSubject = [this](const char *entry, int root, const QString &name, int &id) {
             bool added = false;
-            whenModal<SubjectWindow>(this, [this, root, name](SubjectWindow *w) {
-                QVERIFY(w->selectId(root));
-                dialogs.nameAnswers = {{name, QString()}};
-                child<QPushButton>(w, "btn_add")->click();
-                w->reject();
-            }, &added);
+            whenModal<SubjectWindow>(
+                this,
+                [this, root, name](SubjectWindow *w) {
+                    QVERIFY(w->selectId(root));
+                    dialogs.nameAnswers = {{name, QString()}};
+                    child<QPushButton>(w, "btn_add")->click();
+                    w->reject();
+                },
+                &added);
             menu(entry);
             QVERIFY(added);
             const Row r = db().selectOne(
@@ -302,8 +308,8 @@ struct Walk : QObject {
         click("tile_income");
         QVERIFY(!voucherStep);
         QCOMPARE(count("customer_lc"), 1);
-        QCOMPARE(db().selectOne(QStringLiteral("select 单据编号 from customer_lc")).text(
-                     QStringLiteral("单据编号")),
+        QCOMPARE(db().selectOne(QStringLiteral("select 单据编号 from customer_lc"))
+                     .text(QStringLiteral("单据编号")),
                  QStringLiteral("QT") + today + QStringLiteral("001"));
         // Postings keep the running balances with two decimals.
         QCOMPARE(setting("yecash"), QStringLiteral("1800.00"));
@@ -313,8 +319,8 @@ struct Walk : QObject {
         QVERIFY(!child<QPushButton>(&form(), "lnk_opening")->isVisible());
 
         // 5. The cash expense voucher: 80 of office supplies.
-        voucherStep = fillVoucher(VoucherKind::CashExpense, office, QStringLiteral("80"), {}, {},
-                                  Dialogs::First);
+        voucherStep =
+            fillVoucher(VoucherKind::CashExpense, office, QStringLiteral("80"), {}, {}, Dialogs::First);
         click("tile_cashexpense");
         QCOMPARE(count("customer_lc"), 2);
         QCOMPARE(setting("yecash"), QStringLiteral("1720.00"));
@@ -331,8 +337,8 @@ struct Walk : QObject {
             return;
 
         // 7. A cash expense parked as a draft: nothing moves.
-        voucherStep = fillVoucher(VoucherKind::CashExpense, office, QStringLiteral("20"), {}, {},
-                                  Dialogs::Second);
+        voucherStep =
+            fillVoucher(VoucherKind::CashExpense, office, QStringLiteral("20"), {}, {}, Dialogs::Second);
         menu("mi_cashexpense");
         QCOMPARE(count("customer_cg"), 1);
         QCOMPARE(count("customer_lc"), 3);
@@ -350,21 +356,24 @@ struct Walk : QObject {
             child<QPushButton>(&w, "sButton6")->click();
         };
         ran = false;
-        whenModal<Tfmcg>(this, [this](Tfmcg *w) {
-            QCOMPARE(w->windowTitle(), QStringLiteral("草稿"));
-            QCOMPARE(child<QLabel>(w, "lbl_count")->text(),
-                     QStringLiteral("当前草稿总数：1         全部草稿总数：1"));
-            auto *grid = child<QTableWidget>(w, "sg_cg");
-            QCOMPARE(grid->rowCount(), 1);
-            QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("现金支出"));
-            QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("现金付【办公用品】等费用共20.00元"));
-            child<QPushButton>(w, "sBitBtn1")->click();
-            QCOMPARE(dialogs.confirmations.last(), QStringLiteral("单据已过帐，是否删除草稿？"));
-            QCOMPARE(grid->rowCount(), 0);
-            QCOMPARE(child<QLabel>(w, "lbl_count")->text(),
-                     QStringLiteral("当前草稿总数：0         全部草稿总数：0"));
-            child<QPushButton>(w, "sButton2")->click();
-        }, &ran);
+        whenModal<Tfmcg>(
+            this,
+            [this](Tfmcg *w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("草稿"));
+                QCOMPARE(child<QLabel>(w, "lbl_count")->text(),
+                         QStringLiteral("当前草稿总数：1         全部草稿总数：1"));
+                auto *grid = child<QTableWidget>(w, "sg_cg");
+                QCOMPARE(grid->rowCount(), 1);
+                QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("现金支出"));
+                QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("现金付【办公用品】等费用共20.00元"));
+                child<QPushButton>(w, "sBitBtn1")->click();
+                QCOMPARE(dialogs.confirmations.last(), QStringLiteral("单据已过帐，是否删除草稿？"));
+                QCOMPARE(grid->rowCount(), 0);
+                QCOMPARE(child<QLabel>(w, "lbl_count")->text(),
+                         QStringLiteral("当前草稿总数：0         全部草稿总数：0"));
+                child<QPushButton>(w, "sButton2")->click();
+            },
+            &ran);
         click("tile_drafts");
         QVERIFY(ran);
         QCOMPARE(postedNumber, QStringLiteral("XF") + today + QStringLiteral("002"));
@@ -426,8 +435,7 @@ struct Walk : QObject {
         QCOMPARE(line->text(5), QString());
         // Asked again while it is open: nothing more than the message.
         menu("mi_reminder");
-        QCOMPARE(dialogs.lastMessage(),
-                 QStringLiteral("没有往来单位的应收应付款超过或到达预计金额"));
+        QCOMPARE(dialogs.lastMessage(), QStringLiteral("没有往来单位的应收应付款超过或到达预计金额"));
         child<QPushButton>(reminder, "btn_close")->click();
     }
 };
@@ -450,14 +458,12 @@ private:
             walk_.windowMessages << m->text();
             m->accept();
         } else if (auto *login = qobject_cast<Tfmlogin *>(modal)) {
-            login->findChild<QComboBox *>(QStringLiteral("cb_zybh"))
-                ->setEditText(QStringLiteral("qorvu"));
+            login->findChild<QComboBox *>(QStringLiteral("cb_zybh"))->setEditText(QStringLiteral("qorvu"));
             login->findChild<QLineEdit *>(QStringLiteral("edit_pw"))->setText(QStringLiteral("qorvu"));
             QMetaObject::invokeMethod(login, &Tfmlogin::submit, Qt::QueuedConnection);
         } else if (auto *date = qobject_cast<Tfmsetdate *>(modal)) {
             date->tryClose();
-        } else if (!modal && !walk_.walked && walk_.program
-                   && walk_.program->context().state) {
+        } else if (!modal && !walk_.walked && walk_.program && walk_.program->context().state) {
             Tmainform &form = walk_.program->mainWindow();
             if (!form.isVisible() || !form.showStepDone())
                 return;
@@ -488,8 +494,8 @@ private slots:
         QVERIFY(qss.open(QIODevice::WriteOnly));
         qss.write("QWidget { font-size: 10pt; }");
         qss.close();
-        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive),
-                                             Files::InterfacePassword, skin.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive), Files::InterfacePassword,
+                                             skin.path()));
         QVERIFY(BookFactory::createDataFolder(data.path()));
         {
             // The limits as system settings would have set them.

@@ -121,11 +121,13 @@ private slots:
         Audit::ensureTable(db);
         const QString p = addPartner(db, "甲公司");
         FakeDialogs dialogs;
-        const qint64 posted = change == "reversal" ? PostingEngine(db, dialogs, Today).post(income(p)).postedKey : 0;
+        const qint64 posted =
+            change == "reversal" ? PostingEngine(db, dialogs, Today).post(income(p)).postedKey : 0;
         const qint64 draft = change == "draftdelete" ? DraftStore(db).save(income(p), std::nullopt) : 0;
         const int partnerId = change == "partneredit" || change == "partnersearch"
-            ? PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today)
-            : 0;
+                                  ? PartnerStore(db).addPartner(
+                                      "22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today)
+                                  : 0;
         if (change == "right")
             RightsStore::setAdded(db, "qorvu", "czrz", true);
         const QStringList before = dump(db, "select count(*) from customer_czrz");
@@ -143,11 +145,14 @@ private slots:
         else if (change == "account")
             object = QString::number(SubjectStore(db).addChild(25, "工商银行", {}));
         else if (change == "partner")
-            PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}}, Today);
+            PartnerStore(db).addPartner("22", PartnerDetails{"乙公司", "乙", {}, {}, {}, {}, {}, {}, {}},
+                                        Today);
         else if (change == "partneredit")
-            QVERIFY(PartnerStore(db).updatePartner(partnerId, PartnerDetails{"乙公司", "乙2", "5551", {}, {}, {}, {}, {}, {}}));
+            QVERIFY(PartnerStore(db).updatePartner(
+                partnerId, PartnerDetails{"乙公司", "乙2", "5551", {}, {}, {}, {}, {}, {}}));
         else if (change == "partnersearch")
-            QVERIFY(PartnerSearch::update(db, partnerId, PartnerDetails{"乙公司", "乙3", {}, {}, {}, {}, {}, {}, {}}));
+            QVERIFY(PartnerSearch::update(db, partnerId,
+                                          PartnerDetails{"乙公司", "乙3", {}, {}, {}, {}, {}, {}, {}}));
         else if (change == "password")
             Accounts::setPassword(db, "qorvu", "新密码");
         else if (change == "opening")
@@ -155,9 +160,11 @@ private slots:
         else if (change == "print")
             VoucherPrint::saveSettings(db, VoucherPrintSettings{});
         else if (change == "statement")
-            BankSchema::ensure(db), StatementStore(db).import(BankAccount{25, QStringLiteral("银行存款"), 0},
-                                      {StatementLine{Today, Money::fromFen(5000), std::nullopt, "甲公司", "1", "货款"}},
-                                      "a.csv", "UTF-8", "qorvu-超级管理员");
+            BankSchema::ensure(db),
+                StatementStore(db).import(
+                    BankAccount{25, QStringLiteral("银行存款"), 0},
+                    {StatementLine{Today, Money::fromFen(5000), std::nullopt, "甲公司", "1", "货款"}},
+                    "a.csv", "UTF-8", "qorvu-超级管理员");
         else if (change == "staff")
             StaffStore(db).add(StaffMember{"李四", "123", {}, {}, {}, {}, {}});
         else if (change == "settings") {
@@ -179,7 +186,8 @@ private slots:
         }
         QCOMPARE(dump(db, "select count(*) from customer_czrz").value(0).toInt(),
                  before.value(0).toInt() + 1);
-        const QString user = change == "badlogin" ? QStringLiteral("qorvu") : QStringLiteral("qorvu-超级管理员");
+        const QString user =
+            change == "badlogin" ? QStringLiteral("qorvu") : QStringLiteral("qorvu-超级管理员");
         QCOMPARE(lastEntry(db), QStringList{user + u'|' + kind + u'|' + object});
         QVERIFY(Audit::check(db).whole());
     }
@@ -226,7 +234,8 @@ private slots:
         QCOMPARE(dump(db, "select count(*) from customer_czrz"), QStringList{"0"});
 
         Audit::ensureTable(db);
-        db.exec("create trigger refuse_log before insert on customer_czrz begin select raise(abort,'满'); end");
+        db.exec(
+            "create trigger refuse_log before insert on customer_czrz begin select raise(abort,'满'); end");
         QVERIFY_THROWS_EXCEPTION(DbError, PostingEngine(db, dialogs, Today).post(income(p)));
         QCOMPARE(dump(db, "select count(*) from customer_lc"), QStringList{"0"});
         QCOMPARE(setting(db, "yecash"), QStringLiteral("500"));
@@ -247,7 +256,8 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<qint64>("broken");
-        QTest::newRow("edited detail") << "update customer_czrz set detail='金额5.00' where 编号=2" << qint64(2);
+        QTest::newRow("edited detail")
+            << "update customer_czrz set detail='金额5.00' where 编号=2" << qint64(2);
         QTest::newRow("edited user") << "update customer_czrz set czy='别人' where 编号=3" << qint64(3);
         QTest::newRow("text moved across fields")
             << "update customer_czrz set object='QT2金', detail='额2.00' where 编号=2" << qint64(2);
@@ -266,10 +276,12 @@ private slots:
         TestBook book;
         Database &db = book.db();
         for (int i = 1; i <= 4; ++i)
-            Audit::record(db, "u", Audit::Kind::Posting, QStringLiteral("QT%1").arg(i), QStringLiteral("金额%1.00").arg(i));
+            Audit::record(db, "u", Audit::Kind::Posting, QStringLiteral("QT%1").arg(i),
+                          QStringLiteral("金额%1.00").arg(i));
         QCOMPARE(Audit::check(db).entries, 4);
         QVERIFY(Audit::check(db).whole());
-        tamper(book.folder(), "drop trigger customer_czrz_noupdate; drop trigger customer_czrz_nodelete; " + sql + ";");
+        tamper(book.folder(),
+               "drop trigger customer_czrz_noupdate; drop trigger customer_czrz_nodelete; " + sql + ";");
         const Audit::ChainCheck c = Audit::check(db);
         QCOMPARE(c.firstBroken, broken);
         QVERIFY(AuditLog::checkText(db).contains(QString::number(broken)));
@@ -283,14 +295,26 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("objects");
-        QTest::newRow("all") << "" << "" << "" << 0 << QDate() << QStringList{"A", "B", "C"};
-        QTest::newRow("user") << "甲" << "" << "" << 0 << QDate() << QStringList{"A", "C"};
+        QTest::newRow("all") << ""
+                             << ""
+                             << "" << 0 << QDate() << QStringList{"A", "B", "C"};
+        QTest::newRow("user") << "甲"
+                              << ""
+                              << "" << 0 << QDate() << QStringList{"A", "C"};
         QTest::newRow("kind") << "" << Audit::Kind::Reversal << "" << 0 << QDate() << QStringList{"B"};
-        QTest::newRow("text") << "" << "" << "甲公司" << 0 << QDate() << QStringList{"C"};
-        QTest::newRow("date") << "" << "" << "" << 1 << QDate() << QStringList{"B", "C"};
+        QTest::newRow("text") << ""
+                              << ""
+                              << "甲公司" << 0 << QDate() << QStringList{"C"};
+        QTest::newRow("date") << ""
+                              << ""
+                              << "" << 1 << QDate() << QStringList{"B", "C"};
         // The end day is whole, up to its last second.
-        QTest::newRow("up to the day before") << "" << "" << "" << 0 << Today.addDays(-1) << QStringList{"A"};
-        QTest::newRow("one day") << "" << "" << "" << 1 << Today << QStringList{"B", "C"};
+        QTest::newRow("up to the day before") << ""
+                                              << ""
+                                              << "" << 0 << Today.addDays(-1) << QStringList{"A"};
+        QTest::newRow("one day") << ""
+                                 << ""
+                                 << "" << 1 << Today << QStringList{"B", "C"};
     }
     void filters()
     {

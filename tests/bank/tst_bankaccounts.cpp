@@ -21,7 +21,8 @@ const QString General = QStringLiteral("建行一般户");
 std::pair<int, int> openBook(Database &db)
 {
     int basic = 0, general = 0;
-    if (!BankAccounts::add(db, Basic, &basic).isEmpty() || !BankAccounts::add(db, General, &general).isEmpty())
+    if (!BankAccounts::add(db, Basic, &basic).isEmpty()
+        || !BankAccounts::add(db, General, &general).isEmpty())
         qFatal("accounts not added");
     setBalances(db, "500", "0");
     BankAccounts::setOpenings(db, {{25, Money::fromFen(100000)}, {basic, Money::fromFen(200000)}});
@@ -49,8 +50,8 @@ QList<Step> steps()
          "500.00", "1300.00", "2120.50", "0.00", "3420.50"},
         {"一般户付往来支出",
          [](const QString &) {
-             return withPartner(VoucherKind::PartnerPayment, Day, "YF20260310001", "甲公司", QString(), "建行一般户",
-                                "80", {{"房租", 50, "80"}});
+             return withPartner(VoucherKind::PartnerPayment, Day, "YF20260310001", "甲公司", QString(),
+                                "建行一般户", "80", {{"房租", 50, "80"}});
          },
          "500.00", "1300.00", "2120.50", "-80.00", "3340.50"},
         {"基本户付现金支出",
@@ -60,11 +61,20 @@ QList<Step> steps()
              return v;
          },
          "500.00", "1300.00", "2075.20", "-80.00", "3295.20"},
-        {"基本户转一般户", [](const QString &) { return transfer(Day, "TX20260310001", {{"工行基本户", "建行一般户", "500"}}); },
+        {"基本户转一般户",
+         [](const QString &) {
+             return transfer(Day, "TX20260310001", {{"工行基本户", "建行一般户", "500"}});
+         },
          "500.00", "1300.00", "1575.20", "420.00", "3295.20"},
-        {"一般户提现", [](const QString &) { return transfer(Day, "TX20260310002", {{"建行一般户", "现金", "100"}}); },
+        {"一般户提现",
+         [](const QString &) {
+             return transfer(Day, "TX20260310002", {{"建行一般户", "现金", "100"}});
+         },
          "600.00", "1300.00", "1575.20", "320.00", "3195.20"},
-        {"现金存银行存款", [](const QString &) { return transfer(Day, "TX20260310003", {{"现金", "银行存款", "50"}}); },
+        {"现金存银行存款",
+         [](const QString &) {
+             return transfer(Day, "TX20260310003", {{"现金", "银行存款", "50"}});
+         },
          "550.00", "1350.00", "1575.20", "320.00", "3245.20"},
         {"银行存款转基本户再转回一部分",
          [](const QString &) {
@@ -122,8 +132,8 @@ private slots:
                                        "customer_lsz_bank where zhid=?",
                                        {a.id});
             QCOMPARE(a.opening + Money::fromFen(r.integer("s")), a.balance);
-            const Row lastRow = db.selectOne("select zhye from customer_lsz_bank where zhid=? order by 帐款编号 desc limit 1",
-                                             {a.id});
+            const Row lastRow = db.selectOne(
+                "select zhye from customer_lsz_bank where zhid=? order by 帐款编号 desc limit 1", {a.id});
             if (!lastRow.isNull())
                 QCOMPARE(lastRow.money("zhye"), a.balance);
         }
@@ -154,17 +164,21 @@ private slots:
         Q_UNUSED(general);
         const QString partner = addPartner(db, "甲公司");
         FakeDialogs dialogs;
-        for (Voucher v : {income("工行基本户", "120.5", "QT20260310001"), income("银行存款", "300", "QT20260310002")}) {
+        for (Voucher v :
+             {income("工行基本户", "120.5", "QT20260310001"), income("银行存款", "300", "QT20260310002")}) {
             v.partnerId = partner;
             QCOMPARE(PostingEngine(db, dialogs, Day).post(v).outcome, OkOutcome::Posted);
         }
         QCOMPARE(MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day).size(), 2);
         const QList<qint64> keys = MoneyLedger::rangeKeys(db, LedgerAccount::Bank, Day, Day, basic);
         QCOMPARE(keys.size(), 1);
-        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10, true).first().balance, QStringLiteral("2,120.50"));
-        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10).first().balance, QStringLiteral("3,120.50"));
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10, true).first().balance,
+                 QStringLiteral("2,120.50"));
+        QCOMPARE(MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, 10).first().balance,
+                 QStringLiteral("3,120.50"));
         QCOMPARE(MoneyLedger::searchKeys(db, LedgerAccount::Bank, "QT", 25).size(), 1);
-        QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank, basic).toTwoDecimals(), QStringLiteral("2120.50"));
+        QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank, basic).toTwoDecimals(),
+                 QStringLiteral("2120.50"));
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), QStringLiteral("3420.50"));
     }
 
@@ -199,19 +213,26 @@ private slots:
         QCOMPARE(money(BankAccounts::balance(db, general)), QStringLiteral("0.00"));
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("3000.00"));
         QCOMPARE(dump(db, "select zhid,金额,zhye from customer_lsz_bank where hrfix=1 order by 帐款编号"),
-                 (QStringList{QStringLiteral("%1|500|2000").arg(basic), QStringLiteral("%1|-500|0").arg(general)}));
+                 (QStringList{QStringLiteral("%1|500|2000").arg(basic),
+                              QStringLiteral("%1|-500|0").arg(general)}));
     }
 
     void namesAreUniqueWithoutCase_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("same") << "工行基本户" << "已有名为“工行基本户”的帐户";
-        QTest::newRow("case") << "icbc" << "已有名为“ICBC”的帐户";
-        QTest::newRow("cash") << "现金" << "已有名为“现金”的帐户";
-        QTest::newRow("empty") << "  " << "请输入帐户名称";
-        QTest::newRow("special") << "工行【1】" << "请不要使用特殊的字符";
-        QTest::newRow("new") << "农行" << "";
+        QTest::newRow("same") << "工行基本户"
+                              << "已有名为“工行基本户”的帐户";
+        QTest::newRow("case") << "icbc"
+                              << "已有名为“ICBC”的帐户";
+        QTest::newRow("cash") << "现金"
+                              << "已有名为“现金”的帐户";
+        QTest::newRow("empty") << "  "
+                               << "请输入帐户名称";
+        QTest::newRow("special") << "工行【1】"
+                                 << "请不要使用特殊的字符";
+        QTest::newRow("new") << "农行"
+                             << "";
     }
     void namesAreUniqueWithoutCase()
     {
@@ -223,7 +244,8 @@ private slots:
         QCOMPARE(BankAccounts::add(db, "ICBC"), QString());
         const int before = db.selectOne("select count(*) as n from customer_kjkm").integer("n");
         QCOMPARE(BankAccounts::add(db, name), refusal);
-        QCOMPARE(db.selectOne("select count(*) as n from customer_kjkm").integer("n"), before + (refusal.isEmpty() ? 1 : 0));
+        QCOMPARE(db.selectOne("select count(*) as n from customer_kjkm").integer("n"),
+                 before + (refusal.isEmpty() ? 1 : 0));
     }
 
     void renameKeepsTheHistory()
@@ -259,7 +281,8 @@ private slots:
         // Movements that cancel out still hold the account's history.
         FakeDialogs dialogs;
         QCOMPARE(PostingEngine(db, dialogs, Day)
-                     .post(transfer(Day, "TX20260310001", {{"现金", "建行一般户", "10"}, {"建行一般户", "现金", "10"}}))
+                     .post(transfer(Day, "TX20260310001",
+                                    {{"现金", "建行一般户", "10"}, {"建行一般户", "现金", "10"}}))
                      .outcome,
                  OkOutcome::Posted);
         QCOMPARE(money(BankAccounts::balance(db, general)), QStringLiteral("0.00"));
@@ -278,8 +301,10 @@ private slots:
     static void makeOld(Database &db)
     {
         setBalances(db, "10", "700");
-        db.exec("insert into customer_lsz_bank(录入时间,金额,余额,类别,单据编号) values('2026-3-1',500,700,'银行存款','QT1')");
-        db.exec("insert into customer_lsz_bank(录入时间,金额,余额,类别,单据编号) values('2026-3-2',-300,400,'银行存款','YF1')");
+        db.exec("insert into customer_lsz_bank(录入时间,金额,余额,类别,单据编号) "
+                "values('2026-3-1',500,700,'银行存款','QT1')");
+        db.exec("insert into customer_lsz_bank(录入时间,金额,余额,类别,单据编号) "
+                "values('2026-3-2',-300,400,'银行存款','YF1')");
         db.exec("update setting set restr='400.00' where setname='bankmoney'");
         db.exec("drop index ix_bank_zh");
         db.exec("alter table customer_lsz_bank drop column zhid");
@@ -288,8 +313,10 @@ private slots:
     }
     static QStringList figures(Database &db)
     {
-        QStringList out = dump(db, "select 帐款编号,录入时间,金额,余额,类别,单据编号 from customer_lsz_bank order by 帐款编号");
-        out << dump(db, "select setname,restr from setting where setname like '%bank%' or setname like '%cash' order by setname");
+        QStringList out = dump(
+            db, "select 帐款编号,录入时间,金额,余额,类别,单据编号 from customer_lsz_bank order by 帐款编号");
+        out << dump(db, "select setname,restr from setting where setname like '%bank%' or setname like "
+                        "'%cash' order by setname");
         return out;
     }
 
@@ -320,7 +347,9 @@ private slots:
         Database &db = book.db();
         makeOld(db);
         const QStringList before = figures(db);
-        const QString schema = dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' or name='customer_yhzh' order by name").join(u'\n');
+        const QString schema = dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' "
+                                        "or name='customer_yhzh' order by name")
+                                   .join(u'\n');
         int statements = 0;
         for (int failAt = 0;; ++failAt) {
             bool raised = false;
@@ -338,7 +367,10 @@ private slots:
                 break;
             QVERIFY(!BankAccounts::hasAccountColumns(db));
             QCOMPARE(figures(db), before);
-            QCOMPARE(dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' or name='customer_yhzh' order by name").join(u'\n'), schema);
+            QCOMPARE(dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' or "
+                              "name='customer_yhzh' order by name")
+                         .join(u'\n'),
+                     schema);
         }
         QCOMPARE(statements, 5);
         QVERIFY(BankAccounts::hasAccountColumns(db));
@@ -350,7 +382,8 @@ private slots:
         Database &db = book.db();
         makeOld(db);
         const QStringList before = figures(db);
-        db.exec("create trigger no_update before update on customer_lsz_bank begin select raise(abort,'no'); end");
+        db.exec("create trigger no_update before update on customer_lsz_bank begin select raise(abort,'no'); "
+                "end");
         book.dm().disconnect();
         QString error;
         QVERIFY(!book.dm().connect(&error));

@@ -51,28 +51,39 @@ private slots:
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<QString>("pairs");
         QTest::addColumn<QString>("offers");
-        QTest::newRow("exact") << Items{{10, 10000}} << Items{{10, 10000}} << 3 << "0:0" << "";
+        QTest::newRow("exact") << Items{{10, 10000}} << Items{{10, 10000}} << 3 << "0:0"
+                               << "";
         QTest::newRow("two days late, inside tolerance")
-            << Items{{12, 10000}} << Items{{10, 10000}} << 3 << "0:0" << "";
-        QTest::newRow("outside tolerance") << Items{{14, 10000}} << Items{{10, 10000}} << 3 << "" << "";
-        QTest::newRow("tolerance set to one day") << Items{{12, 10000}} << Items{{10, 10000}} << 1 << "" << "";
-        QTest::newRow("other amount") << Items{{10, 10000}} << Items{{10, 10001}} << 3 << "" << "";
-        QTest::newRow("money in is not money out") << Items{{10, -10000}} << Items{{10, 10000}} << 3 << "" << "";
+            << Items{{12, 10000}} << Items{{10, 10000}} << 3 << "0:0"
+            << "";
+        QTest::newRow("outside tolerance") << Items{{14, 10000}} << Items{{10, 10000}} << 3 << ""
+                                           << "";
+        QTest::newRow("tolerance set to one day") << Items{{12, 10000}} << Items{{10, 10000}} << 1 << ""
+                                                  << "";
+        QTest::newRow("other amount") << Items{{10, 10000}} << Items{{10, 10001}} << 3 << ""
+                                      << "";
+        QTest::newRow("money in is not money out") << Items{{10, -10000}} << Items{{10, 10000}} << 3 << ""
+                                                   << "";
         QTest::newRow("two equal amounts on one day: offered")
             << Items{{10, 50000}, {10, 50000}} << Items{{10, 50000}, {10, 50000}} << 3 << ""
             << "0:0,1;1:0,1";
         // A match is unique on both sides: one voucher, two statement rows.
         QTest::newRow("two statement rows, one voucher: offered")
-            << Items{{10, 50000}, {10, 50000}} << Items{{10, 50000}} << 3 << "" << "0:0;1:0";
+            << Items{{10, 50000}, {10, 50000}} << Items{{10, 50000}} << 3 << ""
+            << "0:0;1:0";
         QTest::newRow("same day first, then the nearer")
-            << Items{{10, 10000}, {12, 10000}} << Items{{10, 10000}, {12, 10000}} << 3 << "0:0;1:1" << "";
+            << Items{{10, 10000}, {12, 10000}} << Items{{10, 10000}, {12, 10000}} << 3 << "0:0;1:1"
+            << "";
         QTest::newRow("one row, two candidates a day either side")
-            << Items{{10, 10000}} << Items{{9, 10000}, {11, 10000}} << 3 << "" << "0:0,1";
+            << Items{{10, 10000}} << Items{{9, 10000}, {11, 10000}} << 3 << ""
+            << "0:0,1";
         QTest::newRow("one statement row for three vouchers")
             << Items{{10, 30000}} << Items{{10, 10000}, {10, 15000}, {11, 5000}, {10, -5000}} << 3
-            << "0:0+1+2" << "";
+            << "0:0+1+2"
+            << "";
         QTest::newRow("one to many, two ways to make the sum: left alone")
-            << Items{{10, 300}} << Items{{10, 100}, {10, 200}, {10, 150}, {10, 150}} << 3 << "" << "";
+            << Items{{10, 300}} << Items{{10, 100}, {10, 200}, {10, 150}, {10, 150}} << 3 << ""
+            << "";
         QTest::newRow("one to one comes before one to many")
             << Items{{10, 300}, {10, 100}} << Items{{10, 100}, {10, 200}, {10, 300}} << 3 << "0:2;1:0"
             << "";

@@ -74,8 +74,8 @@ private slots:
                                            "减：银行已付，企业未付", "", "调节后的存款余额", "银行对帐单余额",
                                            "加：企业已收，银行未收", "", "减：企业已付，银行未付", "",
                                            "调节后的存款余额"}));
-        QCOMPARE(amounts, (QStringList{"14300.00", "12.34", "12.34", "25.00", "25.00", "14287.34",
-                                       "13787.34", "800.00", "800.00", "300.00", "300.00", "14287.34"}));
+        QCOMPARE(amounts, (QStringList{"14300.00", "12.34", "12.34", "25.00", "25.00", "14287.34", "13787.34",
+                                       "800.00", "800.00", "300.00", "300.00", "14287.34"}));
         QCOMPARE(t.totals.first().first(), QStringLiteral("调节后余额相符"));
     }
 
@@ -100,10 +100,12 @@ private slots:
         // The charge leaves the bank, not the cash.
         QCOMPARE(VoucherFixture::setting(b.db, "bankmoney"), QStringLiteral("14275.00"));
         QCOMPARE(VoucherFixture::setting(b.db, "yecash"), QStringLiteral("0"));
-        QCOMPARE(VoucherFixture::dump(b.db, "select 客户名称,收支种类,金额,余额,类别,单据编号,realje,softcraft "
-                                            "from customer_lsz_bank where 单据编号='XF001'"),
+        QCOMPARE(VoucherFixture::dump(b.db,
+                                      "select 客户名称,收支种类,金额,余额,类别,单据编号,realje,softcraft "
+                                      "from customer_lsz_bank where 单据编号='XF001'"),
                  QStringList{"-|现金支出|-25|14275|银行存款|XF001|-25|yes"});
-        QCOMPARE(VoucherFixture::dump(b.db, "select count(*) from customer_lsz_xj").first(), QStringLiteral("0"));
+        QCOMPARE(VoucherFixture::dump(b.db, "select count(*) from customer_lsz_xj").first(),
+                 QStringLiteral("0"));
         // Dated after the last voucher, five days after the bank's line: too far
         // for the automatic run, so the row it was made from takes it.
         MatchStore matches(b.db);

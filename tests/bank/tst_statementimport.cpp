@@ -43,9 +43,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("delimiter");
-        QTest::newRow("A: UTF-8 mark, signed amount") << shapeA() << "UTF-8" << ",";
-        QTest::newRow("B: GBK, debit and credit, newest first") << shapeB() << "GBK" << ",";
-        QTest::newRow("C: UTF-8, semicolons, in and out") << shapeC() << "UTF-8" << ";";
+        QTest::newRow("A: UTF-8 mark, signed amount") << shapeA() << "UTF-8"
+                                                      << ",";
+        QTest::newRow("B: GBK, debit and credit, newest first") << shapeB() << "GBK"
+                                                                << ",";
+        QTest::newRow("C: UTF-8, semicolons, in and out") << shapeC() << "UTF-8"
+                                                          << ";";
         // Some banks write money out with a minus sign in its own column.
         QTest::newRow("C, money out written negative")
             << QStringLiteral("日期;用途;收入;支出;余额;对方;流水号\n"
@@ -54,7 +57,8 @@ private slots:
                               "2026/11/20;结息;12.34;;13812.34;;T003\n"
                               "2026/11/25;手续费;;-25.00;13787.34;;T004\n")
                    .toUtf8()
-            << "UTF-8" << ";";
+            << "UTF-8"
+            << ";";
     }
     void threeShapesReadAlike()
     {
@@ -71,8 +75,7 @@ private slots:
         got.sort();
         QCOMPARE(got, (QStringList{"2026-11-02|5000.00|15000.00|甲公司|T001",
                                    "2026-11-06|-1200.00|13800.00|甲公司|T002",
-                                   "2026-11-20|12.34|13812.34||T003",
-                                   "2026-11-25|-25.00|13787.34||T004"}));
+                                   "2026-11-20|12.34|13812.34||T003", "2026-11-25|-25.00|13787.34||T004"}));
     }
 
     void gbkBytesAreNotTakenForUtf8()
@@ -97,13 +100,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("thousands") << "1,234.50" << "1234.50";
-        QTest::newRow("yuan sign") << "¥-20" << "-20.00";
-        QTest::newRow("brackets") << "(20.00)" << "-20.00";
-        QTest::newRow("plus") << "+3.5" << "3.50";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("dash") << "--" << "none";
-        QTest::newRow("words") << "abc" << "none";
+        QTest::newRow("thousands") << "1,234.50"
+                                   << "1234.50";
+        QTest::newRow("yuan sign") << "¥-20"
+                                   << "-20.00";
+        QTest::newRow("brackets") << "(20.00)"
+                                  << "-20.00";
+        QTest::newRow("plus") << "+3.5"
+                              << "3.50";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("dash") << "--"
+                              << "none";
+        QTest::newRow("words") << "abc"
+                               << "none";
     }
     void amountsAndDates()
     {
@@ -111,8 +121,8 @@ private slots:
         QFETCH(QString, amount);
         const auto a = StatementParsing::parseAmount(text);
         QCOMPARE(a ? a->toTwoDecimals() : QStringLiteral("none"), amount);
-        for (const char *d : {"2026-11-03", "2026/11/3", "20261103", "2026年11月3日", "2026.11.03",
-                              "2026-11-03 10:22:11"})
+        for (const char *d :
+             {"2026-11-03", "2026/11/3", "20261103", "2026年11月3日", "2026.11.03", "2026-11-03 10:22:11"})
             QCOMPARE(StatementParsing::parseDate(QString::fromUtf8(d)), QDate(2026, 11, 3));
         QVERIFY(!StatementParsing::parseDate(QStringLiteral("合计")).isValid());
         QVERIFY(!StatementParsing::parseDate(QStringLiteral("2026-13-01")).isValid());
@@ -173,9 +183,9 @@ private slots:
     {
         TestBook book;
         BankSchema::ensure(book.db());
-        book.db().execScript(QStringLiteral(
-            "create trigger boom before insert on customer_yhdzd when new.lsh='T003' "
-            "begin select raise(abort,'disk full'); end;"));
+        book.db().execScript(
+            QStringLiteral("create trigger boom before insert on customer_yhdzd when new.lsh='T003' "
+                           "begin select raise(abort,'disk full'); end;"));
         StatementStore store(book.db());
         QVERIFY_THROWS_EXCEPTION(DbError, store.import(bank(), linesOf(shapeA()), "a.csv", "UTF-8", ""));
         QCOMPARE(count(book.db(), "select count(*) as n from customer_yhdzd"), 0);

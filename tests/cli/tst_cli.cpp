@@ -28,12 +28,11 @@ struct Run {
 const char *Heading = "日期,类型,单据编号,往来单位,经手人,帐户,收款帐户,科目,金额,备注,摘要,说明,实收实付\n";
 
 // Three vouchers over two partners, cash and bank.
-const char *GoodVouchers =
-    "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,销售收入,300,,,,\n"
-    "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,服务收入,200.50,,,,400\n"
-    "2024-3-2,现金支出,,,超级管理员,,,房租,100,,三月房租,,\n"
-    "2024-3-3,往来支出,,北方五金,qorvu,银行存款,,采购支出,80,,,,80\n"
-    "2024-3-4,提现转帐,,,qorvu,现金,银行存款,,150,,,,\n";
+const char *GoodVouchers = "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,销售收入,300,,,,\n"
+                           "2024-3-1,收入单,QT20240301001,华南商行,qorvu,现金,,服务收入,200.50,,,,400\n"
+                           "2024-3-2,现金支出,,,超级管理员,,,房租,100,,三月房租,,\n"
+                           "2024-3-3,往来支出,,北方五金,qorvu,银行存款,,采购支出,80,,,,80\n"
+                           "2024-3-4,提现转帐,,,qorvu,现金,银行存款,,150,,,,\n";
 } // namespace
 
 class TestCli : public QObject {
@@ -108,7 +107,8 @@ class TestCli : public QObject {
                            "update setting set restr='500' where setname in ('initbankmoney','bankmoney');"
                            "update customer_coinfo set cval='晨光商店' where cname='公司名称';"));
         if (withVouchers) {
-            const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"), csvFile("good.csv", GoodVouchers)});
+            const Run r =
+                cli({QStringLiteral("import"), QStringLiteral("--yes"), csvFile("good.csv", GoodVouchers)});
             QVERIFY2(r.code == 0, qPrintable(r.err));
         }
     }
@@ -128,30 +128,40 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("voucher without its journal") << "delete from customer_lsz_total where 单据编号='XF20240302001'"
-                                                     << "单据 XF20240302001（现金支出）缺少流水帐";
-        QTest::newRow("voucher without its cash row") << "delete from customer_lsz_xj where 单据编号='QT20240301001'"
-                                                      << "缺少现金日记帐";
-        QTest::newRow("voucher without its ledger rows") << "delete from customer_lsz_wlfx where djno='QT20240301001'"
-                                                        << "单据 QT20240301001（收入单）缺少往来帐 customer_lsz_wlfx中的记录";
-        QTest::newRow("voucher without its bank row") << "delete from customer_lsz_bank where 单据编号='YF20240303001'"
-                                                      << "单据 YF20240303001（往来支出）缺少银行日记帐 customer_lsz_bank中的记录";
+        QTest::newRow("voucher without its journal")
+            << "delete from customer_lsz_total where 单据编号='XF20240302001'"
+            << "单据 XF20240302001（现金支出）缺少流水帐";
+        QTest::newRow("voucher without its cash row")
+            << "delete from customer_lsz_xj where 单据编号='QT20240301001'"
+            << "缺少现金日记帐";
+        QTest::newRow("voucher without its ledger rows")
+            << "delete from customer_lsz_wlfx where djno='QT20240301001'"
+            << "单据 QT20240301001（收入单）缺少往来帐 customer_lsz_wlfx中的记录";
+        QTest::newRow("voucher without its bank row")
+            << "delete from customer_lsz_bank where 单据编号='YF20240303001'"
+            << "单据 YF20240303001（往来支出）缺少银行日记帐 customer_lsz_bank中的记录";
         QTest::newRow("journal row without voucher")
-            << "insert into customer_lsz_bank(录入时间,金额,余额,单据编号) values('2024-3-5',0,0,'YF20990101001')"
+            << "insert into customer_lsz_bank(录入时间,金额,余额,单据编号) "
+               "values('2024-3-5',0,0,'YF20990101001')"
             << "银行日记帐有 1 行记录的单据 YF20990101001 不存在";
-        QTest::newRow("ledger row without voucher") << "delete from customer_lc where 单据编号='YF20240303001'"
-                                                    << "往来帐有 2 行记录的单据 YF20240303001 不存在";
+        QTest::newRow("ledger row without voucher")
+            << "delete from customer_lc where 单据编号='YF20240303001'"
+            << "往来帐有 2 行记录的单据 YF20240303001 不存在";
         QTest::newRow("cash balance drifted") << "update setting set restr='1250.51' where setname='yecash'"
-                                              << "现金余额 yecash=1250.51，但期初 initcash=1000.00 加日记帐合计 150.00 应为 1150.00（相差 100.51）";
+                                              << "现金余额 yecash=1250.51，但期初 initcash=1000.00 "
+                                                 "加日记帐合计 150.00 应为 1150.00（相差 100.51）";
         QTest::newRow("bank balance drifted") << "update setting set restr='0' where setname='bankmoney'"
                                               << "银行存款余额 bankmoney=0.00";
-        QTest::newRow("partner totals") << "update customer_wldw set jsum=jsum+1 where 单位名称='华南商行'"
-                                        << "往来单位“华南商行”的合计 jsum=501.5、dsum=400 与往来帐合计 借 500.5、贷 400 不符";
+        QTest::newRow("partner totals")
+            << "update customer_wldw set jsum=jsum+1 where 单位名称='华南商行'"
+            << "往来单位“华南商行”的合计 jsum=501.5、dsum=400 与往来帐合计 借 500.5、贷 400 不符";
         QTest::newRow("last running balance")
-            << "update customer_lsz_wlfx set ye=99 where 编号=(select max(编号) from customer_lsz_wlfx where djno='QT20240301001')"
+            << "update customer_lsz_wlfx set ye=99 where 编号=(select max(编号) from customer_lsz_wlfx where "
+               "djno='QT20240301001')"
             << "往来单位“华南商行”最后一行的余额 ye=99，但往来帐合计为 100.5";
         QTest::newRow("ledger rows of a removed partner")
-            << "delete from customer_wldw where 单位名称='北方五金'" << "往来帐有 2 行记录的往来单位 id=";
+            << "delete from customer_wldw where 单位名称='北方五金'"
+            << "往来帐有 2 行记录的往来单位 id=";
         QTest::newRow("ledger rows without partner")
             << "update customer_lsz_wlfx set wldwid=null where djno='YF20240303001'"
             << "往来帐有 2 行记录的往来单位 id= 不存在";
@@ -165,12 +175,14 @@ private slots:
             << "drop trigger customer_czrz_noupdate; update customer_czrz set detail='金额1.00' where 编号=2"
             << "日志已被改动：第 2 号记录";
         QTest::newRow("newest log entry deleted")
-            << "drop trigger customer_czrz_nodelete; delete from customer_czrz where 编号=(select max(编号) from customer_czrz)"
+            << "drop trigger customer_czrz_nodelete; delete from customer_czrz where 编号=(select max(编号) "
+               "from customer_czrz)"
             << "号及以后的最新记录已被删除";
         QTest::newRow("switch setting") << "update setting set restr='2' where setname='createion'"
                                         << "设置 createion 的值“2”不是 0 或 1";
         QTest::newRow("voucher lines split by a mark in a remark")
-            << "update customer_lc set d_data='销售收入↑300↑发票↓第二张↓服务收入↑200.50↑↓' where 单据编号='QT20240301001'"
+            << "update customer_lc set d_data='销售收入↑300↑发票↓第二张↓服务收入↑200.50↑↓' where "
+               "单据编号='QT20240301001'"
             << "单据 QT20240301001（收入单）的明细解析出 3 行，但流水帐中有 2 行记录";
     }
 
@@ -220,7 +232,8 @@ private slots:
                  QStringLiteral("收回欠款共100.50元|"));
         QCOMPARE(value("select zy||'|'||d from customer_lsz_wlfx where djno like 'QT20240305%'"),
                  QStringLiteral("收款：现金|100.5"));
-        QCOMPARE(value("select count(*) from customer_lsz_total where 单据编号 like 'QT20240305%' and coalesce(kmid,'')=''"),
+        QCOMPARE(value("select count(*) from customer_lsz_total where 单据编号 like 'QT20240305%' and "
+                       "coalesce(kmid,'')=''"),
                  QStringLiteral("1"));
     }
 
@@ -232,14 +245,15 @@ private slots:
                                               "2024-3-5,现金支出,,,qorvu,,,房租,abc,,,,\n"
                                               "2024-3-6,收入单,,无名公司,qorvu,,,销售收入,5,,,,\n")});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("第3行（单据 XF20240305002）：第3行的金额不合法。")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("第3行（单据 XF20240305002）：第3行的金额不合法。")),
+                 qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("第4行：往来单位“无名公司”不存在")), qPrintable(r.err));
         QVERIFY(r.err.contains(QStringLiteral("没有过帐任何单据")));
         QCOMPARE(fingerprint(), before);
 
         // --partial posts the good one and still names the bad ones.
-        const Run partial = cli({QStringLiteral("import"), QStringLiteral("--yes"), QStringLiteral("--partial"),
-                                 dir.filePath("bad.csv")});
+        const Run partial = cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                                 QStringLiteral("--partial"), dir.filePath("bad.csv")});
         QCOMPARE(partial.code, 1);
         QVERIFY(partial.out.contains(QStringLiteral("已过帐 1 张单据")));
         QCOMPARE(value("select count(*) from customer_lc"), QStringLiteral("5"));
@@ -249,8 +263,9 @@ private slots:
     void importFailingMidwayLeavesTheBookUnchanged()
     {
         const QString before = fingerprint();
-        sql(QStringLiteral("create trigger boom before insert on customer_lsz_xj when new.单据编号='XF20240306001'"
-                           " begin select raise(abort, 'disk gone'); end;"));
+        sql(QStringLiteral(
+            "create trigger boom before insert on customer_lsz_xj when new.单据编号='XF20240306001'"
+            " begin select raise(abort, 'disk gone'); end;"));
         const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
                            csvFile("two.csv", "2024-3-5,现金支出,,,qorvu,,,房租,10,,,,\n"
                                               "2024-3-6,现金支出,,,qorvu,,,房租,20,,,,\n")});
@@ -263,18 +278,22 @@ private slots:
     void importReadsGbkAndDryRunsWithoutWriting()
     {
         const QString before = fingerprint();
-        const QString file = csvFile("gbk.csv", "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,采购支出,30,螺丝,,,\n"
-                                                "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,房租,12.5,,,,\n",
-                                     true);
+        const QString file =
+            csvFile("gbk.csv",
+                    "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,采购支出,30,螺丝,,,\n"
+                    "2024-3-5,往来支出,YF20240305001,北方五金,qorvu,现金,,房租,12.5,,,,\n",
+                    true);
         const Run dry = cli({QStringLiteral("import"), QStringLiteral("--dry-run"), file});
         QCOMPARE(dry.code, 0);
-        QVERIFY2(dry.out.contains(QStringLiteral("2024-3-5\tYF20240305001\t往来支出\t42.50\t往来支出【采购支出】等费用共42.50元")),
+        QVERIFY2(dry.out.contains(QStringLiteral(
+                     "2024-3-5\tYF20240305001\t往来支出\t42.50\t往来支出【采购支出】等费用共42.50元")),
                  qPrintable(dry.out + dry.err));
         QVERIFY(dry.err.contains(QStringLiteral("GBK")));
         QCOMPARE(fingerprint(), before);
         const Run real = cli({QStringLiteral("import"), file});
         QCOMPARE(real.code, 0);
-        QCOMPARE(value("select 金额 from customer_lsz_xj where 单据编号='YF20240305001'"), QStringLiteral("-42.5"));
+        QCOMPARE(value("select 金额 from customer_lsz_xj where 单据编号='YF20240305001'"),
+                 QStringLiteral("-42.5"));
         QCOMPARE(value("select group_concat(zy, '|') from customer_lsz_wlfx where djno='YF20240305001'"),
                  QStringLiteral("往来支出：采购支出|往来支出：房租|付款：现金"));
     }
@@ -286,14 +305,14 @@ private slots:
         // Closed up to 2024-3-4, as a year-end close leaves a book.
         sql(QStringLiteral("update setting set restr='2024-3-5' where setname='lastjc'"));
         const QString before = fingerprint();
-        const Run r = cli({QStringLiteral("import"), QStringLiteral("--yes"),
-                           csvFile("refused.csv",
-                                   "2024-3-4,现金支出,,,qorvu,,,房租,10,,,,\n"
-                                   "2024-3-6,现金支出,XF1,,qorvu,,,房租,10,发票↓第二张,,,\n"
-                                   "2024-3-6,现金支出,XF1,,qorvu,,,水电费,5,,,,\n"
-                                   "2024-3-6,现金支出,\"XF\t2\",,qorvu,,,房租,10,,,,\n"
-                                   "2024-3-6,现金支出,ABCDEFGHIJKLMNOPQRSTUVWXYZ,,qorvu,,,房租,10,,,,\n"
-                                   "2024-3-6,现金支出,\"XF\x1b[2J\",,qorvu,,,房租,10,,,,\n")});
+        const Run r =
+            cli({QStringLiteral("import"), QStringLiteral("--yes"),
+                 csvFile("refused.csv", "2024-3-4,现金支出,,,qorvu,,,房租,10,,,,\n"
+                                        "2024-3-6,现金支出,XF1,,qorvu,,,房租,10,发票↓第二张,,,\n"
+                                        "2024-3-6,现金支出,XF1,,qorvu,,,水电费,5,,,,\n"
+                                        "2024-3-6,现金支出,\"XF\t2\",,qorvu,,,房租,10,,,,\n"
+                                        "2024-3-6,现金支出,ABCDEFGHIJKLMNOPQRSTUVWXYZ,,qorvu,,,房租,10,,,,\n"
+                                        "2024-3-6,现金支出,\"XF\x1b[2J\",,qorvu,,,房租,10,,,,\n")});
         QCOMPARE(r.code, 1);
         for (const QString &line :
              {QStringLiteral("第2行（单据 XF20240304001）：单据日期不能小于或等于最后一次结算的日期"),
@@ -310,10 +329,11 @@ private slots:
     void importAsksForYesOnTheEngineQuestions()
     {
         // Five days after the last voucher: the gap question.
-        const Run r = cli({QStringLiteral("import"),
-                           csvFile("gap.csv", "2024-3-9,现金支出,,,qorvu,,,房租,10,,,,\n")});
+        const Run r =
+            cli({QStringLiteral("import"), csvFile("gap.csv", "2024-3-9,现金支出,,,qorvu,,,房租,10,,,,\n")});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains(QStringLiteral("需要确认（加 --yes 表示同意）：本单据日期与最后一笔日起相差3天以上！")));
+        QVERIFY(r.err.contains(
+            QStringLiteral("需要确认（加 --yes 表示同意）：本单据日期与最后一笔日起相差3天以上！")));
         QCOMPARE(value("select count(*) from customer_lc"), QStringLiteral("4"));
     }
 
@@ -398,8 +418,8 @@ private slots:
         const auto keys = MoneyLedger::rangeKeys(db, LedgerAccount::Bank, s, e);
         const auto rows = MoneyLedger::fetch(db, LedgerAccount::Bank, keys, 0, int(keys.size()));
         const TableShape ledger = ListReports::ledgerTable(
-            MoneyLedger::windowTitle(company, "2024-3-1", "2024-3-31", LedgerAccount::Bank), QStringLiteral("银行存款"),
-            MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), rows);
+            MoneyLedger::windowTitle(company, "2024-3-1", "2024-3-31", LedgerAccount::Bank),
+            QStringLiteral("银行存款"), MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), rows);
         const QString expected = dir.filePath("expected.csv");
         QVERIFY(TableExport::writeCsv(ledger, expected));
         QFile f(expected);
@@ -413,16 +433,20 @@ private slots:
 
         // Reconciliation and cash journal figures, in xlsx and CSV.
         const QString before = fingerprint();
-        const Run partners = cli({QStringLiteral("export"), QStringLiteral("partners"), QStringLiteral("--all")});
+        const Run partners =
+            cli({QStringLiteral("export"), QStringLiteral("partners"), QStringLiteral("--all")});
         QCOMPARE(partners.code, 0);
         QVERIFY(partners.out.contains(QStringLiteral("华南商行,100.50,0.00")));
         QVERIFY(partners.out.contains(QStringLiteral("北方五金,0.00,0.00")));
-        const Run cash = cli({QStringLiteral("export"), QStringLiteral("cashbook"), QStringLiteral("--from"),
-                              QStringLiteral("2024-3-1"), QStringLiteral("--to"), QStringLiteral("2024-3-31")});
+        const Run cash =
+            cli({QStringLiteral("export"), QStringLiteral("cashbook"), QStringLiteral("--from"),
+                 QStringLiteral("2024-3-1"), QStringLiteral("--to"), QStringLiteral("2024-3-31")});
         QCOMPARE(cash.code, 0);
-        const CashDay day = CashJournal::refresh(db, s, e, CashJournal::AllHandlers, CashJournal::subjectsBelow(db, 3),
-                                                 CashJournal::subjectsBelow(db, 4));
-        QVERIFY2(cash.out.contains(QStringLiteral("收入合计,%1").arg(day.receipts.toTwoDecimals())), qPrintable(cash.out));
+        const CashDay day =
+            CashJournal::refresh(db, s, e, CashJournal::AllHandlers, CashJournal::subjectsBelow(db, 3),
+                                 CashJournal::subjectsBelow(db, 4));
+        QVERIFY2(cash.out.contains(QStringLiteral("收入合计,%1").arg(day.receipts.toTwoDecimals())),
+                 qPrintable(cash.out));
         QVERIFY(cash.out.contains(QStringLiteral("支出合计,250.00")));
         // Work tables the reports fill are rolled back.
         db.close();
@@ -438,7 +462,8 @@ private slots:
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(30000));
         const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(pdfText.contains(QStringLiteral("华南商行 2024-3-1 至 2024-3-31 往来明细帐")), qPrintable(pdfText));
+        QVERIFY2(pdfText.contains(QStringLiteral("华南商行 2024-3-1 至 2024-3-31 往来明细帐")),
+                 qPrintable(pdfText));
         QVERIFY(pdfText.contains(QStringLiteral("100.50")));
 
         const QString xlsx = dir.filePath("v.xlsx");
@@ -451,8 +476,10 @@ private slots:
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active;"
-                                 "print(sum(1 for r in ws.iter_rows(values_only=True) if r[1] and str(r[1])[:2] in ('QT','XF','YF','TX')));"
-                                 "print([r[6] for r in ws.iter_rows(values_only=True) if r[0] and str(r[0]).endswith('合计')])"),
+                                 "print(sum(1 for r in ws.iter_rows(values_only=True) if r[1] and "
+                                 "str(r[1])[:2] in ('QT','XF','YF','TX')));"
+                                 "print([r[6] for r in ws.iter_rows(values_only=True) if r[0] and "
+                                 "str(r[0]).endswith('合计')])"),
                   xlsx});
         QVERIFY(py.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(py.readAllStandardOutput()), QStringLiteral("4\n[400, 100, 80, 150]\n"));

@@ -50,8 +50,8 @@ private slots:
         const QDir r(root.path());
         QVERIFY(r.mkpath(QStringLiteral("bin")) && r.mkpath(QStringLiteral("nightly")));
         const QString program = r.filePath(QStringLiteral("bin/dunvell-cli"));
-        QVERIFY(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dunvell-cli")),
-                            program));
+        QVERIFY(QFile::copy(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dunvell-cli")), program));
         QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(BookFactory::createDataFolder(r.filePath(QStringLiteral("share/dunvell/data"))));
         const QHash<QString, QString> folders{{"user", r.filePath(QStringLiteral("home/dunvell"))},
@@ -66,7 +66,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), r.filePath(QStringLiteral("home")));
         cli.setProcessEnvironment(env);
-        QStringList args{QStringLiteral("backup"), QStringLiteral("--to"), r.filePath(QStringLiteral("nightly"))};
+        QStringList args{QStringLiteral("backup"), QStringLiteral("--to"),
+                         r.filePath(QStringLiteral("nightly"))};
         if (given)
             args << QStringLiteral("--data") << folders["given"];
         cli.start(program, args);

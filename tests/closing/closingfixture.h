@@ -35,9 +35,10 @@ inline int addSubject(Database &db, const QString &name, int parent)
 // A partner below the customer group, as the partner window writes one.
 inline QString addCustomer(Database &db, const QString &name, const QString &code)
 {
-    db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,联系电话,税号,联系人,银行帐号,联系地址,备注,"
-                           "parentid,sys,pro) values(?,?,'','','','','','','22','0','det')"),
-            {name, code});
+    db.exec(
+        QStringLiteral("insert into customer_wldw(单位名称,简称,联系电话,税号,联系人,银行帐号,联系地址,备注,"
+                       "parentid,sys,pro) values(?,?,'','','','','','','22','0','det')"),
+        {name, code});
     return QString::number(db.lastInsertId());
 }
 
@@ -67,7 +68,8 @@ inline Golden makeBook(Database &db)
     s.set(QStringLiteral("opendate"), QStringLiteral("2007-1-1"));
     db.exec(QStringLiteral("update customer_sybsum set je=1000 where selfid='maxsr'"));
     db.exec(QStringLiteral("insert into customer_sybsum(selfid,je) values('41',50.5),('39',120)"));
-    db.exec(QStringLiteral("insert into customer_kucun(期初总价,ckid,delsy) values(1500,'30','+'),(700,'30','-')"));
+    db.exec(QStringLiteral(
+        "insert into customer_kucun(期初总价,ckid,delsy) values(1500,'30','+'),(700,'30','-')"));
     db.exec(QStringLiteral("insert into customer_lsz_gdzc(gdzc_id,idate,j,d) values('63','2007-1-3',3000,0),"
                            "('63','2007-1-28',0,500)"));
     db.exec(QStringLiteral(
@@ -98,8 +100,9 @@ inline void secondMonth(Database &db, const Golden &g)
 {
     post(db, withPartner(VoucherKind::Income, QDate(2007, 2, 3), QStringLiteral("QT20070203001"), PartnerA,
                          g.a, QStringLiteral("现金"), QStringLiteral("150"), {{"服务收入", 41, "50"}}));
-    db.exec(QStringLiteral("insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,单据编号,kmid) "
-                           "values('2007-2-10','---','银行手续费',-2,0,'现金','XF20070210001','57')"));
+    db.exec(QStringLiteral(
+        "insert into customer_lsz_total(录入时间,客户名称,收支种类,金额,余额,类别,单据编号,kmid) "
+        "values('2007-2-10','---','银行手续费',-2,0,'现金','XF20070210001','57')"));
 }
 
 // Every table but SQLite's own, row by row, as text.

@@ -69,7 +69,7 @@ const QString FebruaryProfitLoss = text({
     "【 利润 】\t52.00\t52.00\t",
 });
 
-const QString ProfitLossIds = text({"3", "39", "40", "61", "62", "41", "42", "43", "44", "4", "47", "48",
+const QString ProfitLossIds = text({"3",  "39", "40", "61", "62", "41", "42", "43", "44", "4",  "47", "48",
                                     "49", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "60"});
 
 const QString JanuaryAssets = text({
@@ -130,10 +130,12 @@ QStringList exactBook(Database &db, const QStringList &skip)
         if (t.startsWith(QStringLiteral("sqlite_")) || skip.contains(t))
             continue;
         QStringList columns;
-        db.forEach(QStringLiteral("select name from pragma_table_info(?)"), {t},
-                   [&](const QSqlQuery &q) { columns << QStringLiteral("quote(\"%1\")").arg(q.value(0).toString()); });
+        db.forEach(QStringLiteral("select name from pragma_table_info(?)"), {t}, [&](const QSqlQuery &q) {
+            columns << QStringLiteral("quote(\"%1\")").arg(q.value(0).toString());
+        });
         out << u'#' + t;
-        out << dump(db, QStringLiteral("select %1 from \"%2\" order by rowid").arg(columns.join(QStringLiteral("||'|'||")), t));
+        out << dump(db, QStringLiteral("select %1 from \"%2\" order by rowid")
+                            .arg(columns.join(QStringLiteral("||'|'||")), t));
     }
     return out;
 }
@@ -173,8 +175,9 @@ void TestMonthClose::goldenTwoMonths()
     post(db, lines(VoucherKind::CashExpense, QDate(2007, 1, 20), QStringLiteral("XF20070120001"),
                    {{"房租", 50, "80"}}));
     FakeDialogs reversalDialogs;
-    QVERIFY(ReversalEngine(db, reversalDialogs, QDate(2007, 1, 25))
-                .reverse(db.selectOne(QStringLiteral("select max(编号) as k from customer_lc")).integer("k")));
+    QVERIFY(
+        ReversalEngine(db, reversalDialogs, QDate(2007, 1, 25))
+            .reverse(db.selectOne(QStringLiteral("select max(编号) as k from customer_lc")).integer("k")));
 
     const QDate jan1(2007, 1, 1);
     QCOMPARE(MonthClose::periodStart(db, QDate(2007, 3, 1)), jan1);
@@ -188,9 +191,10 @@ void TestMonthClose::goldenTwoMonths()
     QCOMPARE(janRow.text(QStringLiteral("zcb_backup")), JanuaryAssets);
     QCOMPARE(janRow.text(QStringLiteral("syb_kmidlist")), ProfitLossIds);
     QCOMPARE(janRow.text(QStringLiteral("zc_gdzclist")), QStringLiteral("63\r\n"));
-    QCOMPARE(dump(db, QStringLiteral("select 单位全名,应收款,应付款,wldwid from customer_wlz")),
-             (QStringList{PartnerA + QStringLiteral("|100|0|") + g.a, PartnerB + QStringLiteral("|0|300|") + g.b,
-                          PartnerC + QStringLiteral("|0|0|") + g.c}));
+    QCOMPARE(
+        dump(db, QStringLiteral("select 单位全名,应收款,应付款,wldwid from customer_wlz")),
+        (QStringList{PartnerA + QStringLiteral("|100|0|") + g.a, PartnerB + QStringLiteral("|0|300|") + g.b,
+                     PartnerC + QStringLiteral("|0|0|") + g.c}));
     const QStringList janStats{QStringLiteral("甲商品|P1|C1|server|4|10|40|12|4|10|40|12"),
                                QStringLiteral("乙服务|P2|C2|customer|2|12.5|25|5|2|12.5|25|5"),
                                QStringLiteral("合计|-|-|hj|6|10.83|65|17||||17")};
@@ -208,9 +212,10 @@ void TestMonthClose::goldenTwoMonths()
     const QString feb = QStringLiteral("二月\"'");
     const auto second = close.run(input(feb, QStringLiteral("2007-2-28"), first.newPeriodStart));
     QVERIFY2(second.done, qPrintable(dialogs.lastMessage()));
-    QCOMPARE(dump(db, QStringLiteral("select monthname,istartdate,ienddate,xsybbtablename from customer_yjlist")),
-             (QStringList{QStringLiteral("一月|2007-1-1|2007-1-31|customer_yjxsybb_2007#1#1_2007#1#31"),
-                          feb + QStringLiteral("|2007-2-1|2007-2-28|customer_yjxsybb_2007#2#1_2007#2#28")}));
+    QCOMPARE(
+        dump(db, QStringLiteral("select monthname,istartdate,ienddate,xsybbtablename from customer_yjlist")),
+        (QStringList{QStringLiteral("一月|2007-1-1|2007-1-31|customer_yjxsybb_2007#1#1_2007#1#31"),
+                     feb + QStringLiteral("|2007-2-1|2007-2-28|customer_yjxsybb_2007#2#1_2007#2#28")}));
     const Rows rows = db.select(QStringLiteral("select * from customer_yjbackup"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[1].text(QStringLiteral("idatename")), feb);
@@ -226,7 +231,9 @@ void TestMonthClose::goldenTwoMonths()
     QCOMPARE(setting(db, QStringLiteral("lastjc")), QStringLiteral("2007-3-1"));
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("2"));
     // No journal row was touched.
-    QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")), 9);
+    QCOMPARE(
+        db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")),
+        9);
 }
 
 void TestMonthClose::periodStartOfTheFirstClose()
@@ -251,12 +258,30 @@ void TestMonthClose::checksInOrder_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no name") << "" << "x" << "0" << "本月份名称不能为空。";
-    QTest::newRow("not a date") << "三月" << "2007-2-30" << "0" << "日期输入错误，请检查。";
-    QTest::newRow("before start") << "三月" << "2007-2-28" << "0" << "结算日期不能小于本月开始日期。";
-    QTest::newRow("本月") << "本月" << "2007-3-31" << "0" << "请不要使用类似:本月 的关键名称";
-    QTest::newRow("name used") << "一月" << "2007-3-31" << "0" << "该月名称已存在";
-    QTest::newRow("twelve done") << "三月" << "2007-3-31" << "12" << "一年中只能做12次月结算";
+    QTest::newRow("no name") << ""
+                             << "x"
+                             << "0"
+                             << "本月份名称不能为空。";
+    QTest::newRow("not a date") << "三月"
+                                << "2007-2-30"
+                                << "0"
+                                << "日期输入错误，请检查。";
+    QTest::newRow("before start") << "三月"
+                                  << "2007-2-28"
+                                  << "0"
+                                  << "结算日期不能小于本月开始日期。";
+    QTest::newRow("本月") << "本月"
+                          << "2007-3-31"
+                          << "0"
+                          << "请不要使用类似:本月 的关键名称";
+    QTest::newRow("name used") << "一月"
+                               << "2007-3-31"
+                               << "0"
+                               << "该月名称已存在";
+    QTest::newRow("twelve done") << "三月"
+                                 << "2007-3-31"
+                                 << "12"
+                                 << "一年中只能做12次月结算";
 }
 
 void TestMonthClose::checksInOrder()
@@ -268,7 +293,8 @@ void TestMonthClose::checksInOrder()
     TestBook book;
     Database &db = book.db();
     setBalances(db, QStringLiteral("0"), QStringLiteral("0"));
-    db.exec(QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate) values('一月','2007-1-1','2007-1-31')"));
+    db.exec(QStringLiteral(
+        "insert into customer_yjlist(monthname,istartdate,ienddate) values('一月','2007-1-1','2007-1-31')"));
     Settings(db).set(QStringLiteral("jccount"), count);
     const QStringList before = dumpBook(db);
     FakeDialogs dialogs;
@@ -286,15 +312,18 @@ void TestMonthClose::twelfthCloseAcceptedThirteenthRefused()
     Settings(db).set(QStringLiteral("jccount"), QStringLiteral("11"));
     FakeDialogs dialogs;
     MonthClose close(db, dialogs);
-    QVERIFY(close.run(input(QStringLiteral("十一月"), QStringLiteral("2007-11-30"), QDate(2007, 11, 1))).done);
+    QVERIFY(
+        close.run(input(QStringLiteral("十一月"), QStringLiteral("2007-11-30"), QDate(2007, 11, 1))).done);
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("12"));
-    QVERIFY(!close.run(input(QStringLiteral("十二月"), QStringLiteral("2007-12-31"), QDate(2007, 12, 1))).done);
+    QVERIFY(
+        !close.run(input(QStringLiteral("十二月"), QStringLiteral("2007-12-31"), QDate(2007, 12, 1))).done);
     QCOMPARE(dialogs.lastMessage(), QStringLiteral("一年中只能做12次月结算"));
     // Cancelling the confirmation writes nothing either.
     Settings(db).set(QStringLiteral("jccount"), QStringLiteral("0"));
     const QStringList before = dumpBook(db);
     dialogs.confirmAnswers = {false};
-    QVERIFY(!close.run(input(QStringLiteral("十二月"), QStringLiteral("2007-12-31"), QDate(2007, 12, 1))).done);
+    QVERIFY(
+        !close.run(input(QStringLiteral("十二月"), QStringLiteral("2007-12-31"), QDate(2007, 12, 1))).done);
     QCOMPARE(dumpBook(db), before);
 }
 
@@ -317,10 +346,14 @@ void TestMonthClose::oneDayPeriodAndPostingAfterTheClose()
                            QStringLiteral("现金"), QStringLiteral("10"), {{"服务收入", 41, "10"}});
     };
     FakeDialogs postDialogs;
-    QCOMPARE(PostingEngine(db, postDialogs, QDate(2007, 1, 14)).post(voucher(QDate(2007, 1, 14), "QT20070114001")).outcome,
+    QCOMPARE(PostingEngine(db, postDialogs, QDate(2007, 1, 14))
+                 .post(voucher(QDate(2007, 1, 14), "QT20070114001"))
+                 .outcome,
              OkOutcome::Stopped);
     QCOMPARE(postDialogs.lastMessage(), QStringLiteral("单据日期不能小于或等于最后一次结算的日期"));
-    QCOMPARE(PostingEngine(db, postDialogs, QDate(2007, 1, 15)).post(voucher(QDate(2007, 1, 15), "QT20070115001")).outcome,
+    QCOMPARE(PostingEngine(db, postDialogs, QDate(2007, 1, 15))
+                 .post(voucher(QDate(2007, 1, 15), "QT20070115001"))
+                 .outcome,
              OkOutcome::Posted);
 }
 
@@ -330,9 +363,9 @@ void TestMonthClose::emptyPeriod()
     Database &db = book.db();
     makeBook(db);
     FakeDialogs dialogs;
-    const MonthSnapshots s = MonthClose(db, dialogs)
-                                 .close(QStringLiteral("空"), QDate(2007, 6, 1), QDate(2007, 6, 30),
-                                        QStringLiteral("9527"));
+    const MonthSnapshots s =
+        MonthClose(db, dialogs)
+            .close(QStringLiteral("空"), QDate(2007, 6, 1), QDate(2007, 6, 30), QStringLiteral("9527"));
     for (const QStringList &row : s.profitLoss) {
         if (row[0].startsWith(u'【'))
             QVERIFY2(row[1].endsWith(QStringLiteral(".00")), qPrintable(row.join(u'|')));
@@ -340,8 +373,8 @@ void TestMonthClose::emptyPeriod()
             QVERIFY2(row[1].isEmpty(), qPrintable(row.join(u'|')));
     }
     QCOMPARE(s.profitLoss.first()[1], QStringLiteral("0.00"));
-    QCOMPARE(s.profitLoss.last(), (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("0.00"),
-                                               QStringLiteral("0.00")}));
+    QCOMPARE(s.profitLoss.last(),
+             (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("0.00"), QStringLiteral("0.00")}));
     QCOMPARE(dump(db, QStringLiteral("select * from customer_stats_xsybb")),
              QStringList{QStringLiteral("合计|-|-|hj|0|0|0|0||||0")});
     // Cash and bank carry their balances through a month without movement.
@@ -358,12 +391,14 @@ void TestMonthClose::cashAtTheEndOfThePeriodByDate()
     makeBook(db);
     post(db, lines(VoucherKind::CashExpense, QDate(2007, 2, 3), QStringLiteral("XF20070203001"),
                    {{"房租", 50, "1000"}}));
-    const qint64 january = db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号='XF20070107001'"))
-                               .integer(QStringLiteral("编号"));
+    const qint64 january =
+        db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号='XF20070107001'"))
+            .integer(QStringLiteral("编号"));
     FakeDialogs dialogs;
     QVERIFY(ReversalEngine(db, dialogs, QDate(2007, 2, 5)).reverse(january) > 0);
-    const MonthSnapshots s = MonthClose(db, dialogs).close(QStringLiteral("一月"), QDate(2007, 1, 1),
-                                                           QDate(2007, 1, 31), QStringLiteral("57"));
+    const MonthSnapshots s =
+        MonthClose(db, dialogs)
+            .close(QStringLiteral("一月"), QDate(2007, 1, 1), QDate(2007, 1, 31), QStringLiteral("57"));
     // 1044.5 on hand at the end of January, and the 155.5 given back.
     QCOMPARE(s.assets[2], (QStringList{QStringLiteral("      现金"), QStringLiteral("1200")}));
     QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));
@@ -378,8 +413,8 @@ void TestMonthClose::gaugeAdvancesPerAssetRow()
     MonthClose close(db, dialogs);
     QList<QPair<int, int>> steps;
     close.onStep = [&](int done, int total) { steps.append({done, total}); };
-    const MonthSnapshots s = close.close(QStringLiteral("一月"), QDate(2007, 1, 1), QDate(2007, 1, 31),
-                                         QStringLiteral("57"));
+    const MonthSnapshots s =
+        close.close(QStringLiteral("一月"), QDate(2007, 1, 1), QDate(2007, 1, 31), QStringLiteral("57"));
     const int rows = int(s.assets.size());
     QCOMPARE(rows, 11);
     QCOMPARE(steps.size(), rows);
@@ -413,8 +448,8 @@ void TestMonthClose::failureLeavesBookUnchanged()
         if (part == QLatin1String(p))
             throw DbError(QStringLiteral("injected"));
     };
-    QVERIFY_THROWS_EXCEPTION(DbError, close.run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"),
-                                                      QDate(2007, 1, 1))));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, close.run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))));
     QCOMPARE(dumpBook(db), before);
     QVERIFY(!db.inTransaction());
 }
@@ -461,7 +496,9 @@ void TestMonthClose::undoRefusedWithoutClose()
     // Declining the question keeps the close.
     Database &db = book.db();
     setBalances(db, QStringLiteral("0"), QStringLiteral("0"));
-    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
+    QVERIFY(MonthClose(db, dialogs)
+                .run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1)))
+                .done);
     dialogs.confirmAnswers = {false};
     QVERIFY(!MonthUndo::run(db, dialogs).done);
     QVERIFY(MonthUndo::latest(db).has_value());
@@ -473,7 +510,9 @@ void TestMonthClose::undoFailingMidwayKeepsTheClose()
     Database &db = book.db();
     makeBook(db);
     FakeDialogs dialogs;
-    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
+    QVERIFY(MonthClose(db, dialogs)
+                .run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1)))
+                .done);
     // The list row goes first, the statements after it.
     db.execScript(QStringLiteral("create trigger fail before delete on customer_yjbackup "
                                  "begin select raise(abort,'injected'); end"));
@@ -516,7 +555,8 @@ void TestMonthClose::undoGivesBackTheBookExactly()
         end = QStringLiteral("2008-1-31");
     }
     db.exec(QStringLiteral("delete from customer_wlz"));
-    db.exec(QStringLiteral("insert into customer_wlz(单位全名,应收款,应付款,wldwid) values('全部往来',12.5,0,'7')"));
+    db.exec(QStringLiteral(
+        "insert into customer_wlz(单位全名,应收款,应付款,wldwid) values('全部往来',12.5,0,'7')"));
     const QStringList log{QStringLiteral("customer_czrz")};
     const QStringList was = exactBook(db, log);
     QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("本期"), end, start)).done);
@@ -538,18 +578,22 @@ void TestMonthClose::viewerTables()
     Database &db = book.db();
     makeBook(db);
     FakeDialogs dialogs;
-    QVERIFY(MonthClose(db, dialogs).run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1))).done);
+    QVERIFY(MonthClose(db, dialogs)
+                .run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1)))
+                .done);
     const auto years = CloseViewer::years(db);
     QCOMPARE(years.size(), 1);
     const auto closes = CloseViewer::closes(db, years[0]);
     QCOMPARE(closes.size(), 1);
     const StatementTable pl = CloseViewer::profitLoss(closes[0], QStringLiteral("公司"));
     QCOMPARE(pl.title, QStringLiteral("公司  损益表  一月（2007-1-1 至 2007-1-31）"));
-    QCOMPARE(pl.headings, (QStringList{QStringLiteral("项目"), QStringLiteral("本期金额"), QStringLiteral("累计金额")}));
+    QCOMPARE(pl.headings,
+             (QStringList{QStringLiteral("项目"), QStringLiteral("本期金额"), QStringLiteral("累计金额")}));
     QCOMPARE(pl.rows.size(), 24);
-    QCOMPARE(pl.rows[4], (QStringList{QStringLiteral("                     门店\"甲'"), QStringLiteral("300.00"),
-                                      QStringLiteral("300.00")}));
-    QCOMPARE(pl.totals, (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("-355.50"), QStringLiteral("-355.50")}));
+    QCOMPARE(pl.rows[4], (QStringList{QStringLiteral("                     门店\"甲'"),
+                                      QStringLiteral("300.00"), QStringLiteral("300.00")}));
+    QCOMPARE(pl.totals, (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("-355.50"),
+                                     QStringLiteral("-355.50")}));
     const StatementTable as = CloseViewer::assets(closes[0]);
     QCOMPARE(as.rows.size(), 10);
     QCOMPARE(as.rows[0], (QStringList{QStringLiteral("【 资产合计 】"), QStringLiteral("9,944.50")}));

@@ -26,13 +26,15 @@ Golden twoClosedMonths(Database &db)
     close.run({QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1), QStringLiteral("57")});
     secondMonth(db, g);
     close.run({QStringLiteral("二月"), QStringLiteral("2007-2-28"), QDate(2007, 2, 1), QStringLiteral("57")});
-    db.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) values('2007-3-1','QT20070301001','收入单','cg')"));
+    db.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) "
+                           "values('2007-3-1','QT20070301001','收入单','cg')"));
     return g;
 }
 
 qint64 count(Database &db, const QString &table)
 {
-    return db.selectOne(QStringLiteral("select count(*) as n from \"%1\"").arg(table)).integer(QStringLiteral("n"));
+    return db.selectOne(QStringLiteral("select count(*) as n from \"%1\"").arg(table))
+        .integer(QStringLiteral("n"));
 }
 } // namespace
 
@@ -53,10 +55,12 @@ void TestYearClose::goldenYear()
     Database &db = book.db();
     const Golden g = twoClosedMonths(db);
     // C buys on credit after February: the year ends with C owing and B owed.
-    post(db, withPartner(VoucherKind::Income, QDate(2007, 3, 2), QStringLiteral("QT20070302001"), PartnerC, g.c,
-                         QStringLiteral("现金"), QStringLiteral("0"), {{"租金收入", 42, "30"}}));
-    const QStringList kept = dump(db, QStringLiteral("select * from customer_lsz_wlfx where wldwid in (?,?) "
-                                                     "order by 编号"), {g.b, g.c});
+    post(db, withPartner(VoucherKind::Income, QDate(2007, 3, 2), QStringLiteral("QT20070302001"), PartnerC,
+                         g.c, QStringLiteral("现金"), QStringLiteral("0"), {{"租金收入", 42, "30"}}));
+    const QStringList kept = dump(db,
+                                  QStringLiteral("select * from customer_lsz_wlfx where wldwid in (?,?) "
+                                                 "order by 编号"),
+                                  {g.b, g.c});
     // An archive of an earlier year, and leftovers of an old failed close.
     db.exec(QStringLiteral("insert into customer_backupyearlist(yearname,yearstart,yearend,tableahead) "
                            "values('2006年','2007-01-01','2007-12-31','2222222222')"));
@@ -80,7 +84,8 @@ void TestYearClose::goldenYear()
     YearClose close(book.dm(), dialogs);
     QList<int> steps;
     close.onStep = [&](int s) { steps << s; };
-    const auto r = close.run(input(QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 3, 1)));
+    const auto r =
+        close.run(input(QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 3, 1)));
     QVERIFY2(r.done, qPrintable(dialogs.lastMessage()));
     QVERIFY(r.compacted);
     QVERIFY(book.dm().isConnected());
@@ -120,10 +125,11 @@ void TestYearClose::goldenYear()
     // The emptied tables keep their definitions, indexes and running keys.
     QCOMPARE(dump(db, schemaSql), schema);
     FakeDialogs postDialogs;
-    const OkResult posted = PostingEngine(db, postDialogs, QDate(2008, 1, 2))
-                                .post(withPartner(VoucherKind::Income, QDate(2008, 1, 2), QStringLiteral("QT20080102001"),
-                                                  PartnerB, g.b, QStringLiteral("现金"), QStringLiteral("10"),
-                                                  {{"服务收入", 41, "10"}}));
+    const OkResult posted =
+        PostingEngine(db, postDialogs, QDate(2008, 1, 2))
+            .post(withPartner(VoucherKind::Income, QDate(2008, 1, 2), QStringLiteral("QT20080102001"),
+                              PartnerB, g.b, QStringLiteral("现金"), QStringLiteral("10"),
+                              {{"服务收入", 41, "10"}}));
     QCOMPARE(posted.outcome, OkOutcome::Posted);
     QCOMPARE(posted.postedKey, 8);
 
@@ -153,10 +159,14 @@ void TestYearClose::checksInOrder_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<QString>("message");
-    QTest::newRow("end before start") << "" << "2007-2-28" << true << "您设置的结束日期小于上次结算的日期，请检查";
-    QTest::newRow("no name") << "" << "2007-3-1" << true << "本年名称不能为空";
-    QTest::newRow("name used") << "2006年" << "2007-12-31" << true << "本年名称已存在";
-    QTest::newRow("declined") << "2007年" << "2007-12-31" << false << "";
+    QTest::newRow("end before start") << ""
+                                      << "2007-2-28" << true << "您设置的结束日期小于上次结算的日期，请检查";
+    QTest::newRow("no name") << ""
+                             << "2007-3-1" << true << "本年名称不能为空";
+    QTest::newRow("name used") << "2006年"
+                               << "2007-12-31" << true << "本年名称已存在";
+    QTest::newRow("declined") << "2007年"
+                              << "2007-12-31" << false << "";
 }
 
 void TestYearClose::checksInOrder()
@@ -168,7 +178,8 @@ void TestYearClose::checksInOrder()
     TestBook book;
     Database &db = book.db();
     makeBook(db);
-    db.exec(QStringLiteral("insert into customer_backupyearlist(yearname,tableahead) values('2006年','2222222222')"));
+    db.exec(QStringLiteral(
+        "insert into customer_backupyearlist(yearname,tableahead) values('2006年','2222222222')"));
     const QStringList before = dumpBook(db);
     FakeDialogs dialogs;
     dialogs.defaultConfirm = confirm;
@@ -212,8 +223,8 @@ void TestYearClose::failureLeavesBookUnchanged()
         if (t == table)
             throw DbError(QStringLiteral("injected"));
     };
-    QVERIFY_THROWS_EXCEPTION(DbError, close.run(input(QStringLiteral("2007年"), QStringLiteral("2007-12-31"),
-                                                      QDate(2007, 3, 1))));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, close.run(input(QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 3, 1))));
     QVERIFY(!db.inTransaction());
     QCOMPARE(dumpBook(db), before);
 }

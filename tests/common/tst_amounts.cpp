@@ -12,23 +12,40 @@ private slots:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("0") << "0" << "零元";
-        QTest::newRow("5") << "5" << "伍圆";
-        QTest::newRow("100") << "100" << "壹佰圆";
-        QTest::newRow("1005") << "1005" << "壹千零伍圆";
-        QTest::newRow("10100") << "10100" << "壹万零壹佰圆";
-        QTest::newRow("12.05") << "12.05" << "壹拾贰圆零伍分";
-        QTest::newRow("12.50") << "12.50" << "壹拾贰圆伍角零分";
-        QTest::newRow("0.05") << "0.05" << "伍分";
-        QTest::newRow("0.50") << "0.50" << "伍角零分";
-        QTest::newRow("100000") << "100000" << "壹拾万零圆";
-        QTest::newRow("200000") << "200000" << "贰拾万零圆";
-        QTest::newRow("100000000") << "100000000" << "壹亿零圆";
-        QTest::newRow("10") << "10" << "壹拾圆";
-        QTest::newRow("1234.56") << "1234.56" << "壹千贰佰叁拾肆圆伍角陆分";
-        QTest::newRow("10001") << "10001" << "壹万零壹圆";
-        QTest::newRow("1000100") << "1000100" << "壹佰万零壹佰圆";
-        QTest::newRow("0.1") << "0.1" << "壹角零分";
+        QTest::newRow("0") << "0"
+                           << "零元";
+        QTest::newRow("5") << "5"
+                           << "伍圆";
+        QTest::newRow("100") << "100"
+                             << "壹佰圆";
+        QTest::newRow("1005") << "1005"
+                              << "壹千零伍圆";
+        QTest::newRow("10100") << "10100"
+                               << "壹万零壹佰圆";
+        QTest::newRow("12.05") << "12.05"
+                               << "壹拾贰圆零伍分";
+        QTest::newRow("12.50") << "12.50"
+                               << "壹拾贰圆伍角零分";
+        QTest::newRow("0.05") << "0.05"
+                              << "伍分";
+        QTest::newRow("0.50") << "0.50"
+                              << "伍角零分";
+        QTest::newRow("100000") << "100000"
+                                << "壹拾万零圆";
+        QTest::newRow("200000") << "200000"
+                                << "贰拾万零圆";
+        QTest::newRow("100000000") << "100000000"
+                                   << "壹亿零圆";
+        QTest::newRow("10") << "10"
+                            << "壹拾圆";
+        QTest::newRow("1234.56") << "1234.56"
+                                 << "壹千贰佰叁拾肆圆伍角陆分";
+        QTest::newRow("10001") << "10001"
+                               << "壹万零壹圆";
+        QTest::newRow("1000100") << "1000100"
+                                 << "壹佰万零壹佰圆";
+        QTest::newRow("0.1") << "0.1"
+                             << "壹角零分";
     }
     void capitals()
     {
@@ -58,11 +75,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sep");
-        QTest::newRow("slash") << "2007/3/5" << "/";
-        QTest::newRow("dash") << "2007-3-5" << "-";
-        QTest::newRow("digits only") << "20070305" << "error";
-        QTest::newRow("trailing run") << "2007年" << "error";
-        QTest::newRow("chinese") << "2007年3月5日" << "年";
+        QTest::newRow("slash") << "2007/3/5"
+                               << "/";
+        QTest::newRow("dash") << "2007-3-5"
+                              << "-";
+        QTest::newRow("digits only") << "20070305"
+                                     << "error";
+        QTest::newRow("trailing run") << "2007年"
+                                      << "error";
+        QTest::newRow("chinese") << "2007年3月5日"
+                                 << "年";
     }
     void separatorFinder()
     {

@@ -97,12 +97,18 @@ private slots:
     {
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("first");
-        QTest::newRow("month-end") << "月结算" << "monthend.html";
-        QTest::newRow("drafts") << "存入草稿 调出" << "drafts.html";
-        QTest::newRow("reversal") << "红字冲销" << "reversal.html";
-        QTest::newRow("statement") << "对帐单 勾对" << "bankrecon.html";
-        QTest::newRow("latin, any case") << "F1" << "";
-        QTest::newRow("nothing") << "没有这个词语xyz" << "";
+        QTest::newRow("month-end") << "月结算"
+                                   << "monthend.html";
+        QTest::newRow("drafts") << "存入草稿 调出"
+                                << "drafts.html";
+        QTest::newRow("reversal") << "红字冲销"
+                                  << "reversal.html";
+        QTest::newRow("statement") << "对帐单 勾对"
+                                   << "bankrecon.html";
+        QTest::newRow("latin, any case") << "F1"
+                                         << "";
+        QTest::newRow("nothing") << "没有这个词语xyz"
+                                 << "";
     }
     void searchFindsPages()
     {

@@ -76,8 +76,8 @@ private slots:
         installedRoot(root);
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(root.path());
-        const Layout layout = DataLocation::layOut(user.filePath("dunvell"),
-                                                   QStringLiteral("share/dunvell/data"));
+        const Layout layout =
+            DataLocation::layOut(user.filePath("dunvell"), QStringLiteral("share/dunvell/data"));
         QDir::setCurrent(cwd);
         QCOMPARE(layout, Layout::LaidOut);
         QCOMPARE(read(user.filePath("dunvell/data.dat")), QByteArray("fresh book"));

@@ -36,8 +36,8 @@ private slots:
         post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 1), "QT20260301001", "甲", a, "现金", "60",
                              {{"货款", 40, "70"}, {"服务", 41, "30"}}));
         post(db, lines(VoucherKind::CashExpense, QDate(2026, 3, 5), "XF20260305001", {{"房租", 50, "30"}}));
-        post(db, withPartner(VoucherKind::PartnerPayment, QDate(2026, 3, 8), "YF20260308001", "乙", b, "银行存款",
-                             "150", {{"材料", 52, "200"}}));
+        post(db, withPartner(VoucherKind::PartnerPayment, QDate(2026, 3, 8), "YF20260308001", "乙", b,
+                             "银行存款", "150", {{"材料", 52, "200"}}));
         post(db, transfer(QDate(2026, 3, 9), "TX20260309001", {{"现金", "银行存款", "100"}}));
 
         const HomeOverview::Figures f = HomeOverview::load(db, Today);
@@ -68,11 +68,10 @@ private slots:
             QDate day;
             qint64 cash;
             qint64 bank;
-        } expected[] = {{{2026, 2, 9}, 100000, 50000},  {{2026, 2, 19}, 100000, 50000},
-                        {{2026, 2, 20}, 105000, 50000}, {{2026, 3, 1}, 111000, 50000},
-                        {{2026, 3, 4}, 111000, 50000},  {{2026, 3, 5}, 108000, 50000},
-                        {{2026, 3, 8}, 108000, 35000},  {{2026, 3, 9}, 98000, 45000},
-                        {{2026, 3, 10}, 98000, 45000}};
+        } expected[] = {
+            {{2026, 2, 9}, 100000, 50000}, {{2026, 2, 19}, 100000, 50000}, {{2026, 2, 20}, 105000, 50000},
+            {{2026, 3, 1}, 111000, 50000}, {{2026, 3, 4}, 111000, 50000},  {{2026, 3, 5}, 108000, 50000},
+            {{2026, 3, 8}, 108000, 35000}, {{2026, 3, 9}, 98000, 45000},   {{2026, 3, 10}, 98000, 45000}};
         for (const auto &e : expected) {
             QCOMPARE(at(e.day).cash, Money::fromFen(e.cash));
             QCOMPARE(at(e.day).bank, Money::fromFen(e.bank));
@@ -103,8 +102,8 @@ private slots:
         BankAccounts::setOpenings(db, {{25, Money::fromFen(5000)}, {basic, Money::fromFen(20000)}});
         Settings(db).set("createion", "1");
         const QString p = addPartner(db, "甲公司");
-        post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 10), "QT20260310001", "甲公司", p, "工行基本户",
-                             "30", {{"销售收入", 40, "30"}}));
+        post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 10), "QT20260310001", "甲公司", p,
+                             "工行基本户", "30", {{"销售收入", 40, "30"}}));
         const HomeOverview::Figures f = HomeOverview::load(db, QDate(2026, 3, 10));
         QCOMPARE(f.bank.toTwoDecimals(), QStringLiteral("280.00"));
         QCOMPARE(f.accounts.size(), 2);

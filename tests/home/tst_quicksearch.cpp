@@ -28,8 +28,7 @@ private slots:
     {
         TestBook book;
         addVoucher(book, QStringLiteral("XF20261211001"), QStringLiteral("现金支出"));
-        const qint64 first = addVoucher(book, QStringLiteral("YF20261212001"),
-                                        QStringLiteral("往来支出"));
+        const qint64 first = addVoucher(book, QStringLiteral("YF20261212001"), QStringLiteral("往来支出"));
         // The reversal carries the same number; the first row is opened.
         addVoucher(book, QStringLiteral("YF20261212001"), QStringLiteral("往来支出"));
 
@@ -76,8 +75,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, found);
         TestBook book;
-        const int id = addPartner(book, QStringLiteral("KH001"), QStringLiteral("22"),
-                                  QStringLiteral("det"));
+        const int id = addPartner(book, QStringLiteral("KH001"), QStringLiteral("22"), QStringLiteral("det"));
         addPartner(book, QStringLiteral("GRP1"), QStringLiteral("22"), QStringLiteral("class"));
 
         const PartnerResult r = findPartner(book.db(), typed);
@@ -103,8 +101,8 @@ private slots:
     void topLevelPartnerSelectsRoot()
     {
         TestBook book;
-        const int id = addPartner(book, QStringLiteral("TOP1"), QStringLiteral("mother"),
-                                  QStringLiteral("det"));
+        const int id =
+            addPartner(book, QStringLiteral("TOP1"), QStringLiteral("mother"), QStringLiteral("det"));
         const PartnerResult r = findPartner(book.db(), QStringLiteral("top1"));
         QCOMPARE(r.outcome, Outcome::Found);
         QCOMPARE(r.partnerId, id);

@@ -39,30 +39,36 @@ private slots:
         QTest::addColumn<QString>("receivable"); // expected 应收款, or "-" when not listed
         QTest::addColumn<QString>("payable");
 
-        QTest::newRow("both limits 0") << QList<double>{5000} << QList<double>{}
-                                       << Money() << Money() << "-" << "-";
+        QTest::newRow("both limits 0") << QList<double>{5000} << QList<double>{} << Money() << Money() << "-"
+                                       << "-";
         QTest::newRow("receivable exactly at limit")
-            << QList<double>{600, 400} << QList<double>{} << m("1000") << m("500")
-            << "1000" << "";
+            << QList<double>{600, 400} << QList<double>{} << m("1000") << m("500") << "1000"
+            << "";
         QTest::newRow("one fen below receivable limit")
-            << QList<double>{999.99} << QList<double>{} << m("1000") << m("500") << "-" << "-";
+            << QList<double>{999.99} << QList<double>{} << m("1000") << m("500") << "-"
+            << "-";
         QTest::newRow("receivable with its limit 0")
-            << QList<double>{5000} << QList<double>{} << Money() << m("500") << "-" << "-";
+            << QList<double>{5000} << QList<double>{} << Money() << m("500") << "-"
+            << "-";
         QTest::newRow("payable exactly at limit")
-            << QList<double>{100} << QList<double>{600.5} << m("1000") << m("500.5")
-            << "" << "-500.5";
+            << QList<double>{100} << QList<double>{600.5} << m("1000") << m("500.5") << ""
+            << "-500.5";
         QTest::newRow("payable one fen below limit")
-            << QList<double>{} << QList<double>{500.49} << m("1000") << m("500.5") << "-" << "-";
+            << QList<double>{} << QList<double>{500.49} << m("1000") << m("500.5") << "-"
+            << "-";
         QTest::newRow("payable with its limit 0")
-            << QList<double>{} << QList<double>{9000} << m("1000") << Money() << "-" << "-";
+            << QList<double>{} << QList<double>{9000} << m("1000") << Money() << "-"
+            << "-";
         // 0.7 + 0.1 is 0.7999999999999999 as doubles; in fen it is the limit.
         QTest::newRow("receivable limit reached through float noise")
-            << QList<double>{0.7, 0.1} << QList<double>{} << m("0.8") << m("0.8") << "0.8" << "";
+            << QList<double>{0.7, 0.1} << QList<double>{} << m("0.8") << m("0.8") << "0.8"
+            << "";
         QTest::newRow("payable limit reached through float noise")
-            << QList<double>{} << QList<double>{0.7, 0.1} << m("0.8") << m("0.8") << "" << "-0.8";
+            << QList<double>{} << QList<double>{0.7, 0.1} << m("0.8") << m("0.8") << ""
+            << "-0.8";
         QTest::newRow("settled with float noise")
-            << QList<double>{0.1, 0.2} << QList<double>{0.3} << m("0.01") << m("0.01")
-            << "-" << "-";
+            << QList<double>{0.1, 0.2} << QList<double>{0.3} << m("0.01") << m("0.01") << "-"
+            << "-";
     }
     void limits()
     {
@@ -80,8 +86,7 @@ private slots:
         for (double d : credits)
             addLedger(book.db(), id, 0, d);
 
-        const QList<ReminderLine> lines =
-            Reminder::findLines(book.db(), receivableLimit, payableLimit);
+        const QList<ReminderLine> lines = Reminder::findLines(book.db(), receivableLimit, payableLimit);
         if (receivable == u"-") {
             QVERIFY2(lines.isEmpty(), qPrintable(lines.value(0).balance.toShortText()));
             return;
@@ -105,10 +110,10 @@ private slots:
         const int group = addPartner(db, QStringLiteral("G"), QStringLiteral("class"));
         const int c = addPartner(db, QStringLiteral("C"));
         addPartner(db, QStringLiteral("NONE")); // no ledger rows at all
-        addLedger(db, a, 2000, 500);  // 1500 receivable
-        addLedger(db, group, 3000, 0); // a group with ledger rows is walked too
-        addLedger(db, c, 0, 800);     // 800 payable
-        addLedger(db, 999999, 9000, 0); // rows of no partner are never listed
+        addLedger(db, a, 2000, 500);            // 1500 receivable
+        addLedger(db, group, 3000, 0);          // a group with ledger rows is walked too
+        addLedger(db, c, 0, 800);               // 800 payable
+        addLedger(db, 999999, 9000, 0);         // rows of no partner are never listed
 
         const QList<ReminderLine> lines = Reminder::findLines(db, m("1000"), m("800"));
         QCOMPARE(lines.size(), 3);

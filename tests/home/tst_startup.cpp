@@ -16,7 +16,11 @@
 class TestStartup : public QObject {
     Q_OBJECT
 private:
-    static void touch(const QString &path) { QFile f(path); QVERIFY(f.open(QIODevice::WriteOnly)); }
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
 
 private slots:
     void fileChecksInOrder_data()
@@ -33,8 +37,7 @@ private slots:
                                     << "文件interface.rez丢失，程序无法正常启动。";
         QTest::newRow("no sdata") << QStringList{"interface.rez", "data.dat"} << int(S::Missing)
                                   << "文件sdata.dat丢失，程序无法正常启动。";
-        QTest::newRow("no data") << QStringList{"interface.rez", "sdata.dat"} << int(S::NoData)
-                                 << noData;
+        QTest::newRow("no data") << QStringList{"interface.rez", "sdata.dat"} << int(S::NoData) << noData;
         QTest::newRow("all") << QStringList{"interface.rez", "sdata.dat", "data.dat"} << int(S::Ok)
                              << QString();
     }
@@ -75,8 +78,8 @@ private slots:
             QVERIFY(logo.open(QIODevice::WriteOnly));
             logo.write("BM-picture");
         }
-        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive),
-                                             Files::InterfacePassword, skin.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath(Files::InterfaceArchive), Files::InterfacePassword,
+                                             skin.path()));
         const auto resources = Startup::loadInterface(data.path(), temp.path());
         QVERIFY2(resources.ok, qPrintable(resources.error));
         QCOMPARE(resources.styleSheet, QStringLiteral("QWidget { color: red; }"));
@@ -122,10 +125,14 @@ private slots:
         QTest::addColumn<QString>("lastjc");
         QTest::addColumn<QString>("opendate");
         QTest::addColumn<QDate>("expected");
-        QTest::newRow("lastjc") << "2026-3-1" << "2025-1-5" << QDate(2026, 3, 1);
-        QTest::newRow("opendate, other separator") << "" << "2025/1/5" << QDate(2025, 1, 5);
-        QTest::newRow("both empty") << "" << "" << QDate(2026, 12, 12);
-        QTest::newRow("unreadable lastjc") << "soon" << "2025.2.7" << QDate(2025, 2, 7);
+        QTest::newRow("lastjc") << "2026-3-1"
+                                << "2025-1-5" << QDate(2026, 3, 1);
+        QTest::newRow("opendate, other separator") << ""
+                                                   << "2025/1/5" << QDate(2025, 1, 5);
+        QTest::newRow("both empty") << ""
+                                    << "" << QDate(2026, 12, 12);
+        QTest::newRow("unreadable lastjc") << "soon"
+                                           << "2025.2.7" << QDate(2025, 2, 7);
     }
     void periodStart()
     {
@@ -164,8 +171,7 @@ private slots:
         QCOMPARE(Settings(book.db()).text(QStringLiteral("winstate")), QStringLiteral("0"));
         MainWindowState::store(book.db(), true);
         QCOMPARE(Settings(book.db()).text(QStringLiteral("winstate")), QStringLiteral("1"));
-        QCOMPARE(book.db().select(QStringLiteral("select * from setting where setname='winstate'"))
-                     .size(),
+        QCOMPARE(book.db().select(QStringLiteral("select * from setting where setname='winstate'")).size(),
                  1);
     }
 };

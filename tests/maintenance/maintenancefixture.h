@@ -22,14 +22,13 @@ inline QStringList dumpAll(const Database &db)
         if (t.startsWith(QStringLiteral("sqlite_")))
             continue;
         out << QStringLiteral("== ") + t;
-        db.forEach(QStringLiteral("select * from \"%1\" order by rowid").arg(t), {},
-                   [&](const QSqlQuery &q) {
-                       QStringList cells;
-                       const QSqlRecord r = q.record();
-                       for (int i = 0; i < r.count(); ++i)
-                           cells << (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
-                       out << cells.join(u'|');
-                   });
+        db.forEach(QStringLiteral("select * from \"%1\" order by rowid").arg(t), {}, [&](const QSqlQuery &q) {
+            QStringList cells;
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                cells << (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
+            out << cells.join(u'|');
+        });
     }
     return out;
 }
@@ -66,8 +65,10 @@ inline QString python(const QString &script, const QStringList &args = {})
     p.waitForFinished(60000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("ERROR %1 %2").arg(p.exitCode()).arg(QString::fromUtf8(p.readAllStandardError()));
+        return QStringLiteral("ERROR %1 %2")
+            .arg(p.exitCode())
+            .arg(QString::fromUtf8(p.readAllStandardError()));
     return out;
 }
 
-}
+} // namespace MaintenanceFixture

@@ -52,15 +52,15 @@ QByteArray noise(int size)
 int archivedVouchers(const QString &archive)
 {
     QTemporaryDir out;
-    if (ZipArchive::extract(archive, Backup::Password, [&](const QString &name) {
-            return QDir(out.path()).filePath(name);
-        }) != ZipArchive::Status::Ok)
+    if (ZipArchive::extract(archive, Backup::Password,
+                            [&](const QString &name) { return QDir(out.path()).filePath(name); })
+        != ZipArchive::Status::Ok)
         return -1;
     Database db(QStringLiteral("archived"));
     if (!db.open(QDir(out.path()).filePath(QStringLiteral("data/data.dat"))))
         return -1;
-    const int n = int(db.selectOne(QStringLiteral("select count(*) as n from customer_lc"))
-                          .integer(QStringLiteral("n")));
+    const int n = int(
+        db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")));
     db.close();
     return n;
 }
@@ -74,7 +74,7 @@ for i in z.infolist():
     print(i.filename, i.flag_bits & 1, i.compress_type, len(data) == i.file_size)
 print('comment', z.comment.decode('utf-8'))
 )";
-}
+} // namespace
 
 class TestBackup : public QObject {
     Q_OBJECT
@@ -83,12 +83,18 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare") << "/media/bak" << "/media/bak/";
-        QTest::newRow("kept") << "/media/bak/" << "/media/bak/";
-        QTest::newRow("doubled") << "/media/bak//" << "/media/bak/";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("bare") << "/media/bak"
+                              << "/media/bak/";
+        QTest::newRow("kept") << "/media/bak/"
+                              << "/media/bak/";
+        QTest::newRow("doubled") << "/media/bak//"
+                                 << "/media/bak/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "  "
+                               << "";
     }
     void folderSeparator()
     {
@@ -128,8 +134,8 @@ private slots:
         writeFile(book.folder() + QStringLiteral("/sub/note.txt"), "note");
         QTemporaryDir target;
         QList<int> percents;
-        const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(),
-                                             [&](int p) { percents << p; }, Now);
+        const Backup::Result r = Backup::run(
+            book.db(), book.folder(), target.path(), [&](int p) { percents << p; }, Now);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.archive, target.path() + QStringLiteral("/backup.bak"));
         QVERIFY(QFileInfo::exists(book.folder() + QStringLiteral("/data.dat-wal")));
@@ -150,12 +156,12 @@ private slots:
         QTemporaryDir out;
         QProcess unzip;
         unzip.setWorkingDirectory(out.path());
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("wrong"),
-                                              QStringLiteral("-o"), r.archive});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-P"), QStringLiteral("wrong"), QStringLiteral("-o"), r.archive});
         unzip.waitForFinished();
         QVERIFY(unzip.exitCode() != 0);
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-P"), Backup::Password,
-                                              QStringLiteral("-o"), r.archive});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-P"), Backup::Password, QStringLiteral("-o"), r.archive});
         unzip.waitForFinished();
         QCOMPARE(unzip.exitCode(), 0);
         QCOMPARE(bytes(out.filePath(QStringLiteral("data/logo.png"))), QByteArray("png"));
@@ -301,9 +307,9 @@ private slots:
     {
         TestBook book;
         const QDir data(book.folder());
-        for (const char *name : {"interface.rez", "misc.rez", "logo.jpg", "dunvell.log", "dunvell.log.1",
-                                 "data.dat.compact", "junk.bin", "Logo.png", "DATA.DAT", "notes.REZ",
-                                 "sub/logo.png"})
+        for (const char *name :
+             {"interface.rez", "misc.rez", "logo.jpg", "dunvell.log", "dunvell.log.1", "data.dat.compact",
+              "junk.bin", "Logo.png", "DATA.DAT", "notes.REZ", "sub/logo.png"})
             writeFile(data.filePath(QLatin1String(name)), name);
         QTemporaryDir target;
         const Backup::Result r = Backup::run(book.db(), book.folder(), target.path(), {}, Now);
@@ -352,7 +358,8 @@ private slots:
         QCOMPARE(QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{running.name()});
         QStringList left = QDir(target.path()).entryList(QDir::Files);
         left.sort();
-        QCOMPARE(left, (QStringList{"backup-20260310-183005.bak", "backup.bak", QFileInfo(runningPart).fileName()}));
+        QCOMPARE(left, (QStringList{"backup-20260310-183005.bak", "backup.bak",
+                                    QFileInfo(runningPart).fileName()}));
     }
 
     // What the archiver and the file system say goes to the log; the user

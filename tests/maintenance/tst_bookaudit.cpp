@@ -21,10 +21,7 @@ namespace {
 // A read-only look at the book as SQLite alone sees it.
 class Look {
 public:
-    explicit Look(const QString &path)
-    {
-        BookAudit::openReadOnly(name_, path, nullptr);
-    }
+    explicit Look(const QString &path) { BookAudit::openReadOnly(name_, path, nullptr); }
     ~Look()
     {
         QSqlDatabase::database(name_, false).close();
@@ -76,7 +73,8 @@ class TestBookAudit : public QObject {
     int rootOf(const QString &name)
     {
         Look l(path);
-        return l.value(QStringLiteral("select rootpage from sqlite_schema where name='%1'").arg(name)).toInt();
+        return l.value(QStringLiteral("select rootpage from sqlite_schema where name='%1'").arg(name))
+            .toInt();
     }
 
 private slots:
@@ -94,10 +92,10 @@ private slots:
         PostingEngine engine(db, dialogs, day);
         for (int i = 0; i < 6; ++i) {
             const bool first = i % 2 == 0;
-            const Voucher v = withPartner(VoucherKind::Income, day, VoucherNumbers::next(db, QStringLiteral("QT"), day),
-                                          first ? QStringLiteral("华南商行") : QStringLiteral("北方五金"),
-                                          first ? a : b, QStringLiteral("现金"), QStringLiteral("100"),
-                                          {{"销售收入", 40, "100"}});
+            const Voucher v =
+                withPartner(VoucherKind::Income, day, VoucherNumbers::next(db, QStringLiteral("QT"), day),
+                            first ? QStringLiteral("华南商行") : QStringLiteral("北方五金"), first ? a : b,
+                            QStringLiteral("现金"), QStringLiteral("100"), {{"销售收入", 40, "100"}});
             QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         }
         // Free pages for the free list.
@@ -122,13 +120,17 @@ private slots:
         PostingEngine engine(db, dialogs, day);
         Voucher many = lines(VoucherKind::CashExpense, day, QStringLiteral("XF1"), {});
         for (int i = 0; i < VoucherRowCount; ++i)
-            many.lines[i] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QString::number(i + 1), QStringLiteral("第%1笔").arg(i + 1)};
+            many.lines[i] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QString::number(i + 1),
+                                        QStringLiteral("第%1笔").arg(i + 1)};
         const QString partner = addPartner(db, QStringLiteral("西城物业"));
         const Voucher vouchers[] = {
             many,
-            withPartner(VoucherKind::PartnerPayment, day, QStringLiteral("YF1"), QStringLiteral("西城物业"), partner,
-                        QStringLiteral("银行存款"), QStringLiteral("30"), {{"房租", 50, "20"}, {"水电费", 51, "10.5"}}),
-            transfer(day, QStringLiteral("TX1"), {{"现金", "银行存款", "100"}, {"银行存款", "现金", "40.5"}, {"门店现金", "分店现金", "7"}}),
+            withPartner(VoucherKind::PartnerPayment, day, QStringLiteral("YF1"), QStringLiteral("西城物业"),
+                        partner, QStringLiteral("银行存款"), QStringLiteral("30"),
+                        {{"房租", 50, "20"}, {"水电费", 51, "10.5"}}),
+            transfer(
+                day, QStringLiteral("TX1"),
+                {{"现金", "银行存款", "100"}, {"银行存款", "现金", "40.5"}, {"门店现金", "分店现金", "7"}}),
             transfer(day, QStringLiteral("TX2"), {{"门店现金", "分店现金", "7"}}),
         };
         QList<qint64> keys;
@@ -150,14 +152,20 @@ private slots:
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("finding");
         QTest::newRow("a remark split by the line mark")
-            << "销售收入↑100↑发票↓第二张↓" << "单据 QT20260302001（收入单）的明细解析出 2 行，但流水帐中有 1 行记录";
+            << "销售收入↑100↑发票↓第二张↓"
+            << "单据 QT20260302001（收入单）的明细解析出 2 行，但流水帐中有 1 行记录";
         QTest::newRow("a remark cut by the field mark")
-            << "销售收入↑100↑发票↑第二张↓" << "单据 QT20260302001（收入单）的明细第 1 行有 4 个栏目，应为 3 个";
+            << "销售收入↑100↑发票↑第二张↓"
+            << "单据 QT20260302001（收入单）的明细第 1 行有 4 个栏目，应为 3 个";
         QTest::newRow("an amount that is no number")
-            << "销售收入↑一百↑↓" << "单据 QT20260302001（收入单）的明细第 1 行的金额“一百”不是数字";
+            << "销售收入↑一百↑↓"
+            << "单据 QT20260302001（收入单）的明细第 1 行的金额“一百”不是数字";
         QTest::newRow("an amount changed")
-            << "销售收入↑90↑↓" << "单据 QT20260302001（收入单）的明细金额合计 90.00 与流水帐中的合计 100.00 不符";
-        QTest::newRow("a line lost") << "" << "单据 QT20260302001（收入单）的明细解析出 0 行，但流水帐中有 1 行记录";
+            << "销售收入↑90↑↓"
+            << "单据 QT20260302001（收入单）的明细金额合计 90.00 与流水帐中的合计 100.00 不符";
+        QTest::newRow("a line lost")
+            << ""
+            << "单据 QT20260302001（收入单）的明细解析出 0 行，但流水帐中有 1 行记录";
     }
     void brokenGridIsReported()
     {
@@ -229,7 +237,8 @@ private slots:
         {
             Look l(path);
             whole = l.lines(QStringLiteral("pragma integrity_check"));
-            QCOMPARE(l.lines(QStringLiteral("pragma quick_check")) != QStringList{QStringLiteral("ok")}, quickSees);
+            QCOMPARE(l.lines(QStringLiteral("pragma quick_check")) != QStringList{QStringLiteral("ok")},
+                     quickSees);
         }
         QVERIFY(whole != QStringList{QStringLiteral("ok")});
 

@@ -16,7 +16,8 @@ using namespace ClosingFixture;
 namespace {
 qint64 count(Database &db, const QString &table)
 {
-    return db.selectOne(QStringLiteral("select count(*) as n from \"%1\"").arg(table)).integer(QStringLiteral("n"));
+    return db.selectOne(QStringLiteral("select count(*) as n from \"%1\"").arg(table))
+        .integer(QStringLiteral("n"));
 }
 
 // The golden book after a closed year and a closed month, with staff,
@@ -27,16 +28,19 @@ void fullBook(TestBook &book)
     const Golden g = makeBook(db);
     FakeDialogs dialogs;
     MonthClose(db, dialogs).run({QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1)});
-    YearClose(book.dm(), dialogs).run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 2, 1),
-                                       QDate(2008, 1, 5)});
+    YearClose(book.dm(), dialogs)
+        .run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 2, 1), QDate(2008, 1, 5)});
     MonthClose(db, dialogs).run({QStringLiteral("一月"), QStringLiteral("2008-1-31"), QDate(2008, 1, 1)});
-    db.exec(QStringLiteral("insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','x')"));
+    db.exec(QStringLiteral(
+        "insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','x')"));
     db.exec(QStringLiteral("insert into customer_qx(xh) values('007')"));
     db.exec(QStringLiteral("insert into customer_bm(部门) values('财务部')"));
     db.exec(QStringLiteral("insert into Temployee(FClientName,selfid) values(?,?)"), {PartnerA, g.a});
-    db.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) values('2008-2-1','QT20080201001','收入单','cg')"));
+    db.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) "
+                           "values('2008-2-1','QT20080201001','收入单','cg')"));
     db.exec(QStringLiteral("insert into customer_products(spname) values('商品')"));
-    db.exec(QStringLiteral("insert into customer_kctree(classname,selfid,parentid) values('类','1','159205206')"));
+    db.exec(QStringLiteral(
+        "insert into customer_kctree(classname,selfid,parentid) values('类','1','159205206')"));
     db.exec(QStringLiteral("insert into TMessage(cont) values('x')"));
     CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("某公司"));
     Settings(db).set(QStringLiteral("jccount"), QStringLiteral("5"));
@@ -96,8 +100,9 @@ void TestRebuild::keepOptions()
         QCOMPARE(dump(db, QStringLiteral("select * from customer_qx")), rights);
         QCOMPARE(count(db, QStringLiteral("customer_bm")), 1);
     } else {
-        QCOMPARE(dump(db, QStringLiteral("select 职员编号,职员姓名,pro,pw from customer_members")),
-                 QStringList{QStringLiteral("qorvu|超级管理员|sys|") + Password::digest(QStringLiteral("qorvu"))});
+        QCOMPARE(
+            dump(db, QStringLiteral("select 职员编号,职员姓名,pro,pw from customer_members")),
+            QStringList{QStringLiteral("qorvu|超级管理员|sys|") + Password::digest(QStringLiteral("qorvu"))});
         const Rows qx = db.select(QStringLiteral("select * from customer_qx"));
         QCOMPARE(qx.size(), 1);
         QCOMPARE(qx[0].text(QStringLiteral("xh")), QStringLiteral("qorvu"));
@@ -121,10 +126,10 @@ void TestRebuild::keepOptions()
     addSubject(db, QStringLiteral("新科目"), 47);
     QVERIFY(db.lastInsertId() > 64);
 
-    for (const char *t : {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank",
-                          "customer_lsz_wlfx", "customer_lsz_xs", "customer_lsz_gdzc", "customer_kucun",
-                          "customer_yjlist", "customer_yjbackup", "customer_backupyearlist", "customer_cg",
-                          "customer_wlz", "customer_products"})
+    for (const char *t :
+         {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank", "customer_lsz_wlfx",
+          "customer_lsz_xs", "customer_lsz_gdzc", "customer_kucun", "customer_yjlist", "customer_yjbackup",
+          "customer_backupyearlist", "customer_cg", "customer_wlz", "customer_products"})
         QVERIFY2(count(db, QLatin1String(t)) == 0, t);
     QVERIFY(db.tables().filter(QStringLiteral("backup_")).isEmpty());
     QVERIFY(db.tables().filter(QStringLiteral("customer_yjxsybb")).isEmpty());
@@ -134,10 +139,17 @@ void TestRebuild::keepOptions()
              QStringList{QStringLiteral("固定资产|1|23")});
     QCOMPARE(dump(db, QStringLiteral("select classname,parentid,pro,cs,selfid from customer_kctree")),
              QStringList{QStringLiteral("生产组装商品|mother|customer|customer|159205206")});
-    QCOMPARE(dump(db, QStringLiteral("select ckname from customer_ck")), QStringList{QStringLiteral("默认仓库")});
-    for (const auto &[key, value] : {std::pair{"createion", "0"}, {"opendate", ""}, {"lastjc", ""},
-                                     {"wizzard", "1"}, {"initcash", "0"}, {"yecash", "0"},
-                                     {"initbankmoney", "0"}, {"bankmoney", "0"}, {"jccount", "5"}})
+    QCOMPARE(dump(db, QStringLiteral("select ckname from customer_ck")),
+             QStringList{QStringLiteral("默认仓库")});
+    for (const auto &[key, value] : {std::pair{"createion", "0"},
+                                     {"opendate", ""},
+                                     {"lastjc", ""},
+                                     {"wizzard", "1"},
+                                     {"initcash", "0"},
+                                     {"yecash", "0"},
+                                     {"initbankmoney", "0"},
+                                     {"bankmoney", "0"},
+                                     {"jccount", "5"}})
         QCOMPARE(setting(db, QLatin1String(key)), QLatin1String(value));
 }
 

@@ -51,11 +51,13 @@ struct Installed {
         addVoucher(db, QStringLiteral("2026-2-28"), QStringLiteral("QT20260228001"), 7);
         addVoucher(db, QStringLiteral("2026-2-3"), QStringLiteral("QT20260203001"), 3);
         CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("顺达商行"));
-        db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,pro) values('甲','A1','22','det')"));
+        db.exec(QStringLiteral(
+            "insert into customer_wldw(单位名称,简称,parentid,pro) values('甲','A1','22','det')"));
     }
     QStringList left() const
     {
-        QStringList l = QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList l =
+            QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         l.sort();
         return l;
     }
@@ -277,14 +279,15 @@ private slots:
         } else if (kind == u"missing") {
             archive = scratch.filePath(QStringLiteral("gone.bak"));
         } else if (kind == u"outside") {
-            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
-                                      {"evil.sh", text}});
+            archive =
+                zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server}, {"evil.sh", text}});
         } else if (kind == u"climb") {
-            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
-                                      {"data/../../evil.sh", text}});
+            archive = zipOf(
+                archive, {{"data/data.dat", book}, {"data/sdata.dat", server}, {"data/../../evil.sh", text}});
         } else if (kind == u"absolute") {
             // Would land beside the data folder.
-            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
+            archive = zipOf(archive, {{"data/data.dat", book},
+                                      {"data/sdata.dat", server},
                                       {"data/" + in.program.filePath("evil.sh"), text}});
         } else if (kind == u"nosdata") {
             archive = zipOf(archive, {{"data/data.dat", book}});
@@ -314,16 +317,17 @@ private slots:
             o.password = Backup::Password;
             o.level = 1;
             const QString junk = zeros(scratch.filePath(QStringLiteral("junk")), qint64(300) << 20);
-            QVERIFY(ZipArchive::write(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
-                                                {"data/junk.bin", junk}}, o));
+            QVERIFY(ZipArchive::write(
+                archive, {{"data/data.dat", book}, {"data/sdata.dat", server}, {"data/junk.bin", junk}}, o));
             QVERIFY(QFileInfo(archive).size() < (qint64(2) << 20));
         } else if (kind == u"claimshuge" || kind == u"liar") {
             const bool liar = kind == u"liar";
             const QString content = zeros(scratch.filePath(QStringLiteral("content")), liar ? 8 << 20 : 1000);
-            archive = zipOf(archive, {{"data/data.dat", book}, {"data/sdata.dat", server},
-                                      {"data/misc.rez", content}});
+            archive = zipOf(
+                archive, {{"data/data.dat", book}, {"data/sdata.dat", server}, {"data/misc.rez", content}});
             QCOMPARE(python(QLatin1String(ClaimScript),
-                            {archive, QStringLiteral("data/misc.rez"), liar ? QStringLiteral("100") : QStringLiteral("3000000000")}),
+                            {archive, QStringLiteral("data/misc.rez"),
+                             liar ? QStringLiteral("100") : QStringLiteral("3000000000")}),
                      QStringLiteral("ok"));
         }
         QVERIFY(!archive.isEmpty());
@@ -338,7 +342,8 @@ private slots:
             for (const QString &name : {QDir::toNativeSeparators(archive), QStringLiteral("sdata.dat"),
                                         QStringLiteral("data.dat"), QStringLiteral(" MB")})
                 shown.remove(name);
-            QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(staged.error()));
+            QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(staged.error()));
             QVERIFY(logText(in.data).contains(QStringLiteral("restore ") + archive));
             QString error;
             QVERIFY(staged.apply(&error).isEmpty());
@@ -426,7 +431,8 @@ private slots:
         QString error;
         const QString aside = staged.apply(&error);
         QVERIFY2(!aside.isEmpty(), qPrintable(error));
-        QCOMPARE(entries(in.data), (QStringList{"data.dat", "interface.rez", "logo.png", "misc.rez", "sdata.dat"}));
+        QCOMPARE(entries(in.data),
+                 (QStringList{"data.dat", "interface.rez", "logo.png", "misc.rez", "sdata.dat"}));
         QCOMPARE(in.left(), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
     }
 
@@ -518,11 +524,14 @@ private slots:
         QTest::addColumn<QByteArray>("book"); // what data/data.dat holds afterwards
         QTest::addColumn<bool>("asideKept");
         QTest::addColumn<QString>("says");
-        QTest::newRow("before the first move") << "data staged" << QByteArray("old") << false << "数据没有改变";
-        QTest::newRow("after the first move") << "aside staged" << QByteArray("new") << true << "现在已经完成";
+        QTest::newRow("before the first move")
+            << "data staged" << QByteArray("old") << false << "数据没有改变";
+        QTest::newRow("after the first move")
+            << "aside staged" << QByteArray("new") << true << "现在已经完成";
         QTest::newRow("after the second move") << "data=new aside" << QByteArray("new") << true << "已经完成";
         QTest::newRow("restored copy lost") << "aside" << QByteArray("old") << false << "原来的数据已经放回";
-        QTest::newRow("no data folder before") << "staged noaside" << QByteArray("new") << false << "现在已经完成";
+        QTest::newRow("no data folder before")
+            << "staged noaside" << QByteArray("new") << false << "现在已经完成";
     }
     void interruptedSwapIsResolved()
     {
@@ -533,7 +542,8 @@ private slots:
         QTemporaryDir program;
         const QString data = program.filePath(QStringLiteral("data"));
         const QString aside = Restore::asideFolder(data, Now);
-        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        const QString staged =
+            QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
         const QStringList folders = state.split(u' ');
         if (folders.contains(QStringLiteral("data")))
             writeFile(QDir(data).filePath(QStringLiteral("data.dat")), "old");
@@ -545,7 +555,8 @@ private slots:
             writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
         {
             RestoreJournal::Writer journal(data);
-            QVERIFY(journal.begin({data, folders.contains(QStringLiteral("noaside")) ? QString() : aside, staged}));
+            QVERIFY(journal.begin(
+                {data, folders.contains(QStringLiteral("noaside")) ? QString() : aside, staged}));
             // Gone without finish(), as a killed restore is.
         }
         FakeDialogs dialogs;
@@ -582,7 +593,8 @@ private slots:
         const QString books = user.filePath(QStringLiteral("dunvell"));
         const QString data = portable ? QDir(bin).filePath(QStringLiteral("data")) : books;
         const QString aside = Restore::asideFolder(data, Now);
-        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        const QString staged =
+            QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
         writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
         writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
         {
@@ -605,7 +617,8 @@ private slots:
         QTemporaryDir program;
         const QString data = program.filePath(QStringLiteral("data"));
         const QString aside = Restore::asideFolder(data, Now);
-        const QString staged = QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        const QString staged =
+            QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
         writeFile(QDir(aside).filePath(QStringLiteral("data.dat")), "old");
         writeFile(QDir(staged).filePath(QStringLiteral("data.dat")), "new");
         RestoreJournal::Writer journal(data);
@@ -625,11 +638,13 @@ private slots:
         Installed in;
         in.dm->disconnect();
         const QString aside = Restore::asideFolder(in.data, Now);
-        const QString staged = QDir(WorkFiles::folder(in.data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
+        const QString staged =
+            QDir(WorkFiles::folder(in.data)).filePath(QStringLiteral("restore-Qw3rTy9uIo/data"));
         QDir().mkpath(QFileInfo(staged).absolutePath());
         QVERIFY(QDir().rename(in.data, aside));
         QDir().mkpath(staged);
-        for (const QString &f : {QStringLiteral("data.dat"), QStringLiteral("sdata.dat"), QStringLiteral("interface.rez")})
+        for (const QString &f :
+             {QStringLiteral("data.dat"), QStringLiteral("sdata.dat"), QStringLiteral("interface.rez")})
             QVERIFY(QFile::copy(QDir(aside).filePath(f), QDir(staged).filePath(f)));
         {
             RestoreJournal::Writer journal(in.data);

@@ -21,7 +21,8 @@ void writeFile(const QString &path, const QByteArray &data)
 
 QStringList entries(const QString &folder)
 {
-    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList l =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     l.sort();
     return l;
 }
@@ -61,8 +62,9 @@ QString killedItem(const QString &data, const QString &backups)
 // data aside and the staged new data in the work folder.
 RestoreJournal::Plan cutOffRestore(const QString &data)
 {
-    const RestoreJournal::Plan plan{data, data + QStringLiteral("-before-restore-20260310-183005"),
-                                    QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-AbCdE12345/data"))};
+    const RestoreJournal::Plan plan{
+        data, data + QStringLiteral("-before-restore-20260310-183005"),
+        QDir(WorkFiles::folder(data)).filePath(QStringLiteral("restore-AbCdE12345/data"))};
     writeFile(QDir(plan.staged).filePath(QStringLiteral("data.dat")), "restored");
     writeFile(QDir(plan.aside).filePath(QStringLiteral("data.dat")), "old");
     writeFile(QDir(WorkFiles::folder(data)).filePath(RestoreJournal::FileName), RestoreJournal::encode(plan));
@@ -87,7 +89,8 @@ private slots:
             QVERIFY(item.path().startsWith(root.filePath(QStringLiteral("data.work/backup-"))));
             writeFile(item.filePath(QStringLiteral("data.dat")), "copy");
             const QString part = item.partial(backups.path(), QStringLiteral("backup.bak"));
-            QCOMPARE(part, QDir(backups.path()).filePath(QStringLiteral("backup.bak.%1.part").arg(item.name())));
+            QCOMPARE(part,
+                     QDir(backups.path()).filePath(QStringLiteral("backup.bak.%1.part").arg(item.name())));
             writeFile(part, "zip");
             writeFile(part + QStringLiteral(".aB3dE6"), "libzip's own");
             QVERIFY(WorkFiles::isHeld(data, item.name()));
@@ -133,8 +136,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(data).filePath(QStringLiteral("data.dat.compact"))));
         // The killed item's partial files went with it.
         QCOMPARE(entries(backups.path()),
-                 (QStringList{QStringLiteral("backup-20260310-183005.bak"), QStringLiteral("backup.bak.Ab12Cd.part"),
-                              QFileInfo(livePart).fileName()}));
+                 (QStringList{QStringLiteral("backup-20260310-183005.bak"),
+                              QStringLiteral("backup.bak.Ab12Cd.part"), QFileInfo(livePart).fileName()}));
         QCOMPARE(WorkFiles::sweepPartials(backups.path(), QStringLiteral("backup.bak"), data), 1);
         QCOMPARE(entries(backups.path()),
                  (QStringList{QStringLiteral("backup-20260310-183005.bak"), QFileInfo(livePart).fileName()}));
@@ -159,7 +162,8 @@ private slots:
         FakeDialogs dialogs;
         Startup::finishInterruptedWork(data, dialogs);
         QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(entries(root.path()), (QStringList{QStringLiteral("data"), QFileInfo(plan.aside).fileName()}));
+        QCOMPARE(entries(root.path()),
+                 (QStringList{QStringLiteral("data"), QFileInfo(plan.aside).fileName()}));
         QFile book(QDir(data).filePath(QStringLiteral("data.dat")));
         QVERIFY(book.open(QIODevice::ReadOnly));
         QCOMPARE(book.readAll(), QByteArray("restored"));

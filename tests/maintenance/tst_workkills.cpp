@@ -72,7 +72,8 @@ int worker(const QString &kind, const QString &data, const QString &backups, con
 
 QStringList entries(const QString &folder)
 {
-    QStringList l = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList l =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     l.sort();
     return l;
 }
@@ -93,8 +94,8 @@ QStringList leftovers(const QString &root, const QString &data, const QString &b
         if (!RootNames.match(name).hasMatch())
             out << QStringLiteral("beside the data folder: ") + name;
     // SQLite's own companions of the books are its business, not leftovers.
-    static const QRegularExpression DataNames(
-        QStringLiteral("^(s?data\\.dat(-wal|-shm|-journal)?|interface\\.rez|dunvell\\.lock|dunvell\\.log(\\.\\d)?)$"));
+    static const QRegularExpression DataNames(QStringLiteral(
+        "^(s?data\\.dat(-wal|-shm|-journal)?|interface\\.rez|dunvell\\.lock|dunvell\\.log(\\.\\d)?)$"));
     for (const QString &name : entries(data))
         if (!DataNames.match(name).hasMatch())
             out << QStringLiteral("in the data folder: ") + name;
@@ -110,7 +111,8 @@ QStringList leftovers(const QString &root, const QString &data, const QString &b
     if (!dm.connect(&why))
         return out << QStringLiteral("book does not open: ") + why;
     for (Database *db : {&dm.db(), &dm.serverDb()}) {
-        const QString check = db->selectOne(QStringLiteral("pragma integrity_check")).record().value(0).toString();
+        const QString check =
+            db->selectOne(QStringLiteral("pragma integrity_check")).record().value(0).toString();
         if (check != u"ok")
             out << QStringLiteral("integrity_check: ") + check;
     }
@@ -126,7 +128,8 @@ private slots:
     void killedWorkLeavesNothingBehind()
     {
         const int kills = qEnvironmentVariableIntValue("DUNVELL_WORK_KILLS") > 0
-            ? qEnvironmentVariableIntValue("DUNVELL_WORK_KILLS") : 45;
+                              ? qEnvironmentVariableIntValue("DUNVELL_WORK_KILLS")
+                              : 45;
         QTemporaryDir root;
         const QString data = root.filePath(QStringLiteral("data"));
         const QString backups = root.filePath(QStringLiteral("backups"));
@@ -189,7 +192,8 @@ private slots:
             const QStringList v = leftovers(root.path(), data, backups, temp, counts);
             if (!v.isEmpty()) {
                 ++violated;
-                qWarning("kill %d (%s): %s", k + 1, qPrintable(kind), qPrintable(v.join(QStringLiteral("; "))));
+                qWarning("kill %d (%s): %s", k + 1, qPrintable(kind),
+                         qPrintable(v.join(QStringLiteral("; "))));
             }
             // The old data a restore keeps aside is the user's, not a leftover;
             // it goes here only to keep the run small.

@@ -27,13 +27,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("whole") << "1500" << "1500";
-        QTest::newRow("trailing zero dropped") << "20000.50" << "20000.5";
-        QTest::newRow("two decimals") << "0.05" << "0.05";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("negative") << "-20" << "-20";
-        QTest::newRow("negative zero") << "-0.00" << "0";
-        QTest::newRow("a lone minus") << "-" << "0";
+        QTest::newRow("whole") << "1500"
+                               << "1500";
+        QTest::newRow("trailing zero dropped") << "20000.50"
+                                               << "20000.5";
+        QTest::newRow("two decimals") << "0.05"
+                                      << "0.05";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("negative") << "-20"
+                                  << "-20";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0";
+        QTest::newRow("a lone minus") << "-"
+                                      << "0";
     }
     void storedText()
     {
@@ -46,10 +53,14 @@ private slots:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << "1500" << "1500.00";
-        QTest::newRow("no separators") << "1234567.5" << "1234567.50";
-        QTest::newRow("negative without sign") << "-20" << "20.00";
-        QTest::newRow("zero") << "0" << "0.00";
+        QTest::newRow("whole") << "1500"
+                               << "1500.00";
+        QTest::newRow("no separators") << "1234567.5"
+                                       << "1234567.50";
+        QTest::newRow("negative without sign") << "-20"
+                                               << "20.00";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
     }
     void displayText()
     {
@@ -120,8 +131,7 @@ private slots:
         db.exec(QStringLiteral("drop table customer_coinfo"));
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  OpeningBalances(db).finish(company(QStringLiteral("乙")),
-                                                            QStringLiteral("1500"),
-                                                            QStringLiteral("2")));
+                                                            QStringLiteral("1500"), QStringLiteral("2")));
         QCOMPARE(setting(db, "initcash"), QStringLiteral("100"));
     }
 };

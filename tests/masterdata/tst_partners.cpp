@@ -24,8 +24,7 @@ int partner(PartnerStore &s, const QString &parent, const QString &name, const Q
 
 void ledger(Database &db, int id, double j, double d, int hr = 0)
 {
-    db.exec("insert into customer_lsz_wlfx(wldwid,j,d,hr) values(?,?,?,?)",
-            {QString::number(id), j, d, hr});
+    db.exec("insert into customer_lsz_wlfx(wldwid,j,d,hr) values(?,?,?,?)", {QString::number(id), j, d, hr});
 }
 
 QStringList captions(const TreeNode &n)
@@ -87,11 +86,21 @@ private slots:
         QTest::addColumn<QString>("under");
         QTest::addColumn<QString>("clientClass");
         QTest::addColumn<QString>("flag");
-        QTest::newRow("top level") << "mother" << "other" << "excess";
-        QTest::newRow("customers") << "22" << "成交客户" << "direct";
-        QTest::newRow("below customers") << "sub22" << "成交客户" << "direct";
-        QTest::newRow("suppliers") << "24" << "潜在客户" << "excess";
-        QTest::newRow("own group") << "own" << "other" << "excess";
+        QTest::newRow("top level") << "mother"
+                                   << "other"
+                                   << "excess";
+        QTest::newRow("customers") << "22"
+                                   << "成交客户"
+                                   << "direct";
+        QTest::newRow("below customers") << "sub22"
+                                         << "成交客户"
+                                         << "direct";
+        QTest::newRow("suppliers") << "24"
+                                   << "潜在客户"
+                                   << "excess";
+        QTest::newRow("own group") << "own"
+                                   << "other"
+                                   << "excess";
     }
     void mirrorClassFollowsTopLevelGroup()
     {
@@ -220,7 +229,8 @@ private slots:
         PartnerStore s(db);
         const int id = partner(s, "22", "甲", "A1");
         db.execScript(QStringLiteral("create trigger boom before %1 on Temployee "
-                                     "begin select raise(abort,'boom'); end").arg(event));
+                                     "begin select raise(abort,'boom'); end")
+                          .arg(event));
         const QStringList before = MaintenanceFixture::dumpAll(db);
         PartnerDetails d = s.details(id);
         d.name = "乙";

@@ -33,7 +33,7 @@ struct Book {
         store.addGroup("22", "批发客户");
     }
 };
-}
+} // namespace
 
 class TestPartnerSearch : public QObject {
     Q_OBJECT
@@ -62,14 +62,30 @@ private slots:
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("all empty: every partner") << "" << "" << "" << QStringList{"HQ01", "BF%1", "LW01", "WF01"};
-        QTest::newRow("telephone fragment") << "8888" << "" << "" << QStringList{"HQ01"};
-        QTest::newRow("010") << "010" << "" << "" << QStringList{"BF%1", "WF01"};
-        QTest::newRow("contact and name both") << "" << "王" << "王" << QStringList{"LW01"};
-        QTest::newRow("percent literally") << "%" << "" << "" << QStringList{"BF%1"};
-        QTest::newRow("underscore literally") << "" << "_" << "" << QStringList{"BF%1"};
-        QTest::newRow("quote literally") << "" << "" << "\"的店'" << QStringList{"LW01"};
-        QTest::newRow("no hit") << "999" << "" << "" << QStringList{};
+        QTest::newRow("all empty: every partner") << ""
+                                                  << ""
+                                                  << "" << QStringList{"HQ01", "BF%1", "LW01", "WF01"};
+        QTest::newRow("telephone fragment") << "8888"
+                                            << ""
+                                            << "" << QStringList{"HQ01"};
+        QTest::newRow("010") << "010"
+                             << ""
+                             << "" << QStringList{"BF%1", "WF01"};
+        QTest::newRow("contact and name both") << ""
+                                               << "王"
+                                               << "王" << QStringList{"LW01"};
+        QTest::newRow("percent literally") << "%"
+                                           << ""
+                                           << "" << QStringList{"BF%1"};
+        QTest::newRow("underscore literally") << ""
+                                              << "_"
+                                              << "" << QStringList{"BF%1"};
+        QTest::newRow("quote literally") << ""
+                                         << ""
+                                         << "\"的店'" << QStringList{"LW01"};
+        QTest::newRow("no hit") << "999"
+                                << ""
+                                << "" << QStringList{};
     }
     void fuzzy()
     {

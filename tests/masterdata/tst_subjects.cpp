@@ -59,8 +59,8 @@ private slots:
         const TreeNode &root = tree.front();
         QCOMPARE(root.text, QString("其它收入"));
         QCOMPARE(root.id, 39);
-        QCOMPARE(texts(root), (QStringList{"销售收入", "服务收入", "租金收入", "利息收入",
-                                           "其他杂项收入", "A", "late parent"}));
+        QCOMPARE(texts(root), (QStringList{"销售收入", "服务收入", "租金收入", "利息收入", "其他杂项收入",
+                                           "A", "late parent"}));
         QVERIFY(root.find(a1));
         QCOMPARE(root.find(a)->children.size(), size_t(1));
         QVERIFY(!root.find(a1 + 5));
@@ -90,14 +90,22 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("income level 4") << true << 4 << "x" << "不能再为此科目添加子类科目";
-        QTest::newRow("expense level 4") << false << 4 << "x" << "最多四级科目";
-        QTest::newRow("empty name") << true << 1 << "" << "请输入名称";
-        QTest::newRow("income duplicate") << true << 1 << "dup" << "同一级别中不允许重复名称";
-        QTest::newRow("expense duplicate") << false << 1 << "dup" << "同一级别中不允许重复仓库名称";
-        QTest::newRow("duplicate in another case") << true << 1 << "DUP" << "同一级别中不允许重复名称";
-        QTest::newRow("special chars") << true << 1 << "a【b】" << "请不要使用特殊的字符";
-        QTest::newRow("accepted at level 3") << true << 3 << "new" << "";
+        QTest::newRow("income level 4") << true << 4 << "x"
+                                        << "不能再为此科目添加子类科目";
+        QTest::newRow("expense level 4") << false << 4 << "x"
+                                         << "最多四级科目";
+        QTest::newRow("empty name") << true << 1 << ""
+                                    << "请输入名称";
+        QTest::newRow("income duplicate") << true << 1 << "dup"
+                                          << "同一级别中不允许重复名称";
+        QTest::newRow("expense duplicate") << false << 1 << "dup"
+                                           << "同一级别中不允许重复仓库名称";
+        QTest::newRow("duplicate in another case") << true << 1 << "DUP"
+                                                   << "同一级别中不允许重复名称";
+        QTest::newRow("special chars") << true << 1 << "a【b】"
+                                       << "请不要使用特殊的字符";
+        QTest::newRow("accepted at level 3") << true << 3 << "new"
+                                             << "";
     }
     void addChildChecks()
     {
@@ -172,11 +180,16 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("own name") << 40 << 1 << "销售收入" << "";
-        QTest::newRow("sibling name") << 40 << 1 << "服务收入" << "同一级别中不允许重复仓库名称";
-        QTest::newRow("empty") << 40 << 1 << " " << "名称不能为空";
-        QTest::newRow("root") << 39 << 0 << "x" << "此项是系统默认项目，不能修改";
-        QTest::newRow("system row") << 24 << 1 << "x" << "此项是系统默认项目，不能修改";
+        QTest::newRow("own name") << 40 << 1 << "销售收入"
+                                  << "";
+        QTest::newRow("sibling name") << 40 << 1 << "服务收入"
+                                      << "同一级别中不允许重复仓库名称";
+        QTest::newRow("empty") << 40 << 1 << " "
+                               << "名称不能为空";
+        QTest::newRow("root") << 39 << 0 << "x"
+                              << "此项是系统默认项目，不能修改";
+        QTest::newRow("system row") << 24 << 1 << "x"
+                                    << "此项是系统默认项目，不能修改";
     }
     void renameRules()
     {

@@ -211,8 +211,9 @@ private slots:
         QVERIFY(info.isDir());
         QVERIFY(!info.isSymLink());
         QCOMPARE(info.ownerId(), uint(geteuid()));
-        QCOMPARE(int(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                           | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther)),
+        QCOMPARE(int(info.permissions()
+                     & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::WriteOther | QFile::ExeOther)),
                  0);
         QVERIFY(QFileInfo(QDir(folder).filePath("qvupdate")).isFile());
         // Only this download's folder is left; what another put there is not
@@ -314,8 +315,9 @@ private slots:
         if (fault == u"otherkey")
             site.signature = Signature::sign(Signature::generate().privateKey, site.archive);
         if (fault == u"nosig")
-            site.stub.route("/qzf/proupdate/u090.zip.sig",
-                            [](const HttpStub::Request &) { return HttpStub::Reply{404, "no"}; });
+            site.stub.route("/qzf/proupdate/u090.zip.sig", [](const HttpStub::Request &) {
+                return HttpStub::Reply{404, "no"};
+            });
         if (fault == u"garbage")
             site.signature = "not a signature";
         if (fault == u"noname")

@@ -19,8 +19,8 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("four versions") << "0.85#0.89#0.90#0.95#"
-                                       << QStringList{"0.85", "0.89", "0.90", "0.95"};
+        QTest::newRow("four versions")
+            << "0.85#0.89#0.90#0.95#" << QStringList{"0.85", "0.89", "0.90", "0.95"};
         QTest::newRow("no #") << "0.95" << QStringList{};
         QTest::newRow("text after the last # dropped") << "0.90#0.95" << QStringList{"0.90"};
         QTest::newRow("empty items kept") << "##1.2#" << QStringList{"", "", "1.2"};
@@ -60,12 +60,18 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("date");
-        QTest::newRow("date-time and one more") << "2026-12-01 08:30:00#" << "2026-12-01 08:30:00";
-        QTest::newRow("short date") << "2026-3-5\n" << "2026-3-5";
-        QTest::newRow("not a date") << "hello#" << "";
-        QTest::newRow("last character matters") << "2026-12-01" << "";
-        QTest::newRow("network error") << "NETWORK_ERROR" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("date-time and one more") << "2026-12-01 08:30:00#"
+                                                << "2026-12-01 08:30:00";
+        QTest::newRow("short date") << "2026-3-5\n"
+                                    << "2026-3-5";
+        QTest::newRow("not a date") << "hello#"
+                                    << "";
+        QTest::newRow("last character matters") << "2026-12-01"
+                                                << "";
+        QTest::newRow("network error") << "NETWORK_ERROR"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void newsDate()
     {
@@ -78,12 +84,18 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "dunvell090.zip#" << "dunvell090.zip";
-        QTest::newRow("no #") << "dunvell090.zip" << "";
-        QTest::newRow("error") << "NETWORK_ERROR" << "";
-        QTest::newRow("path climbing out") << "../../etc/x.zip#" << "";
-        QTest::newRow("a folder") << "a/b.zip#" << "";
-        QTest::newRow("hidden") << ".bashrc#" << "";
+        QTest::newRow("plain") << "dunvell090.zip#"
+                               << "dunvell090.zip";
+        QTest::newRow("no #") << "dunvell090.zip"
+                              << "";
+        QTest::newRow("error") << "NETWORK_ERROR"
+                               << "";
+        QTest::newRow("path climbing out") << "../../etc/x.zip#"
+                                           << "";
+        QTest::newRow("a folder") << "a/b.zip#"
+                                  << "";
+        QTest::newRow("hidden") << ".bashrc#"
+                                << "";
     }
     void archiveName()
     {
@@ -121,8 +133,7 @@ private slots:
         QCOMPARE(stub.requests.size(), 3);
         for (const auto &req : stub.requests) {
             QCOMPARE(req.method, QByteArray("POST"));
-            QCOMPARE(req.headers.value("content-type"),
-                     QByteArray("application/x-www-form-urlencoded"));
+            QCOMPARE(req.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
         }
         QCOMPARE(stub.requests[0].body, QByteArray("qzf_msgcommand=qzf_mc_getver_dunvell"));
         QCOMPARE(stub.requests[1].body, QByteArray("qzf_msgcommand=qzf_mc_getnewsdate"));
@@ -136,8 +147,7 @@ private slots:
         QTest::addColumn<QByteArray>("news");
         QTest::newRow("HTTP errors") << QByteArray("<500>") << QByteArray("<500>");
         QTest::newRow("time-outs") << QByteArray("<silent>") << QByteArray("<silent>");
-        QTest::newRow("the literal error") << QByteArray("NETWORK_ERROR")
-                                           << QByteArray("NETWORK_ERROR");
+        QTest::newRow("the literal error") << QByteArray("NETWORK_ERROR") << QByteArray("NETWORK_ERROR");
         QTest::newRow("no # and no date") << QByteArray("0.95") << QByteArray("soon#");
     }
     void failuresStaySilent()
@@ -170,8 +180,7 @@ private slots:
     {
         HttpStub stub;
         QVERIFY(stub.listen());
-        stub.script({{VersionCommand, "0.85#0.89#0.90#0.95#"},
-                     {NewsCommand, "2026-12-01 08:30:00#"}});
+        stub.script({{VersionCommand, "0.85#0.89#0.90#0.95#"}, {NewsCommand, "2026-12-01 08:30:00#"}});
         BackgroundCheck check(stub.base(), 0.89, 5000);
         QSignalSpy versions(&check, &BackgroundCheck::newerVersionFound);
         QSignalSpy news(&check, &BackgroundCheck::newsDateFound);

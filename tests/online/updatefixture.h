@@ -48,8 +48,9 @@ struct UpdateSite {
                 return HttpStub::Reply{200, fileName};
             return HttpStub::Reply{500, "?"};
         });
-        stub.route("/qzf/proupdate/u090.zip",
-                   [this](const HttpStub::Request &) { return HttpStub::Reply{200, archive, "application/zip"}; });
+        stub.route("/qzf/proupdate/u090.zip", [this](const HttpStub::Request &) {
+            return HttpStub::Reply{200, archive, "application/zip"};
+        });
         stub.route("/qzf/proupdate/u090.zip.sig", [this](const HttpStub::Request &) {
             return HttpStub::Reply{200, signature, "application/octet-stream"};
         });

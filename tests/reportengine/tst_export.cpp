@@ -16,13 +16,13 @@ TableShape sample()
     t.kinds = {K::Text, K::Date, K::Text, K::Money};
     t.rows << QStringList{QStringLiteral("QT20260301001"), QStringLiteral("2026-3-1"),
                           QStringLiteral("货款,\"首期\""), QStringLiteral("1200.5")}
-           << QStringList{QStringLiteral("XF20260302001"), QStringLiteral("2026-3-2"),
-                          QStringLiteral("=1+1"), QStringLiteral("-30.00")};
+           << QStringList{QStringLiteral("XF20260302001"), QStringLiteral("2026-3-2"), QStringLiteral("=1+1"),
+                          QStringLiteral("-30.00")};
     t.totals << QStringList{QStringLiteral("记录总数：2"), QString(), QStringLiteral("现金余额："),
                             QStringLiteral("1170.5")};
     return t;
 }
-}
+} // namespace
 
 class TstExport : public QObject {
     Q_OBJECT
@@ -55,13 +55,13 @@ private slots:
         QString error;
         QVERIFY2(TableExport::writeXlsx(sample(), path, &error), qPrintable(error));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
-        const QString script = QStringLiteral(
-            "import sys, openpyxl\n"
-            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-            "for row in ws.iter_rows():\n"
-            "    print('|'.join('' if c.value is None else "
-            "(type(c.value).__name__ + ':' + str(c.value) + ('@' + c.number_format if "
-            "type(c.value).__name__ != 'str' else '')) for c in row))\n");
+        const QString script =
+            QStringLiteral("import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                           "for row in ws.iter_rows():\n"
+                           "    print('|'.join('' if c.value is None else "
+                           "(type(c.value).__name__ + ':' + str(c.value) + ('@' + c.number_format if "
+                           "type(c.value).__name__ != 'str' else '')) for c in row))\n");
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
         QVERIFY(p.waitForFinished(60000));
@@ -70,12 +70,15 @@ private slots:
             QSKIP("openpyxl is not installed");
         QCOMPARE(p.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
-        QCOMPARE(lines, (QStringList{
-            QStringLiteral("str:顺达商行2026-3-1 至 2026-3-31钱流明细帐(现金)|||"),
-            QStringLiteral("str:单据编号|str:日期|str:摘要|str:金额"),
-            QStringLiteral("str:QT20260301001|datetime:2026-03-01 00:00:00@yyyy-m-d|str:货款,\"首期\"|float:1200.5@#,##0.00"),
-            QStringLiteral("str:XF20260302001|datetime:2026-03-02 00:00:00@yyyy-m-d|str:=1+1|int:-30@#,##0.00"),
-            QStringLiteral("str:记录总数：2||str:现金余额：|float:1170.5@#,##0.00")}));
+        QCOMPARE(lines,
+                 (QStringList{
+                     QStringLiteral("str:顺达商行2026-3-1 至 2026-3-31钱流明细帐(现金)|||"),
+                     QStringLiteral("str:单据编号|str:日期|str:摘要|str:金额"),
+                     QStringLiteral("str:QT20260301001|datetime:2026-03-01 "
+                                    "00:00:00@yyyy-m-d|str:货款,\"首期\"|float:1200.5@#,##0.00"),
+                     QStringLiteral(
+                         "str:XF20260302001|datetime:2026-03-02 00:00:00@yyyy-m-d|str:=1+1|int:-30@#,##0.00"),
+                     QStringLiteral("str:记录总数：2||str:现金余额：|float:1170.5@#,##0.00")}));
     }
 
     // Whatever starts like a formula is kept as text.
@@ -83,14 +86,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("=") << "=1+1" << "'=1+1";
-        QTest::newRow("+") << "+1" << "'+1";
-        QTest::newRow("-") << "-2+3" << "'-2+3";
-        QTest::newRow("@") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\t=1" << "'\t=1";
-        QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
-        QTest::newRow("plain") << "货款" << "货款";
-        QTest::newRow("minus inside") << "a-1" << "a-1";
+        QTest::newRow("=") << "=1+1"
+                           << "'=1+1";
+        QTest::newRow("+") << "+1"
+                           << "'+1";
+        QTest::newRow("-") << "-2+3"
+                           << "'-2+3";
+        QTest::newRow("@") << "@SUM(A1)"
+                           << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"'\r=1\"";
+        QTest::newRow("plain") << "货款"
+                               << "货款";
+        QTest::newRow("minus inside") << "a-1"
+                                      << "a-1";
     }
     void csvFormulaGuard()
     {

@@ -27,7 +27,7 @@ QList<LedgerRow> ledgerRows(int n)
     }
     return rows;
 }
-}
+} // namespace
 
 class TstReportEngine : public QObject {
     Q_OBJECT
@@ -35,13 +35,14 @@ private slots:
     // Page header, headings on every page, rows, footer with page numbers.
     void bandsRepeatOnEveryPage()
     {
-        const BandedReport r = ListReports::ledger(QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"),
-                                                   QStringLiteral("2026-3-31"), QStringLiteral("800.00"),
-                                                   ledgerRows(100));
+        const BandedReport r =
+            ListReports::ledger(QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"),
+                                QStringLiteral("2026-3-31"), QStringLiteral("800.00"), ledgerRows(100));
         const ReportDocument doc = layoutReport(r);
         QVERIFY(doc.pages.size() >= 2);
         const QString head = QStringLiteral("顺达商行现金流水帐 | 日期：2026-3-1 至 2026-3-31");
-        const QString headings = QStringLiteral("单据编号 | 日期 | 摘要 | 项目 | 经手人 | 金额 | 余额 | 备注");
+        const QString headings =
+            QStringLiteral("单据编号 | 日期 | 摘要 | 项目 | 经手人 | 金额 | 余额 | 备注");
         int detail = 0;
         for (const ReportPage &p : doc.pages) {
             const QStringList lines = p.lines();
@@ -55,7 +56,8 @@ private slots:
         }
         QCOMPARE(detail, 100);
         QCOMPARE(doc.lines().at(2),
-                 QStringLiteral("XF20260301001 | 2026-3-1 | 办公用品 | 现金支出 | qorvu-超级管理员 | -10.00 | 990.00"));
+                 QStringLiteral(
+                     "XF20260301001 | 2026-3-1 | 办公用品 | 现金支出 | qorvu-超级管理员 | -10.00 | 990.00"));
         // The reversed row is drawn red; amounts are right-aligned.
         const ReportPiece &amount = doc.pages[0].pieces.at(head.count(u'|') + 1 + 8 + 8 + 5);
         QCOMPARE(amount.text, QStringLiteral("-10.00"));
@@ -67,9 +69,9 @@ private slots:
     {
         const ReportDocument doc = layoutReport(ListReports::voucherDetail(QStringLiteral("明细"), {}));
         QCOMPARE(doc.pages.size(), 1);
-        QCOMPARE(doc.lines(), (QStringList{QStringLiteral("明细"),
-                                           QStringLiteral("日期 | 单据编号 | 摘要 | 金额"),
-                                           QStringLiteral("页数：1")}));
+        QCOMPARE(doc.lines(),
+                 (QStringList{QStringLiteral("明细"), QStringLiteral("日期 | 单据编号 | 摘要 | 金额"),
+                              QStringLiteral("页数：1")}));
     }
 
     // A PDF read back holds the Chinese title and the total as text.
@@ -77,9 +79,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
-        const ReportDocument doc = layoutReport(ListReports::ledger(
-            QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"), QStringLiteral("2026-3-31"),
-            QStringLiteral("12345.67"), ledgerRows(3)));
+        const ReportDocument doc = layoutReport(
+            ListReports::ledger(QStringLiteral("顺达商行"), QStringLiteral("2026-3-1"),
+                                QStringLiteral("2026-3-31"), QStringLiteral("12345.67"), ledgerRows(3)));
         QCOMPARE(doc.fileName, QStringLiteral("顺达商行现金流水帐_2026-3-1至2026-3-31"));
         QString error;
         QVERIFY2(ReportPaint::writePdf(doc, path, &error), qPrintable(error));
@@ -103,7 +105,8 @@ private slots:
     {
         QFETCH(int, which);
         const QString big = QStringLiteral("9,999,999,999,999.99");
-        const QString partner = QStringLiteral("华东区域联合贸易发展股份有限公司上海浦东新区分公司第二营业部门店");
+        const QString partner =
+            QStringLiteral("华东区域联合贸易发展股份有限公司上海浦东新区分公司第二营业部门店");
         QCOMPARE(partner.size(), 32);
         BandedReport r;
         QStringList whole;

@@ -59,10 +59,11 @@ QStringList describe(const Database &db, const QList<CashGroup> &groups)
 {
     QStringList out;
     for (const CashGroup &g : groups)
-        out << g.label + u'=' + g.amount.toShortText() + u'[' + CashJournal::vouchers(db, g).join(u',') + u']';
+        out << g.label + u'=' + g.amount.toShortText() + u'[' + CashJournal::vouchers(db, g).join(u',')
+                   + u']';
     return out;
 }
-}
+} // namespace
 
 class TestCashJournal : public QObject {
     Q_OBJECT
@@ -99,8 +100,8 @@ private slots:
         QStringList printed;
         for (const Row &r : b.db.select("select kjkm, je from customer_tmp_prtxjrj"))
             printed << r.text("kjkm") + u'=' + r.text("je");
-        QCOMPARE(printed, (QStringList{"收入=", "销售收入=130", "服务收入=50", "提现转帐=200", "支出=",
-                                       "采购支出=100", "提现转帐=80"}));
+        QCOMPARE(printed, (QStringList{"收入=", "销售收入=130", "服务收入=50", "提现转帐=200",
+                                       "支出=", "采购支出=100", "提现转帐=80"}));
     }
 
     // The net movement of the range beside the cash on hand at its end: the
@@ -115,10 +116,12 @@ private slots:
         const CashDay day = b.run(QDate(2026, 3, 10), QDate(2026, 3, 10), Clerk);
         QCOMPARE(day.difference().toShortText(), QString("-40"));
         QCOMPARE(day.onHand.toShortText(), QString("1235067.8"));
-        QCOMPARE(CashJournal::summaryTexts(day),
-                 (QStringList{"收入合计:0.00", "支出合计:40.00", "收支差额:-40.00", "现金余额:1,235,067.80"}));
-        const QStringList printed = layoutReport(CashJournal::report("T", day, CashJournal::lines(day))).lines();
-        QVERIFY(printed.contains("收入合计:0.00    支出合计:40.00    收支差额:-40.00    现金余额:1,235,067.80"));
+        QCOMPARE(CashJournal::summaryTexts(day), (QStringList{"收入合计:0.00", "支出合计:40.00",
+                                                              "收支差额:-40.00", "现金余额:1,235,067.80"}));
+        const QStringList printed =
+            layoutReport(CashJournal::report("T", day, CashJournal::lines(day))).lines();
+        QVERIFY(
+            printed.contains("收入合计:0.00    支出合计:40.00    收支差额:-40.00    现金余额:1,235,067.80"));
         const TableShape t = CashJournal::table("T", day, CashJournal::lines(day));
         QCOMPARE(t.totals.last(), (QStringList{"现金余额", "1235067.80"}));
     }
@@ -178,7 +181,8 @@ private slots:
         b.db.exec("create trigger boom before insert on customer_tmp_prtxjrj when new.kjkm='支出' "
                   "begin select raise(abort, 'boom'); end");
         QVERIFY_THROWS_EXCEPTION(DbError, b.run(QDate(2026, 3, 10), QDate(2026, 3, 10)));
-        QCOMPARE(b.db.selectOne("select group_concat(单据编号) s from customer_lsz_xjrj").text("s"), QString("QT0"));
+        QCOMPARE(b.db.selectOne("select group_concat(单据编号) s from customer_lsz_xjrj").text("s"),
+                 QString("QT0"));
         QCOMPARE(b.db.selectOne("select count(*) n from customer_tmp_prtxjrj").integer("n"), 3);
     }
 
@@ -190,7 +194,8 @@ private slots:
         b.db.exec("create trigger boom before insert on customer_syb_mx when new.djno='XF1' "
                   "begin select raise(abort, 'boom'); end");
         QVERIFY_THROWS_EXCEPTION(DbError, CashJournal::fillDetail(b.db, {"QT2", "XF1"}));
-        QCOMPARE(b.db.selectOne("select group_concat(djno) s from customer_syb_mx").text("s"), QString("QT1"));
+        QCOMPARE(b.db.selectOne("select group_concat(djno) s from customer_syb_mx").text("s"),
+                 QString("QT1"));
     }
 
     void titles()

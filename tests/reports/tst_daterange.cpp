@@ -14,7 +14,7 @@ QList<qint64> keysBy(Database &db, const QString &where, const QVariantList &par
                params, [&](const QSqlQuery &q) { keys << q.value(0).toLongLong(); });
     return keys;
 }
-}
+} // namespace
 
 class TstDateRange : public QObject {
     Q_OBJECT
@@ -38,16 +38,17 @@ private slots:
         QFETCH(QDate, start);
         QFETCH(QDate, end);
         TestBook book;
-        const QStringList texts{
-            "2024-3-5", "2024-03-05", "2024/3/5", "2024.3.31", "2024年3月5日", "2024-3-31",
-            "2024-1-5", "2024-1-15", "2024-10-5", "2024-11-30", "2024-12-31", "2024-2-29",
-            "2024--3--5", "2024-003-5", " 2024-3-5", "x2024-1-5", "2024-13-1", "2024",
-            "2023-12-31", "2023-11-15", "2025-2-3", "2025-2-4", "2025-1-1", "999-1-1",
-            "20240305", "", "2024-1-05", "2024-12-1"};
+        const QStringList texts{"2024-3-5",   "2024-03-05", "2024/3/5",   "2024.3.31",  "2024年3月5日",
+                                "2024-3-31",  "2024-1-5",   "2024-1-15",  "2024-10-5",  "2024-11-30",
+                                "2024-12-31", "2024-2-29",  "2024--3--5", "2024-003-5", " 2024-3-5",
+                                "x2024-1-5",  "2024-13-1",  "2024",       "2023-12-31", "2023-11-15",
+                                "2025-2-3",   "2025-2-4",   "2025-1-1",   "999-1-1",    "20240305",
+                                "",           "2024-1-05",  "2024-12-1"};
         for (const QString &t : texts)
             book.db().exec(QStringLiteral("insert into customer_lsz_xj(录入时间,金额) values(?,1)"), {t});
         book.db().exec(QStringLiteral("insert into customer_lsz_xj(录入时间,金额) values(null,1)"));
-        const SqlCondition c = dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), start, end);
+        const SqlCondition c =
+            dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), start, end);
         const QList<qint64> fast = keysBy(book.db(), c.sql, c.params);
         const QList<qint64> slow = keysBy(book.db(), QStringLiteral("datevalue(录入时间) between ? and ?"),
                                           {dateSerial(start), dateSerial(end)});
@@ -60,10 +61,12 @@ private slots:
         TestBook book;
         MoneyLedger::ensureIndexes(book.db());
         const SqlCondition c =
-            dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), QDate(2024, 3, 1), QDate(2024, 3, 31));
+            dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"),
+                               QDate(2024, 3, 1), QDate(2024, 3, 31));
         QStringList plan;
         book.db().forEach(
-            QStringLiteral("explain query plan select 帐款编号 from customer_lsz_xj where %1 order by 帐款编号")
+            QStringLiteral(
+                "explain query plan select 帐款编号 from customer_lsz_xj where %1 order by 帐款编号")
                 .arg(c.sql),
             c.params, [&](const QSqlQuery &q) { plan << q.value(3).toString(); });
         const QString joined = plan.join(u'\n');

@@ -10,12 +10,15 @@ namespace {
 int partner(Database &db, const QString &name, const QList<std::pair<double, double>> &rows,
             const QString &pro = QStringLiteral("det"))
 {
-    db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values(?,?,'22','0',?)"),
-            {name, name.left(8), pro});
+    db.exec(
+        QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values(?,?,'22','0',?)"),
+        {name, name.left(8), pro});
     const int id = int(db.lastInsertId());
     for (const auto &[j, d] : rows)
-        db.exec(QStringLiteral("insert into customer_lsz_wlfx(idate,djno,zy,j,d,wldwid) values('2026-3-1','QT1','x',?,?,?)"),
-                {j, d, QString::number(id)});
+        db.exec(
+            QStringLiteral(
+                "insert into customer_lsz_wlfx(idate,djno,zy,j,d,wldwid) values('2026-3-1','QT1','x',?,?,?)"),
+            {j, d, QString::number(id)});
     return id;
 }
 
@@ -26,7 +29,7 @@ QStringList names(const QList<BalanceRow> &rows)
         out << r.name;
     return out;
 }
-}
+} // namespace
 
 class TestReconciliation : public QObject {
     Q_OBJECT
@@ -41,7 +44,11 @@ private slots:
         partner(db, "无帐", {});
         partner(db, "分组", {{5, 0}}, "class");
         QList<std::pair<int, int>> steps;
-        QCOMPARE(Reconciliation::rebuild(db, [&](int done, int total) { steps << std::pair{done, total}; }), 4);
+        QCOMPARE(Reconciliation::rebuild(db,
+                                         [&](int done, int total) {
+                                             steps << std::pair{done, total};
+                                         }),
+                 4);
         QCOMPARE(steps.first(), (std::pair{0, 4}));
         QCOMPARE(steps.last(), (std::pair{4, 4}));
         const QList<BalanceRow> all = Reconciliation::list(db, false);
@@ -66,7 +73,8 @@ private slots:
         for (int p = 0; p < 40; ++p) {
             QList<std::pair<double, double>> rows;
             for (int k = 0; k < (p * 7) % 11; ++k)
-                rows << std::pair{double((p * 131 + k * 17) % 9999) / 100.0, double((p * 37 + k * 91) % 7777) / 100.0};
+                rows << std::pair{double((p * 131 + k * 17) % 9999) / 100.0,
+                                  double((p * 37 + k * 91) % 7777) / 100.0};
             ids << partner(db, QStringLiteral("P%1").arg(p), rows);
         }
         Reconciliation::rebuild(db);
@@ -108,12 +116,30 @@ private slots:
         QTest::addColumn<QString>("recvLimit");
         QTest::addColumn<QString>("payLimit");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("limits 0") << "5000.00" << "0.00" << "0" << "0" << false;
-        QTest::newRow("exactly the limit") << "1000.00" << "0.00" << "1000" << "0" << true;
-        QTest::newRow("a fen below") << "999.99" << "0.00" << "1000" << "0" << false;
-        QTest::newRow("payable at its limit") << "0.00" << "500.00" << "0" << "500" << true;
-        QTest::newRow("payable below") << "0.00" << "499.99" << "1000" << "500" << false;
-        QTest::newRow("zero row, limits set") << "0.00" << "0.00" << "1000" << "500" << false;
+        QTest::newRow("limits 0") << "5000.00"
+                                  << "0.00"
+                                  << "0"
+                                  << "0" << false;
+        QTest::newRow("exactly the limit") << "1000.00"
+                                           << "0.00"
+                                           << "1000"
+                                           << "0" << true;
+        QTest::newRow("a fen below") << "999.99"
+                                     << "0.00"
+                                     << "1000"
+                                     << "0" << false;
+        QTest::newRow("payable at its limit") << "0.00"
+                                              << "500.00"
+                                              << "0"
+                                              << "500" << true;
+        QTest::newRow("payable below") << "0.00"
+                                       << "499.99"
+                                       << "1000"
+                                       << "500" << false;
+        QTest::newRow("zero row, limits set") << "0.00"
+                                              << "0.00"
+                                              << "1000"
+                                              << "500" << false;
     }
     void boldAtTheLimits()
     {
@@ -141,17 +167,19 @@ private slots:
         partner(book.db(), "中", {{5, 0}});
         Reconciliation::rebuild(book.db());
         Reconciliation::SortOrder s;
-        QCOMPARE(names(Reconciliation::list(book.db(), true, s.next("应收款"))), (QStringList{"大", "中", "小"}));
-        QCOMPARE(names(Reconciliation::list(book.db(), true, s.next("应收款"))), (QStringList{"小", "中", "大"}));
+        QCOMPARE(names(Reconciliation::list(book.db(), true, s.next("应收款"))),
+                 (QStringList{"大", "中", "小"}));
+        QCOMPARE(names(Reconciliation::list(book.db(), true, s.next("应收款"))),
+                 (QStringList{"小", "中", "大"}));
     }
 
     void printedAndExported()
     {
         const QList<BalanceRow> rows{{"甲", *Money::parse(u"12.50"), Money(), "1"},
                                      {"老王\"的店'", Money(), *Money::parse(u"3"), "2"}};
-        const ReportDocument doc = layoutReport(
-            Reconciliation::report(Reconciliation::title("顺达", "2026-3-1", "2026-3-10"), "应收款合计：12.50",
-                                   "应付款合计：0.00", rows));
+        const ReportDocument doc =
+            layoutReport(Reconciliation::report(Reconciliation::title("顺达", "2026-3-1", "2026-3-10"),
+                                                "应收款合计：12.50", "应付款合计：0.00", rows));
         const QStringList lines = doc.lines();
         QVERIFY(lines.contains("顺达 2026-3-1 至 2026-3-10 往来对帐"));
         QVERIFY(lines.contains("单位全名 | 应收款 | 应付款"));

@@ -29,7 +29,8 @@ private slots:
         const QDate day(2007, 1, 5);
         post(db, withPartner(VoucherKind::Income, day, QStringLiteral("QT20070105001"), PartnerA, a,
                              QStringLiteral("现金"), QStringLiteral("400"), {{"服务收入", 41, "400"}}));
-        post(db, lines(VoucherKind::CashExpense, day, QStringLiteral("XF20070105001"), {{"房租", 50, "100"}}));
+        post(db,
+             lines(VoucherKind::CashExpense, day, QStringLiteral("XF20070105001"), {{"房租", 50, "100"}}));
         post(db, lines(VoucherKind::CashExpense, day, QStringLiteral("XF20070105002"), {{"房租", 50, "30"}}));
         post(db, transfer(day, QStringLiteral("TX20070105001"), {{"现金", "银行存款", "150"}}));
         FakeDialogs dialogs;
@@ -55,7 +56,8 @@ private slots:
         QCOMPARE(t.totals[1].first(), QStringLiteral("现金支出合计"));
         QCOMPARE(t.totals[1].last(), QStringLiteral("30.00"));
 
-        const QStringList printed = layoutReport(VoucherList::report(QStringLiteral("单据列表"), rows)).lines();
+        const QStringList printed =
+            layoutReport(VoucherList::report(QStringLiteral("单据列表"), rows)).lines();
         QVERIFY2(printed.contains(QStringLiteral("现金支出合计：30.00")), qPrintable(printed.join(u'\n')));
         QVERIFY(printed.contains(QStringLiteral("提现转帐合计：150.00")));
     }

@@ -49,9 +49,8 @@ private slots:
         int checkpoints = 0;
         db.afterCheckpoint = [&] { ++checkpoints; };
         guarded(dialogs, [&] { engine.post(v); });
-        QCOMPARE(dialogs.lastMessage(),
-                 QStringLiteral("磁盘空间已满，本次操作没有写入任何数据。"
-                                "请清理磁盘空间后再试。"));
+        QCOMPARE(dialogs.lastMessage(), QStringLiteral("磁盘空间已满，本次操作没有写入任何数据。"
+                                                       "请清理磁盘空间后再试。"));
         QCOMPARE(checkpoints, 1); // tried once more after making room
         QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer("n"), 0);
         QCOMPARE(Settings(db).text(QStringLiteral("yecash")), QStringLiteral("1000"));
@@ -74,9 +73,8 @@ private slots:
         // The checkpoint is what makes room here.
         db.afterCheckpoint = [&] { db.exec(QStringLiteral("pragma max_page_count=1000000")); };
         const QString big(20000, u'y');
-        db.transaction([&] {
-            db.exec(QStringLiteral("insert into customer_coinfo(cname,cval) values('x',?)"), {big});
-        });
+        db.transaction(
+            [&] { db.exec(QStringLiteral("insert into customer_coinfo(cname,cval) values('x',?)"), {big}); });
         QCOMPARE(db.selectOne(QStringLiteral("select cval from customer_coinfo where cname='x'"))
                      .text(QStringLiteral("cval")),
                  big);
@@ -101,8 +99,8 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("kind");
         QTest::newRow("dropped table") << "select * from no_such_table" << int(DbError::Kind::Engine);
-        QTest::newRow("constraint")
-            << "insert into setting(setname,restr) values('yecash','1')" << int(DbError::Kind::Constraint);
+        QTest::newRow("constraint") << "insert into setting(setname,restr) values('yecash','1')"
+                                    << int(DbError::Kind::Constraint);
     }
     void engineErrorsReadInChinese()
     {

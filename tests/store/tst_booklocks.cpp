@@ -137,12 +137,14 @@ private slots:
         }
         if (refused) {
             QVERIFY(!ok);
-            QVERIFY2(error.contains(QStringLiteral("是程序正在使用的帐本文件，程序没有读写它")), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("是程序正在使用的帐本文件，程序没有读写它")),
+                     qPrintable(error));
         }
         QVERIFY(bookLockedForOthers(path));
         QCOMPARE(inodeOf(path), inode);
         // The log beside the book is the connection's own still.
-        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo(path + QStringLiteral("-wal")).isFile());
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal"))
+                || QFileInfo(path + QStringLiteral("-wal")).isFile());
         book.db().exec(QStringLiteral("update setting set restr='x' where setname='news'"));
     }
 

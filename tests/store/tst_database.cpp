@@ -15,8 +15,8 @@ private slots:
         const QString evil = QStringLiteral("公司\"名\" ' ; drop table setting; --");
         book.db().exec(QStringLiteral("update customer_coinfo set cval=? where cname=?"),
                        {evil, QStringLiteral("公司名称")});
-        const Row r = book.db().selectOne(
-            QStringLiteral("select cval from customer_coinfo where cname=?"), {QStringLiteral("公司名称")});
+        const Row r = book.db().selectOne(QStringLiteral("select cval from customer_coinfo where cname=?"),
+                                          {QStringLiteral("公司名称")});
         QCOMPARE(r.text("cval"), evil);
         QVERIFY(book.db().tables().contains("setting"));
     }
@@ -37,11 +37,16 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("count");
-        QTest::newRow("one month") << "2007-3-1" << "2007-3-31" << 3;
-        QTest::newRow("across year") << "2006-12-1" << "2007-1-31" << 2;
-        QTest::newRow("single day") << "2007-3-5" << "2007-3-5" << 2;
-        QTest::newRow("slash bounds") << "2007/3/1" << "2007/3/10" << 3;
-        QTest::newRow("nothing") << "2008-1-1" << "2008-12-31" << 0;
+        QTest::newRow("one month") << "2007-3-1"
+                                   << "2007-3-31" << 3;
+        QTest::newRow("across year") << "2006-12-1"
+                                     << "2007-1-31" << 2;
+        QTest::newRow("single day") << "2007-3-5"
+                                    << "2007-3-5" << 2;
+        QTest::newRow("slash bounds") << "2007/3/1"
+                                      << "2007/3/10" << 3;
+        QTest::newRow("nothing") << "2008-1-1"
+                                 << "2008-12-31" << 0;
     }
     void dateValueRanges()
     {
@@ -53,18 +58,20 @@ private slots:
         for (const char *d : {"2006-12-31", "2007-1-5", "2007-3-5", "2007/3/5", "2007-3-10", "garbage"})
             book.db().exec(QStringLiteral("insert into customer_lsz_wlfx(idate,wldwid) values(?,?)"),
                            {QString::fromLatin1(d), QStringLiteral("1")});
-        const Rows rows = book.db().select(
-            QStringLiteral("select * from customer_lsz_wlfx where datevalue(idate) between "
-                           "datevalue(?) and datevalue(?)"), {from, to});
+        const Rows rows =
+            book.db().select(QStringLiteral("select * from customer_lsz_wlfx where datevalue(idate) between "
+                                            "datevalue(?) and datevalue(?)"),
+                             {from, to});
         QCOMPARE(rows.size(), count);
     }
 
     void dateValueOrdersDates()
     {
         TestBook book;
-        const Row r = book.db().selectOne(QStringLiteral(
-            "select datevalue('2007-3-10') > datevalue('2007-3-5') as later, "
-            "datevalue('2007-2-30') is null as invalid, datevalue('2007-3-5') = datevalue('2007/03/05') as same"));
+        const Row r = book.db().selectOne(
+            QStringLiteral("select datevalue('2007-3-10') > datevalue('2007-3-5') as later, "
+                           "datevalue('2007-2-30') is null as invalid, datevalue('2007-3-5') = "
+                           "datevalue('2007/03/05') as same"));
         QVERIFY(r.flag("later"));
         QVERIFY(r.flag("invalid"));
         QVERIFY(r.flag("same"));

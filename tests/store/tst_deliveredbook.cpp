@@ -15,13 +15,20 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
-        QTest::newRow("income category") << 3 << "收入" << "mother";
-        QTest::newRow("expense category") << 4 << "支出" << "mother";
-        QTest::newRow("fixed assets") << 23 << "固定资产" << "1";
-        QTest::newRow("cash") << 24 << "现金" << "1";
-        QTest::newRow("bank") << 25 << "银行存款" << "1";
-        QTest::newRow("income root") << 39 << "其它收入" << "3";
-        QTest::newRow("expense root") << 47 << "费用支出" << "4";
+        QTest::newRow("income category") << 3 << "收入"
+                                         << "mother";
+        QTest::newRow("expense category") << 4 << "支出"
+                                          << "mother";
+        QTest::newRow("fixed assets") << 23 << "固定资产"
+                                      << "1";
+        QTest::newRow("cash") << 24 << "现金"
+                              << "1";
+        QTest::newRow("bank") << 25 << "银行存款"
+                              << "1";
+        QTest::newRow("income root") << 39 << "其它收入"
+                                     << "3";
+        QTest::newRow("expense root") << 47 << "费用支出"
+                                      << "4";
     }
     void fixedSubjects()
     {
@@ -42,10 +49,10 @@ private slots:
     void everydaySubjectsAreUserRows()
     {
         TestBook book;
-        const Rows income = book.db().select(
-            QStringLiteral("select * from customer_kjkm where parentid='39'"));
-        const Rows expense = book.db().select(
-            QStringLiteral("select * from customer_kjkm where parentid='47'"));
+        const Rows income =
+            book.db().select(QStringLiteral("select * from customer_kjkm where parentid='39'"));
+        const Rows expense =
+            book.db().select(QStringLiteral("select * from customer_kjkm where parentid='47'"));
         QVERIFY(income.size() >= 3);
         QVERIFY(expense.size() >= 5);
         for (const Row &r : income + expense)
@@ -56,15 +63,15 @@ private slots:
     {
         TestBook book;
         Settings s(book.db());
-        for (const char *key : {"createion", "initcash", "yecash", "initbankmoney", "bankmoney",
-                                "ysksx", "yfksx"}) {
+        for (const char *key :
+             {"createion", "initcash", "yecash", "initbankmoney", "bankmoney", "ysksx", "yfksx"}) {
             QVERIFY2(Money::parse(s.text(key)).has_value(), key);
         }
         QCOMPARE(s.text("createion"), QString("0"));
         QCOMPARE(s.text("winstate"), QString("1"));
-        for (const char *key : {"opendate", "lastjc", "jccount", "okandprint", "backuppath",
-                                "compresslevel", "plan_asset", "plan_cust", "logo_ext",
-                                "logo_trans", "kjkmID_yhje", "news", "lastdjno", "wizzard"})
+        for (const char *key :
+             {"opendate", "lastjc", "jccount", "okandprint", "backuppath", "compresslevel", "plan_asset",
+              "plan_cust", "logo_ext", "logo_trans", "kjkmID_yhje", "news", "lastdjno", "wizzard"})
             QVERIFY2(s.exists(key), key);
         s.set("no such key", "1");
         QVERIFY(!s.exists("no such key"));

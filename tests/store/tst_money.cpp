@@ -142,7 +142,8 @@ private slots:
         // Built unchecked, these once negated out of range and indexed the
         // digit names with a minus sign.
         for (const qint64 fen : std::initializer_list<qint64>{std::numeric_limits<qint64>::min(),
-                                 std::numeric_limits<qint64>::max(), Money::MaxFen, -Money::MaxFen}) {
+                                                              std::numeric_limits<qint64>::max(),
+                                                              Money::MaxFen, -Money::MaxFen}) {
             const Money m = Money::fromFen(fen);
             const QString capitals = Amounts::capitals(m);
             QVERIFY(!capitals.isEmpty());

@@ -46,7 +46,8 @@ private slots:
         QCOMPARE(rows(db, QStringLiteral("new")),
                  (QStringList{QStringLiteral("text:华南商行“甲”|real:-12.5|null:∅"),
                               QStringLiteral("text:|real:-7.0|text:3.10")}));
-        QCOMPARE(RowCopy::lastInsertId(db), db.selectValues(QStringLiteral("select max(rowid) from t")).first()[0].toLongLong());
+        QCOMPARE(RowCopy::lastInsertId(db),
+                 db.selectValues(QStringLiteral("select max(rowid) from t")).first()[0].toLongLong());
         // Nothing to copy is no error.
         QCOMPARE(RowCopy::copy(db, Select, {QStringLiteral("none")}, Insert, {-1, 0, 1, 2},
                                [](int, const RowCopy::Source &) { return QVariant(QStringLiteral("x")); }),

@@ -20,8 +20,7 @@ public:
         printed << doc;
         return printWorks;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &suggested,
-                         const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &suggested, const QString &) override
     {
         suggestedNames << suggested;
         return fileName;

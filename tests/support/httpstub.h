@@ -24,7 +24,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/html";
-        bool silent = false; // never answer
+        bool silent = false;        // never answer
         bool withoutLength = false; // the body ends where the connection does
     };
     using Route = std::function<Reply(const Request &)>;

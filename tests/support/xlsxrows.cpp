@@ -9,13 +9,13 @@ QStringList xlsxRows(const QString &path, QString *missing)
         *missing = QStringLiteral("python3 is not installed");
         return {};
     }
-    const QString script = QStringLiteral(
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "for row in ws.iter_rows():\n"
-        "    print('|'.join('' if c.value is None else "
-        "(type(c.value).__name__ + ':' + str(c.value) + ('@' + c.number_format if "
-        "type(c.value).__name__ != 'str' else '')) for c in row))\n");
+    const QString script =
+        QStringLiteral("import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "for row in ws.iter_rows():\n"
+                       "    print('|'.join('' if c.value is None else "
+                       "(type(c.value).__name__ + ':' + str(c.value) + ('@' + c.number_format if "
+                       "type(c.value).__name__ != 'str' else '')) for c in row))\n");
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
     if (!p.waitForFinished(60000)) {

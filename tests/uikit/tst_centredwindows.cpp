@@ -21,7 +21,8 @@ private slots:
             dialog.show();
             QApplication::processEvents();
             const QPoint off = dialog.frameGeometry().center() - host.frameGeometry().center();
-            QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+            QVERIFY2(off.manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
             // Moved away and shown again: back over its window.
             dialog.hide();
             dialog.move(0, 0);

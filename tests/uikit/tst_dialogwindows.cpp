@@ -20,8 +20,7 @@ private slots:
         auto *memo = w.findChild<QPlainTextEdit *>(QStringLiteral("memo_msg"));
         QVERIFY(memo->isReadOnly());
         QVERIFY(!(memo->textInteractionFlags() & Qt::TextSelectableByKeyboard));
-        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->text(),
-                 QStringLiteral("确定"));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->text(), QStringLiteral("确定"));
         w.show();
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());

@@ -9,11 +9,13 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("ascii") << "qorvu" << "2575faa39cb7936489acf0a1e25b121c";
+        QTest::newRow("ascii") << "qorvu"
+                               << "2575faa39cb7936489acf0a1e25b121c";
         // GBK bytes of 密码 are C3 DC C2 EB.
-        QTest::newRow("chinese in gbk") << "密码"
-            << QString::fromLatin1(QCryptographicHash::hash(QByteArray("\xC3\xDC\xC2\xEB"),
-                                                            QCryptographicHash::Md5).toHex());
+        QTest::newRow("chinese in gbk")
+            << "密码"
+            << QString::fromLatin1(
+                   QCryptographicHash::hash(QByteArray("\xC3\xDC\xC2\xEB"), QCryptographicHash::Md5).toHex());
     }
     void digests()
     {

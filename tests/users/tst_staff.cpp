@@ -60,16 +60,46 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("original");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << "" << "00009" << "" << "职员姓名和职员编号不能为空";
-        QTest::newRow("no number") << "王" << "" << "" << "职员姓名和职员编号不能为空";
-        QTest::newRow("taken on add") << "王" << "00002" << "" << "职员编号 00002 已存在";
-        QTest::newRow("super user's number") << "王" << "qorvu" << "" << "职员编号 qorvu 已存在";
-        QTest::newRow("changed to another's") << "王" << "00002" << "00001" << "职员编号 00002 已存在";
-        QTest::newRow("unchanged") << "王" << "00001" << "00001" << "";
-        QTest::newRow("free") << "王" << "00003" << "00001" << "";
-        QTest::newRow("other case on add") << "王" << "aB1" << "" << "职员编号 aB1 已存在";
-        QTest::newRow("other case, changed to another's") << "王" << "AB1" << "00001" << "职员编号 AB1 已存在";
-        QTest::newRow("own number in another case") << "王" << "ab1" << "Ab1" << "";
+        QTest::newRow("no name") << ""
+                                 << "00009"
+                                 << ""
+                                 << "职员姓名和职员编号不能为空";
+        QTest::newRow("no number") << "王"
+                                   << ""
+                                   << ""
+                                   << "职员姓名和职员编号不能为空";
+        QTest::newRow("taken on add") << "王"
+                                      << "00002"
+                                      << ""
+                                      << "职员编号 00002 已存在";
+        QTest::newRow("super user's number") << "王"
+                                             << "qorvu"
+                                             << ""
+                                             << "职员编号 qorvu 已存在";
+        QTest::newRow("changed to another's") << "王"
+                                              << "00002"
+                                              << "00001"
+                                              << "职员编号 00002 已存在";
+        QTest::newRow("unchanged") << "王"
+                                   << "00001"
+                                   << "00001"
+                                   << "";
+        QTest::newRow("free") << "王"
+                              << "00003"
+                              << "00001"
+                              << "";
+        QTest::newRow("other case on add") << "王"
+                                           << "aB1"
+                                           << ""
+                                           << "职员编号 aB1 已存在";
+        QTest::newRow("other case, changed to another's") << "王"
+                                                          << "AB1"
+                                                          << "00001"
+                                                          << "职员编号 AB1 已存在";
+        QTest::newRow("own number in another case") << "王"
+                                                    << "ab1"
+                                                    << "Ab1"
+                                                    << "";
     }
     void memberChecks()
     {

@@ -32,11 +32,18 @@ private slots:
         QTest::addColumn<bool>("cleared");
         const QString wrong =
             QStringLiteral("职员编号或密码不正确 (请检查是否区分字母大小写或数字小键盘是否已开启)");
-        QTest::newRow("empty number") << "" << "qorvu" << "职员编号不能为空" << false;
-        QTest::newRow("empty password") << "qorvu" << "" << "密码不能为空" << false;
-        QTest::newRow("wrong password") << "qorvu" << "x" << wrong << true;
-        QTest::newRow("other case") << "qorvu" << "QORVU" << wrong << true;
-        QTest::newRow("unknown number") << "nobody" << "qorvu" << wrong << true;
+        QTest::newRow("empty number") << ""
+                                      << "qorvu"
+                                      << "职员编号不能为空" << false;
+        QTest::newRow("empty password") << "qorvu"
+                                        << ""
+                                        << "密码不能为空" << false;
+        QTest::newRow("wrong password") << "qorvu"
+                                        << "x" << wrong << true;
+        QTest::newRow("other case") << "qorvu"
+                                    << "QORVU" << wrong << true;
+        QTest::newRow("unknown number") << "nobody"
+                                        << "qorvu" << wrong << true;
     }
     void loginRefuses()
     {
@@ -73,12 +80,21 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message");
         using S = PasswordChange::Step;
-        QTest::newRow("old empty") << "" << "" << "x" << int(S::Refused) << "旧密码不能为空";
-        QTest::newRow("old wrong") << "bad" << "" << "" << int(S::ClearAll) << "旧密码不正确";
-        QTest::newRow("new empty") << "qorvu" << "" << "" << int(S::Refused) << "新密码不能为空";
-        QTest::newRow("mismatch") << "qorvu" << "abc" << "abd" << int(S::Refused)
-                                  << "新密码校对不正确，请检查";
-        QTest::newRow("done") << "qorvu" << "abc" << "abc" << int(S::Changed) << "密码修改完成";
+        QTest::newRow("old empty") << ""
+                                   << ""
+                                   << "x" << int(S::Refused) << "旧密码不能为空";
+        QTest::newRow("old wrong") << "bad"
+                                   << ""
+                                   << "" << int(S::ClearAll) << "旧密码不正确";
+        QTest::newRow("new empty") << "qorvu"
+                                   << ""
+                                   << "" << int(S::Refused) << "新密码不能为空";
+        QTest::newRow("mismatch") << "qorvu"
+                                  << "abc"
+                                  << "abd" << int(S::Refused) << "新密码校对不正确，请检查";
+        QTest::newRow("done") << "qorvu"
+                              << "abc"
+                              << "abc" << int(S::Changed) << "密码修改完成";
     }
     void changePasswordChecksInOrder()
     {
@@ -94,17 +110,15 @@ private slots:
         QCOMPARE(outcome.message, message);
         const bool changed = outcome.step == PasswordChange::Step::Changed;
         QCOMPARE(bool(Accounts::authenticate(book.db(), QStringLiteral("qorvu"), newPw)), changed);
-        QCOMPARE(bool(Accounts::authenticate(book.db(), QStringLiteral("qorvu"),
-                                             QStringLiteral("qorvu"))),
+        QCOMPARE(bool(Accounts::authenticate(book.db(), QStringLiteral("qorvu"), QStringLiteral("qorvu"))),
                  !changed);
     }
 
     void changePasswordOfALostUser()
     {
         TestBook book;
-        const auto outcome = PasswordChange::submit(book.db(), QStringLiteral("ghost"),
-                                                    QStringLiteral("x"), QStringLiteral("y"),
-                                                    QStringLiteral("y"));
+        const auto outcome = PasswordChange::submit(book.db(), QStringLiteral("ghost"), QStringLiteral("x"),
+                                                    QStringLiteral("y"), QStringLiteral("y"));
         QCOMPARE(outcome.step, PasswordChange::Step::UserLost);
         QCOMPARE(outcome.message, QStringLiteral("找不到当前用户资料，用户丢失"));
     }
@@ -119,8 +133,7 @@ private slots:
         QVERIFY(!a.clearField);
         a = check.submit(book.db(), QStringLiteral("qorvu"), QStringLiteral("bad"));
         QCOMPARE(a.result, PasswordCheck::Result::Refused);
-        QCOMPARE(a.message,
-                 QStringLiteral("密码不正确 (请检查是否区分字母大小写或数字小键盘是否已开启)"));
+        QCOMPARE(a.message, QStringLiteral("密码不正确 (请检查是否区分字母大小写或数字小键盘是否已开启)"));
         QVERIFY(a.clearField);
         a = check.submit(book.db(), QStringLiteral("qorvu"), QStringLiteral("bad"));
         QCOMPARE(a.result, PasswordCheck::Result::Cancelled);
@@ -155,7 +168,11 @@ private slots:
         bool loginShown = false;
         bool ended = false;
         const auto r = UserSwitch::run(
-            dialogs, user, [&] { loginShown = true; return std::optional<CurrentUser>(); },
+            dialogs, user,
+            [&] {
+                loginShown = true;
+                return std::optional<CurrentUser>();
+            },
             [&] { ended = true; });
         QCOMPARE(r, UserSwitch::Result::Kept);
         QCOMPARE(dialogs.confirmations, QStringList{"确定要注销：qorvu-超级管理员  吗？"});
@@ -169,13 +186,13 @@ private slots:
         CurrentUser user{QStringLiteral("qorvu"), QStringLiteral("超级管理员"), true};
         const CurrentUser other{QStringLiteral("007"), QStringLiteral("张三"), false};
         bool ended = false;
-        QCOMPARE(UserSwitch::run(dialogs, user, [&] { return std::optional(other); },
-                                 [&] { ended = true; }),
+        QCOMPARE(UserSwitch::run(
+                     dialogs, user, [&] { return std::optional(other); }, [&] { ended = true; }),
                  UserSwitch::Result::Switched);
         QCOMPARE(user.staffNo, QStringLiteral("007"));
         QVERIFY(!ended);
-        QCOMPARE(UserSwitch::run(dialogs, user, [] { return std::optional<CurrentUser>(); },
-                                 [&] { ended = true; }),
+        QCOMPARE(UserSwitch::run(
+                     dialogs, user, [] { return std::optional<CurrentUser>(); }, [&] { ended = true; }),
                  UserSwitch::Result::Ended);
         QVERIFY(ended);
         QCOMPARE(user.staffNo, QStringLiteral("007"));

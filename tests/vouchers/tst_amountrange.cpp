@@ -16,8 +16,10 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
         QTest::newRow("largest") << "9999999999999.99" << QString();
-        QTest::newRow("beyond") << "99999999999999.99" << "第1行的金额不合法。";
-        QTest::newRow("2^53 fen") << "90071992547409.92" << "第1行的金额不合法。";
+        QTest::newRow("beyond") << "99999999999999.99"
+                                << "第1行的金额不合法。";
+        QTest::newRow("2^53 fen") << "90071992547409.92"
+                                  << "第1行的金额不合法。";
     }
     void inexactAmountsAreRefused()
     {
@@ -26,8 +28,8 @@ private slots:
         TestBook book;
         FakeDialogs dialogs;
         PostingEngine engine(book.db(), dialogs, QDate(2026, 5, 1));
-        Voucher v = lines(VoucherKind::CashExpense, QDate(2026, 5, 1), "XF20260501001",
-                          {{"办公费", 48, "1"}});
+        Voucher v =
+            lines(VoucherKind::CashExpense, QDate(2026, 5, 1), "XF20260501001", {{"办公费", 48, "1"}});
         v.lines[0].amount = amount;
         QCOMPARE(engine.checkInputs(v), message.isEmpty());
         QCOMPARE(dialogs.lastMessage(), message);

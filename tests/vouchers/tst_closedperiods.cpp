@@ -27,8 +27,8 @@ void closeBook(TestBook &book, const QString &closes)
 {
     FakeDialogs dialogs;
     if (closes.startsWith(QStringLiteral("month")) || closes == u"year")
-        MonthClose(book.db(), dialogs).close(QStringLiteral("十一月"), QDate(2025, 11, 1), MonthEnd,
-                                              QStringLiteral("9527"));
+        MonthClose(book.db(), dialogs)
+            .close(QStringLiteral("十一月"), QDate(2025, 11, 1), MonthEnd, QStringLiteral("9527"));
     if (closes.startsWith(QStringLiteral("year")))
         YearClose(book.dm(), dialogs).close(QStringLiteral("2025年"), YearEnd, Today);
 }
@@ -104,19 +104,21 @@ private slots:
         if (route == u"draft")
             draft = engine.saveDraft(expense(date), std::nullopt).draftKey;
         closeBook(book, closes);
-        const QString settings = dump(db, QStringLiteral("select setname,restr from setting order by setname")).join(u'\n');
+        const QString settings =
+            dump(db, QStringLiteral("select setname,restr from setting order by setname")).join(u'\n');
 
         if (route == u"import") {
             VoucherImport::Options o;
             o.yes = true;
-            const QByteArray csv = "日期,类型,单据编号,经手人,科目,金额\n" + date.toString(Qt::ISODate).toUtf8()
-                                   + ",现金支出,XF1,qorvu,房租,80\n";
+            const QByteArray csv = "日期,类型,单据编号,经手人,科目,金额\n"
+                                   + date.toString(Qt::ISODate).toUtf8() + ",现金支出,XF1,qorvu,房租,80\n";
             const VoucherImport::Result r = VoucherImport::run(db, csv, o);
             QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
             QCOMPARE(r.posted.size(), posts ? 1 : 0);
             if (!posts) {
                 QCOMPARE(r.refused.size(), 1);
-                QCOMPARE(r.refused.first().text(), QStringLiteral("第2行（单据 XF1）：") + ClosedPeriod::DateClosed);
+                QCOMPARE(r.refused.first().text(),
+                         QStringLiteral("第2行（单据 XF1）：") + ClosedPeriod::DateClosed);
             }
         } else {
             const OkResult r = engine.post(expense(date), draft);
@@ -126,8 +128,9 @@ private slots:
         QCOMPARE(count(db, "customer_lc"), posts ? 1 : 0);
         QCOMPARE(count(db, "customer_lsz_xj"), posts ? 1 : 0);
         if (!posts)
-            QCOMPARE(dump(db, QStringLiteral("select setname,restr from setting order by setname")).join(u'\n'),
-                     settings);
+            QCOMPARE(
+                dump(db, QStringLiteral("select setname,restr from setting order by setname")).join(u'\n'),
+                settings);
     }
 
     // Another program closes the year while the gap question is up: the
@@ -145,7 +148,8 @@ private slots:
         dialogs.onConfirm = [&] {
             other.exec(QStringLiteral("update setting set restr='2026-1-1' where setname='lastjc'"));
         };
-        QCOMPARE(engine.post(expense(QDate(2025, 12, 20), QStringLiteral("XF2"))).outcome, OkOutcome::Stopped);
+        QCOMPARE(engine.post(expense(QDate(2025, 12, 20), QStringLiteral("XF2"))).outcome,
+                 OkOutcome::Stopped);
         QCOMPARE(dialogs.confirmations.size(), 1);
         QCOMPARE(dialogs.messages, QStringList{ClosedPeriod::DateClosed});
         QCOMPARE(count(db, "customer_lc"), 1);
@@ -165,7 +169,8 @@ private slots:
         for (const bool meanwhile : {false, true}) {
             const char *when = meanwhile ? ", meanwhile" : "";
             QTest::addRow("month: its end%s", when) << "month" << MonthEnd << meanwhile << false;
-            QTest::addRow("month: the day after%s", when) << "month" << QDate(2025, 12, 1) << meanwhile << true;
+            QTest::addRow("month: the day after%s", when)
+                << "month" << QDate(2025, 12, 1) << meanwhile << true;
             QTest::addRow("year: its end%s", when) << "year" << YearEnd << meanwhile << false;
             QTest::addRow("year: the day after%s", when) << "year" << QDate(2026, 1, 1) << meanwhile << true;
         }

@@ -27,23 +27,29 @@ private slots:
                                   "25.5", {{"销售收入", 40, "30", "r"}});
         inc.remark = "备";
         QTest::newRow("income") << inc
-            << "2026-3-10|QT20260310001|收入单|【销售收入】等收入共25.50元|qorvu-超级管理员|甲公司|备||销售收入↑30↑r↓|cg|40||9|25.5|银行存款";
+                                << "2026-3-10|QT20260310001|收入单|【销售收入】等收入共25.50元|qorvu-"
+                                   "超级管理员|甲公司|备||销售收入↑30↑r↓|cg|40||9|25.5|银行存款";
         Voucher pay = withPartner(VoucherKind::PartnerPayment, Today, "YF1", "乙", "3", "现金", "0.00",
                                   {{"房租", 50, "8"}});
         pay.summary = "房租";
-        QTest::newRow("payment") << pay << "2026-3-10|YF1|往来支出|房租|qorvu-超级管理员|乙||房租|房租↑8↑↓|cg|50||3|0|现金";
-        QTest::newRow("expense") << lines(VoucherKind::CashExpense, Today, "XF1", {{"房租", 50, "8"}})
+        QTest::newRow("payment")
+            << pay << "2026-3-10|YF1|往来支出|房租|qorvu-超级管理员|乙||房租|房租↑8↑↓|cg|50||3|0|现金";
+        QTest::newRow("expense")
+            << lines(VoucherKind::CashExpense, Today, "XF1", {{"房租", 50, "8"}})
             << "2026-3-10|XF1|现金支出|现金付【房租】等费用共8.00元|qorvu-超级管理员||||房租↑8↑↓|cg|50||||";
         Voucher fromBank = lines(VoucherKind::CashExpense, Today, "XF3", {{"银行手续费", 57, "25"}});
         fromBank.account = "银行存款";
-        QTest::newRow("expense paid from the bank") << fromBank
-            << "2026-3-10|XF3|现金支出|现金付【银行手续费】等费用共25.00元|qorvu-超级管理员||||银行手续费↑25↑↓|cg|57||||银行存款";
+        QTest::newRow("expense paid from the bank")
+            << fromBank
+            << "2026-3-10|XF3|现金支出|现金付【银行手续费】等费用共25.00元|qorvu-超级管理员||||"
+               "银行手续费↑25↑↓|cg|57||||银行存款";
         Voucher tx = transfer(Today, "TX1", {{"现金", "", "1"}, {"现金", "银行存款", "2"}});
-        QTest::newRow("transfer keeps the field as typed") << tx
-            << "2026-3-10|TX1|提现转帐||qorvu-超级管理员||||现金↑银行存款↑2↑↓|cg||||";
+        QTest::newRow("transfer keeps the field as typed")
+            << tx << "2026-3-10|TX1|提现转帐||qorvu-超级管理员||||现金↑银行存款↑2↑↓|cg||||";
         Voucher empty = lines(VoucherKind::CashExpense, Today, "XF2", {});
         empty.handler.clear();
-        QTest::newRow("nothing filled in") << empty << "2026-3-10|XF2|现金支出|现金付【】等费用共0.00元||||||cg||||";
+        QTest::newRow("nothing filled in")
+            << empty << "2026-3-10|XF2|现金支出|现金付【】等费用共0.00元||||||cg||||";
     }
     void savedRows()
     {
@@ -59,7 +65,8 @@ private slots:
         QCOMPARE(dump(book.db(), CgColumns, {r.draftKey}), QStringList{row});
         QVERIFY(dump(book.db(), "select * from customer_lc").isEmpty());
         // Loading it back gives the same grid.
-        const auto o = VoucherLoader::openStored(book.db(), voucher.kind, VoucherMode::Draft, r.draftKey, Today);
+        const auto o =
+            VoucherLoader::openStored(book.db(), voucher.kind, VoucherMode::Draft, r.draftKey, Today);
         QVERIFY(o);
         if (voucher.kind == VoucherKind::Transfer)
             QCOMPARE(o->voucher.transfers[0], voucher.transfers[1]);
@@ -98,10 +105,12 @@ private slots:
         TestBook book;
         Database &db = book.db();
         DraftStore store(db);
-        const qint64 a = store.save(lines(VoucherKind::CashExpense, QDate(2026, 3, 1), "XF1", {{"房租", 50, "1"}}), {});
-        const qint64 b = store.save(lines(VoucherKind::CashExpense, QDate(2026, 3, 2), "XF2", {{"税费", 56, "2"}}), {});
-        Voucher changed = withPartner(VoucherKind::Income, Today, "QT9", "甲", "4", "现金", "7",
-                                      {{"销售收入", 40, "7"}});
+        const qint64 a =
+            store.save(lines(VoucherKind::CashExpense, QDate(2026, 3, 1), "XF1", {{"房租", 50, "1"}}), {});
+        const qint64 b =
+            store.save(lines(VoucherKind::CashExpense, QDate(2026, 3, 2), "XF2", {{"税费", 56, "2"}}), {});
+        Voucher changed =
+            withPartner(VoucherKind::Income, Today, "QT9", "甲", "4", "现金", "7", {{"销售收入", 40, "7"}});
         FakeDialogs dialogs;
         dialogs.threeAskAnswers = {Dialogs::Second};
         const OkResult r = PostingEngine(db, dialogs, Today).ok(changed, a);
@@ -114,11 +123,13 @@ private slots:
         QCOMPARE(list[0].type, QStringLiteral("收入单"));
         QCOMPARE(list[0].summary, QStringLiteral("【销售收入】等收入共7.00元"));
         QCOMPARE(list[1].key, b);
-        QCOMPARE(dump(db, "select d_wldwid,d_zh,d_je from customer_cg where 编号=?", {a}), QStringList{"4|现金|7"});
+        QCOMPARE(dump(db, "select d_wldwid,d_zh,d_je from customer_cg where 编号=?", {a}),
+                 QStringList{"4|现金|7"});
 
         // Back to a kind without partner: its update clears the partner name.
         store.save(lines(VoucherKind::CashExpense, Today, "XF3", {{"房租", 50, "3"}}), a);
-        QCOMPARE(dump(db, "select d_ghdw,单据类型 from customer_cg where 编号=?", {a}), QStringList{"|现金支出"});
+        QCOMPARE(dump(db, "select d_ghdw,单据类型 from customer_cg where 编号=?", {a}),
+                 QStringList{"|现金支出"});
 
         store.remove(b);
         QCOMPARE(store.countAll(), 1);

@@ -26,8 +26,8 @@ qint64 countOf(Database &db, const QString &table)
 QStringList snapshot(Database &db)
 {
     QStringList out;
-    for (const char *t : {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank",
-                          "customer_lsz_wlfx"})
+    for (const char *t :
+         {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank", "customer_lsz_wlfx"})
         out << QString::number(countOf(db, QString::fromLatin1(t)));
     out << dump(db, QStringLiteral("select setname,restr from setting order by setname"));
     out << dump(db, QStringLiteral("select id,jsum,dsum from customer_wldw order by id"));
@@ -56,15 +56,15 @@ private slots:
         });
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
-        const Voucher v = withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310001"),
-                                      QStringLiteral("大客户"), p, QStringLiteral("现金"),
-                                      QStringLiteral("0.00"), {{"货款", 40, "0.01"}});
+        const Voucher v =
+            withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310001"), QStringLiteral("大客户"),
+                        p, QStringLiteral("现金"), QStringLiteral("0.00"), {{"货款", 40, "0.01"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         const Money expected = Money::fromFen(12345678LL * Rows + 1);
         QCOMPARE(dump(db, QStringLiteral("select ye from customer_lsz_wlfx order by 编号 desc limit 1")),
                  QStringList{expected.toShortText()});
-        const Row totals = db.selectOne(QStringLiteral("select jsum,dsum from customer_wldw where id=?"),
-                                        {p.toLongLong()});
+        const Row totals =
+            db.selectOne(QStringLiteral("select jsum,dsum from customer_wldw where id=?"), {p.toLongLong()});
         QCOMPARE(totals.money(QStringLiteral("jsum")) - totals.money(QStringLiteral("dsum")), expected);
         // The reminder's exact rule agrees with the posting.
         const QList<ReminderLine> lines = Reminder::findLines(db, Money::fromFen(1), Money());
@@ -83,8 +83,8 @@ private slots:
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
         const Voucher v = withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310001"),
-                                      QStringLiteral("旧客户"), QStringLiteral("777"),
-                                      QStringLiteral("现金"), QStringLiteral("0.20"), {{"货款", 40, "0.2"}});
+                                      QStringLiteral("旧客户"), QStringLiteral("777"), QStringLiteral("现金"),
+                                      QStringLiteral("0.20"), {{"货款", 40, "0.2"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, QStringLiteral("select ye from customer_lsz_wlfx order by 编号 desc limit 1")),
                  QStringList{QStringLiteral("1")});
@@ -97,16 +97,24 @@ private slots:
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cash with a comma") << "yecash" << "8,000.00" << true << int(VoucherKind::CashExpense)
-                                           << "现金余额（yecash）的值“8,000.00”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。";
-        QTest::newRow("bank text, transfer check") << "bankmoney" << "abc" << true << int(VoucherKind::Transfer)
-                                                   << "银行存款余额（bankmoney）的值“abc”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。";
-        QTest::newRow("cash row missing") << "yecash" << "<missing>" << true << int(VoucherKind::Income)
-                                          << "帐套设置中缺少现金余额（yecash），单据未过帐。请恢复备份或进行数据维护后再过帐。";
+        QTest::newRow("cash with a comma")
+            << "yecash"
+            << "8,000.00" << true << int(VoucherKind::CashExpense)
+            << "现金余额（yecash）的值“8,000.00”不是有效金额，单据未过帐。请恢复备份或进行数据维护后再过帐。";
+        QTest::newRow("bank text, transfer check") << "bankmoney"
+                                                   << "abc" << true << int(VoucherKind::Transfer)
+                                                   << "银行存款余额（bankmoney）的值“abc”不是有效金额，单据未"
+                                                      "过帐。请恢复备份或进行数据维护后再过帐。";
+        QTest::newRow("cash row missing")
+            << "yecash"
+            << "<missing>" << true << int(VoucherKind::Income)
+            << "帐套设置中缺少现金余额（yecash），单据未过帐。请恢复备份或进行数据维护后再过帐。";
         // Read from initcash, then written to a yecash row that is gone: the
         // whole posting, the first-posting switch included, is undone.
-        QTest::newRow("missing at the write") << "yecash" << "<missing>" << false << int(VoucherKind::Income)
-                                              << "帐套设置中缺少现金余额（yecash），单据未过帐。请恢复备份或进行数据维护后再过帐。";
+        QTest::newRow("missing at the write")
+            << "yecash"
+            << "<missing>" << false << int(VoucherKind::Income)
+            << "帐套设置中缺少现金余额（yecash），单据未过帐。请恢复备份或进行数据维护后再过帐。";
     }
     void unreadableBalanceStopsThePosting()
     {
@@ -134,8 +142,8 @@ private slots:
             v = transfer(Today, QStringLiteral("TX20260310001"), {{"现金", "银行存款", "100"}});
             break;
         default:
-            v = withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310001"), QStringLiteral("甲"), p,
-                            QStringLiteral("现金"), QStringLiteral("10.00"), {{"货款", 40, "10"}});
+            v = withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310001"), QStringLiteral("甲"),
+                            p, QStringLiteral("现金"), QStringLiteral("10.00"), {{"货款", 40, "10"}});
         }
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
@@ -152,21 +160,32 @@ private slots:
         QTest::addColumn<bool>("partnerId");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("message"); // empty: posts
-        QTest::newRow("expense passes") << int(VoucherKind::CashExpense) << "XF9" << "5" << true << "" << "";
-        QTest::newRow("negative expense") << int(VoucherKind::CashExpense) << "XF9" << "-5" << true << ""
+        QTest::newRow("expense passes") << int(VoucherKind::CashExpense) << "XF9"
+                                        << "5" << true << ""
+                                        << "";
+        QTest::newRow("negative expense") << int(VoucherKind::CashExpense) << "XF9"
+                                          << "-5" << true << ""
                                           << "第1行的金额不合法。";
-        QTest::newRow("negative transfer") << int(VoucherKind::Transfer) << "TX9" << "-5" << true << ""
+        QTest::newRow("negative transfer") << int(VoucherKind::Transfer) << "TX9"
+                                           << "-5" << true << ""
                                            << "第1行的金额不合法。";
-        QTest::newRow("lower-case duplicate") << int(VoucherKind::CashExpense) << "qt1" << "5" << true << ""
+        QTest::newRow("lower-case duplicate") << int(VoucherKind::CashExpense) << "qt1"
+                                              << "5" << true << ""
                                               << "单据编号已存在";
-        QTest::newRow("upper-case duplicate of a lower-case number")
-            << int(VoucherKind::CashExpense) << "XF1" << "5" << true << "" << "单据编号已存在";
-        QTest::newRow("income passes") << int(VoucherKind::Income) << "QT9" << "5" << true << "5" << "";
-        QTest::newRow("income without partner id") << int(VoucherKind::Income) << "QT9" << "5" << false << "5"
-                                                    << "付款单位不能为空";
-        QTest::newRow("payment without partner id") << int(VoucherKind::PartnerPayment) << "YF9" << "5" << false
-                                                    << "5" << "收费单位不能为空";
-        QTest::newRow("negative paid amount") << int(VoucherKind::Income) << "QT9" << "5" << true << "-5"
+        QTest::newRow("upper-case duplicate of a lower-case number") << int(VoucherKind::CashExpense) << "XF1"
+                                                                     << "5" << true << ""
+                                                                     << "单据编号已存在";
+        QTest::newRow("income passes") << int(VoucherKind::Income) << "QT9"
+                                       << "5" << true << "5"
+                                       << "";
+        QTest::newRow("income without partner id") << int(VoucherKind::Income) << "QT9"
+                                                   << "5" << false << "5"
+                                                   << "付款单位不能为空";
+        QTest::newRow("payment without partner id") << int(VoucherKind::PartnerPayment) << "YF9"
+                                                    << "5" << false << "5"
+                                                    << "收费单位不能为空";
+        QTest::newRow("negative paid amount") << int(VoucherKind::Income) << "QT9"
+                                              << "5" << true << "-5"
                                               << "收款金额格式不正确";
     }
     void engineRefusesWhatOnlyWindowsRefused()
@@ -180,8 +199,9 @@ private slots:
         TestBook book;
         Database &db = book.db();
         setBalances(db, QStringLiteral("300"), QStringLiteral("300"));
-        db.exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,pro) values('2026-3-9','QT1','收入单','zs'),"
-                               "('2026-3-9','xf1','现金支出','zs')"));
+        db.exec(QStringLiteral(
+            "insert into customer_lc(日期,单据编号,单据类型,pro) values('2026-3-9','QT1','收入单','zs'),"
+            "('2026-3-9','xf1','现金支出','zs')"));
         const QString p = addPartner(db, QStringLiteral("甲"));
         Voucher v;
         if (VoucherKind(kind) == VoucherKind::Transfer) {
@@ -220,8 +240,8 @@ private slots:
                                       " values('2026-3-10','XF20260310001','现金支出','zs')"));
         };
         PostingEngine engine(db, dialogs, Today);
-        const Voucher v = lines(VoucherKind::CashExpense, Today, QStringLiteral("XF20260310001"),
-                                {{"房租", 50, "80"}});
+        const Voucher v =
+            lines(VoucherKind::CashExpense, Today, QStringLiteral("XF20260310001"), {{"房租", 50, "80"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Stopped);
         QCOMPARE(dialogs.messages, QStringList{PostingEngine::NumberTaken});
         QCOMPARE(countOf(db, QStringLiteral("customer_lc")), 1);
@@ -242,7 +262,8 @@ private slots:
         QFETCH(bool, oldDuplicates);
         TestBook book;
         Database &db = book.db();
-        const QString insert = QStringLiteral("insert into customer_lc(单据编号,单据类型,pro) values(?,'收入单','zs')");
+        const QString insert =
+            QStringLiteral("insert into customer_lc(单据编号,单据类型,pro) values(?,'收入单','zs')");
         db.exec(insert, {QStringLiteral("QT7")});
         if (oldDuplicates)
             db.exec(insert, {QStringLiteral("QT7")});
@@ -258,7 +279,8 @@ private slots:
     {
         TestBook book;
         Database &db = book.db();
-        const QString insert = QStringLiteral("insert into customer_lc(单据编号,单据类型,pro) values(?,'收入单','zs')");
+        const QString insert =
+            QStringLiteral("insert into customer_lc(单据编号,单据类型,pro) values(?,'收入单','zs')");
         QCOMPARE(VoucherNumbers::next(db, QStringLiteral("QT"), Today), QStringLiteral("QT20260310001"));
         db.exec(insert, {QStringLiteral("QT20260310001")});
         db.exec(insert, {QStringLiteral("QT20260310003")}); // typed by hand
@@ -282,16 +304,21 @@ private slots:
         t.summary = QString();
         QCOMPARE(engine.post(t).outcome, OkOutcome::Posted);
         QCOMPARE(engine.saveDraft(t, std::nullopt).outcome, OkOutcome::DraftSaved);
-        QCOMPARE(dump(db, QStringLiteral("select count(*) from customer_lsz_xj where 客户名称 is null or 备注 is null")),
+        QCOMPARE(dump(db, QStringLiteral(
+                              "select count(*) from customer_lsz_xj where 客户名称 is null or 备注 is null")),
                  QStringList{QStringLiteral("0")});
-        QCOMPARE(dump(db, QStringLiteral("select count(*) from customer_lsz_bank where 客户名称 is null or 备注 is null")),
-                 QStringList{QStringLiteral("0")});
-        QCOMPARE(dump(db, QStringLiteral("select count(*) from customer_lc where d_ghdw is null or d_sm is null"
-                                         " or d_zy is null or d_id is null")),
-                 QStringList{QStringLiteral("0")});
-        QCOMPARE(dump(db, QStringLiteral("select count(*) from customer_cg where d_ghdw is null or d_sm is null"
-                                         " or d_zy is null or d_id is null or 说明 is null")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            dump(db, QStringLiteral(
+                         "select count(*) from customer_lsz_bank where 客户名称 is null or 备注 is null")),
+            QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            dump(db, QStringLiteral("select count(*) from customer_lc where d_ghdw is null or d_sm is null"
+                                    " or d_zy is null or d_id is null")),
+            QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            dump(db, QStringLiteral("select count(*) from customer_cg where d_ghdw is null or d_sm is null"
+                                    " or d_zy is null or d_id is null or 说明 is null")),
+            QStringList{QStringLiteral("0")});
         QCOMPARE(dump(db, QStringLiteral("select 客户名称 from customer_lsz_xj")), QStringList{QString()});
     }
 };

@@ -14,8 +14,8 @@ const QDate Today(2026, 3, 10);
 const QString LcColumns = QStringLiteral(
     "select 日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,d_wldwid,d_je,d_zh,hr,hrfix "
     "from customer_lc order by 编号");
-const QString LedgerColumns = QStringLiteral(
-    "select idate,djno,zy,j,d,ye,showdate,wldwid from customer_lsz_wlfx order by 编号");
+const QString LedgerColumns =
+    QStringLiteral("select idate,djno,zy,j,d,ye,showdate,wldwid from customer_lsz_wlfx order by 编号");
 const QString TotalColumns = QStringLiteral(
     "select 录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,单据编号,realje,yfys,摘要,softcraft,kmid "
     "from customer_lsz_total order by rowid");
@@ -79,8 +79,8 @@ private slots:
         FakeDialogs dialogs;
         dialogs.threeAskAnswers = {answer};
         PostingEngine engine(book.db(), dialogs, Today);
-        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p,
-                                      "现金", "30", {{"销售收入", 40, "30"}});
+        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p, "现金", "30",
+                                      {{"销售收入", 40, "30"}});
         QCOMPARE(engine.ok(v).outcome, OkOutcome::Stopped);
         QCOMPARE(dialogs.threeAsks.size(), 1);
         QVERIFY(dialogs.messages.isEmpty());
@@ -96,8 +96,8 @@ private slots:
         FakeDialogs dialogs;
         dialogs.threeAskAnswers = {Dialogs::First};
         PostingEngine engine(db, dialogs, Today);
-        Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p, "现金",
-                                "50.00", {{"销售收入", 40, "30", "发票"}, {"服务收入", 41, "20"}});
+        Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p, "现金", "50.00",
+                                {{"销售收入", 40, "30", "发票"}, {"服务收入", 41, "20"}});
         v.remark = "三月";
         const OkResult r = engine.ok(v);
         QCOMPARE(r.outcome, OkOutcome::Posted);
@@ -110,17 +110,18 @@ private slots:
 
         const QString sum = QStringLiteral("【销售收入】等收入共50.00元");
         const QString d = "2026-3-10", n = "QT20260310001";
-        QCOMPARE(dump(db, LcColumns),
-                 QStringList{d + "|" + n + "|收入单|" + sum + "|" + Handler + "|甲公司|三月||销售收入↑30↑发票↓服务收入↑20↑↓|zs|40|41||" + p + "|50|现金|0|0"});
-        QCOMPARE(dump(db, LedgerColumns),
-                 (QStringList{d + "|" + n + "|收入：销售收入|30|0|30|" + d + "|" + p,
-                              d + "|" + n + "|收入：服务收入|20|0|50||" + p,
-                              d + "|" + n + "|收款：现金|0|50|0||" + p}));
-        QCOMPARE(dump(db, TotalColumns),
-                 (QStringList{d + "|甲公司|销售收入|30|530|现金|" + Handler + "|三月|" + n + "|50|ys|" + sum + "|no|40",
-                              d + "|甲公司|服务收入|20|550|现金|" + Handler + "|三月|" + n + "|50|ys|" + sum + "|no|41"}));
-        QCOMPARE(dump(db, CashColumns),
-                 QStringList{d + "|甲公司|其它收入|50|550|现金|" + Handler + "|三月|" + n + "|50|yf|" + sum + "|no"});
+        QCOMPARE(dump(db, LcColumns), QStringList{d + "|" + n + "|收入单|" + sum + "|" + Handler
+                                                  + "|甲公司|三月||销售收入↑30↑发票↓服务收入↑20↑↓|zs|40|41||"
+                                                  + p + "|50|现金|0|0"});
+        QCOMPARE(dump(db, LedgerColumns), (QStringList{d + "|" + n + "|收入：销售收入|30|0|30|" + d + "|" + p,
+                                                       d + "|" + n + "|收入：服务收入|20|0|50||" + p,
+                                                       d + "|" + n + "|收款：现金|0|50|0||" + p}));
+        QCOMPARE(dump(db, TotalColumns), (QStringList{d + "|甲公司|销售收入|30|530|现金|" + Handler + "|三月|"
+                                                          + n + "|50|ys|" + sum + "|no|40",
+                                                      d + "|甲公司|服务收入|20|550|现金|" + Handler + "|三月|"
+                                                          + n + "|50|ys|" + sum + "|no|41"}));
+        QCOMPARE(dump(db, CashColumns), QStringList{d + "|甲公司|其它收入|50|550|现金|" + Handler + "|三月|"
+                                                    + n + "|50|yf|" + sum + "|no"});
         QVERIFY(dump(db, BankColumns).isEmpty());
         QCOMPARE(setting(db, "yecash"), QStringLiteral("550.00"));
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("0"));
@@ -135,14 +136,15 @@ private slots:
         const QString p = addPartner(db, "甲公司");
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
-        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p,
-                                      "银行存款", "50", {{"销售收入", 40, "30"}, {"服务收入", 41, "20"}});
+        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p, "银行存款",
+                                      "50", {{"销售收入", 40, "30"}, {"服务收入", 41, "20"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, "select 余额,类别 from customer_lsz_total order by rowid"),
                  (QStringList{"530|银行存款", "550|银行存款"}));
         QVERIFY(dump(db, CashColumns).isEmpty());
-        QCOMPARE(dump(db, "select 客户名称,收支种类,金额,余额,类别,realje,yfys,softcraft from customer_lsz_bank"),
-                 QStringList{"甲公司|其它收入|50|1050|银行存款|50|yf|no"});
+        QCOMPARE(
+            dump(db, "select 客户名称,收支种类,金额,余额,类别,realje,yfys,softcraft from customer_lsz_bank"),
+            QStringList{"甲公司|其它收入|50|1050|银行存款|50|yf|no"});
         QCOMPARE(setting(db, "yecash"), QStringLiteral("500"));
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("1050.00"));
     }
@@ -155,8 +157,8 @@ private slots:
         const QString p = addPartner(db, "甲公司");
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
-        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p,
-                                      "现金", "60.00", {{"销售收入", 40, "70"}, {"服务收入", 41, "30"}});
+        const Voucher v = withPartner(VoucherKind::Income, Today, "QT20260310001", "甲公司", p, "现金",
+                                      "60.00", {{"销售收入", 40, "70"}, {"服务收入", 41, "30"}});
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dialogs.confirmations, QStringList{"收款金额与合计金额不相符，是否继续过帐？"});
         QCOMPARE(dialogs.warnings, dialogs.confirmations);
@@ -198,11 +200,12 @@ private slots:
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         const QString sum = QStringLiteral("现金付【办公费】等费用共80.00元");
         const QString d = "2026-3-10", n = "XF20260310001";
-        QCOMPARE(dump(db, LcColumns),
-                 QStringList{d + "|" + n + "|现金支出|" + sum + "|" + Handler + "||||办公费↑50↑↓水电费↑30↑二月↓|zs|52|51|||||0|0"});
+        QCOMPARE(dump(db, LcColumns), QStringList{d + "|" + n + "|现金支出|" + sum + "|" + Handler
+                                                  + "||||办公费↑50↑↓水电费↑30↑二月↓|zs|52|51|||||0|0"});
         QCOMPARE(dump(db, TotalColumns),
-                 (QStringList{d + "|---|办公费|50|0|现金|" + Handler + "||" + n + "|-80|ys|" + sum + "|yes|52",
-                              d + "|---|水电费|30|-30|现金|" + Handler + "||" + n + "|-80|ys|" + sum + "|yes|51"}));
+                 (QStringList{
+                     d + "|---|办公费|50|0|现金|" + Handler + "||" + n + "|-80|ys|" + sum + "|yes|52",
+                     d + "|---|水电费|30|-30|现金|" + Handler + "||" + n + "|-80|ys|" + sum + "|yes|51"}));
         QCOMPARE(dump(db, CashColumns),
                  QStringList{d + "|-|现金支出|-80|-30|现金|" + Handler + "||" + n + "|-80||" + sum + "|yes"});
         QVERIFY(dump(db, LedgerColumns).isEmpty());
@@ -217,8 +220,8 @@ private slots:
         const QString p = addPartner(db, "供货商");
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
-        Voucher v = withPartner(VoucherKind::PartnerPayment, Today, "YF20260310001", "供货商", p,
-                                "银行存款", "200.00", {{"采购支出", 48, "300"}, {"运费", 60, "200"}});
+        Voucher v = withPartner(VoucherKind::PartnerPayment, Today, "YF20260310001", "供货商", p, "银行存款",
+                                "200.00", {{"采购支出", 48, "300"}, {"运费", 60, "200"}});
         v.summary = "货款";
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dialogs.confirmations, QStringList{"实付金额与合计金额不相符，是否继续过帐？"});
@@ -229,10 +232,12 @@ private slots:
                  (QStringList{d + "|" + n + "|往来支出：采购支出|0|300|-300|" + d + "|" + p,
                               d + "|" + n + "|往来支出：运费|0|200|-500||" + p,
                               d + "|" + n + "|付款：银行存款|200|0|-300||" + p}));
-        QCOMPARE(dump(db, "select 客户名称,金额,余额,类别,realje,yfys,摘要,softcraft from customer_lsz_total order by rowid"),
-                 (QStringList{"供货商|300|-300|银行存款|-500|ys|货款|no", "供货商|200|-500|银行存款|-500|ys|货款|no"}));
-        QCOMPARE(dump(db, BankColumns),
-                 QStringList{d + "|供货商|往来支出|-200|800|银行存款|" + Handler + "||" + n + "|-500|ys|货款|no"});
+        QCOMPARE(dump(db, "select 客户名称,金额,余额,类别,realje,yfys,摘要,softcraft from customer_lsz_total "
+                          "order by rowid"),
+                 (QStringList{"供货商|300|-300|银行存款|-500|ys|货款|no",
+                              "供货商|200|-500|银行存款|-500|ys|货款|no"}));
+        QCOMPARE(dump(db, BankColumns), QStringList{d + "|供货商|往来支出|-200|800|银行存款|" + Handler + "||"
+                                                    + n + "|-500|ys|货款|no"});
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("800.00"));
         QCOMPARE(setting(db, "yecash"), QStringLiteral("0"));
         QCOMPARE(dump(db, "select jsum,dsum from customer_wldw where id=?", {p}), QStringList{"200|500"});
@@ -274,12 +279,14 @@ private slots:
         const Voucher move = transfer(Today, "TX20260310001", {{"工商银行", "现金", "10"}});
         QCOMPARE(engine.post(move).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, "select 单据类型,d_zh,说明 from customer_lc order by 编号"),
-                 (QStringList{"收入单|工商银行|【销售收入】等收入共10.00元", "提现转帐||从【工商银行】转款到【现金】"}));
+                 (QStringList{"收入单|工商银行|【销售收入】等收入共10.00元",
+                              "提现转帐||从【工商银行】转款到【现金】"}));
         QCOMPARE(dump(db, "select count(*) from customer_lsz_wlfx"), QStringList{"2"});
         QCOMPARE(dump(db, "select 类别,余额 from customer_lsz_total"), QStringList{"工商银行|110"});
         const QString d = "2026-3-10";
         QCOMPARE(dump(db, CashColumns),
-                 QStringList{d + "||提现转帐|10|110|现金|" + Handler + "||TX20260310001|10|yf|从【工商银行】转款到【现金】|yes"});
+                 QStringList{d + "||提现转帐|10|110|现金|" + Handler
+                             + "||TX20260310001|10|yf|从【工商银行】转款到【现金】|yes"});
         QCOMPARE(dump(db, "select 类别,金额,余额,zhye from customer_lsz_bank order by 帐款编号"),
                  (QStringList{"工商银行|10|110|10", "工商银行|-10|100|0"}));
         QCOMPARE(setting(db, "yecash"), QStringLiteral("110.00"));
@@ -298,51 +305,67 @@ private slots:
         QTest::addColumn<QString>("bankmoney");
         const QString n = "TX20260310001";
         const QStringList none;
-        QTest::newRow("cash into bank") << "300" << "0"
-            << transfer(Today, n, {{"现金", "银行存款", "100", "存款"}}) << QString()
+        QTest::newRow("cash into bank")
+            << "300"
+            << "0" << transfer(Today, n, {{"现金", "银行存款", "100", "存款"}}) << QString()
             << QStringList{"|提现转帐|-100|200|现金||100|yf|从【现金】转款到【银行存款】|yes"}
-            << QStringList{"|提现转帐|100|100|银行存款||100|yf|从【现金】转款到【银行存款】|yes"}
-            << "200.00" << "100.00";
-        QTest::newRow("bank to cash") << "0" << "80.5"
-            << transfer(Today, n, {{"银行存款", "现金", "80.5"}}) << QString()
+            << QStringList{"|提现转帐|100|100|银行存款||100|yf|从【现金】转款到【银行存款】|yes"} << "200.00"
+            << "100.00";
+        QTest::newRow("bank to cash")
+            << "0"
+            << "80.5" << transfer(Today, n, {{"银行存款", "现金", "80.5"}}) << QString()
             << QStringList{"|提现转帐|80.5|80.5|现金||80.5|yf|从【银行存款】转款到【现金】|yes"}
-            << QStringList{"|提现转帐|-80.5|0|银行存款||80.5|yf|从【银行存款】转款到【现金】|yes"}
-            << "80.50" << "0.00";
-        QTest::newRow("exactly the cash") << "200" << "0"
-            << transfer(Today, n, {{"现金", "银行存款", "200"}}) << QString()
+            << QStringList{"|提现转帐|-80.5|0|银行存款||80.5|yf|从【银行存款】转款到【现金】|yes"} << "80.50"
+            << "0.00";
+        QTest::newRow("exactly the cash")
+            << "200"
+            << "0" << transfer(Today, n, {{"现金", "银行存款", "200"}}) << QString()
             << QStringList{"|提现转帐|-200|0|现金||200|yf|从【现金】转款到【银行存款】|yes"}
-            << QStringList{"|提现转帐|200|200|银行存款||200|yf|从【现金】转款到【银行存款】|yes"}
-            << "0.00" << "200.00";
-        QTest::newRow("short of cash") << "150" << "0"
-            << transfer(Today, n, {{"现金", "银行存款", "200"}}) << "第1行付款帐户余额不足"
-            << none << none << "150" << "0";
-        QTest::newRow("second row short on running cash") << "150" << "0"
-            << transfer(Today, n, {{"现金", "银行存款", "100"}, {"现金", "银行存款", "100"}})
-            << "第2行付款帐户余额不足" << none << none << "150" << "0";
-        QTest::newRow("round trip from nothing") << "0" << "0"
-            << transfer(Today, n, {{"现金", "银行存款", "100"}, {"银行存款", "现金", "100"}})
-            << "第1行付款帐户余额不足" << none << none << "0" << "0";
-        QTest::newRow("same account") << "500" << "500"
-            << transfer(Today, n, {{"银行存款", "银行存款", "1"}}) << "付款和收款帐户不能相同"
-            << none << none << "500" << "500";
-        QTest::newRow("one account only") << "500" << "500"
-            << transfer(Today, n, {{"现金", "", "1"}}) << "第1行的收付款帐户格式不正确"
-            << none << none << "500" << "500";
-        QTest::newRow("empty amount") << "500" << "500"
-            << transfer(Today, n, {{"现金", "银行存款", ""}}) << "第1行的金额不能为空"
-            << none << none << "500" << "500";
-        QTest::newRow("zero amount") << "500" << "500"
-            << transfer(Today, n, {{"现金", "银行存款", "0.00"}}) << "第1行的金额不能为零。"
-            << none << none << "500" << "500";
-        QTest::newRow("bad amount") << "500" << "500"
-            << transfer(Today, n, {{"现金", "银行存款", "."}}) << "第1行的金额不合法。"
-            << none << none << "500" << "500";
-        QTest::newRow("no complete row") << "500" << "500"
-            << transfer(Today, n, {}) << "至少需要一条金额记录" << none << none << "500" << "500";
+            << QStringList{"|提现转帐|200|200|银行存款||200|yf|从【现金】转款到【银行存款】|yes"} << "0.00"
+            << "200.00";
+        QTest::newRow("short of cash") << "150"
+                                       << "0" << transfer(Today, n, {{"现金", "银行存款", "200"}})
+                                       << "第1行付款帐户余额不足" << none << none << "150"
+                                       << "0";
+        QTest::newRow("second row short on running cash")
+            << "150"
+            << "0" << transfer(Today, n, {{"现金", "银行存款", "100"}, {"现金", "银行存款", "100"}})
+            << "第2行付款帐户余额不足" << none << none << "150"
+            << "0";
+        QTest::newRow("round trip from nothing")
+            << "0"
+            << "0" << transfer(Today, n, {{"现金", "银行存款", "100"}, {"银行存款", "现金", "100"}})
+            << "第1行付款帐户余额不足" << none << none << "0"
+            << "0";
+        QTest::newRow("same account") << "500"
+                                      << "500" << transfer(Today, n, {{"银行存款", "银行存款", "1"}})
+                                      << "付款和收款帐户不能相同" << none << none << "500"
+                                      << "500";
+        QTest::newRow("one account only") << "500"
+                                          << "500" << transfer(Today, n, {{"现金", "", "1"}})
+                                          << "第1行的收付款帐户格式不正确" << none << none << "500"
+                                          << "500";
+        QTest::newRow("empty amount") << "500"
+                                      << "500" << transfer(Today, n, {{"现金", "银行存款", ""}})
+                                      << "第1行的金额不能为空" << none << none << "500"
+                                      << "500";
+        QTest::newRow("zero amount") << "500"
+                                     << "500" << transfer(Today, n, {{"现金", "银行存款", "0.00"}})
+                                     << "第1行的金额不能为零。" << none << none << "500"
+                                     << "500";
+        QTest::newRow("bad amount") << "500"
+                                    << "500" << transfer(Today, n, {{"现金", "银行存款", "."}})
+                                    << "第1行的金额不合法。" << none << none << "500"
+                                    << "500";
+        QTest::newRow("no complete row")
+            << "500"
+            << "500" << transfer(Today, n, {}) << "至少需要一条金额记录" << none << none << "500"
+            << "500";
         Voucher noHandler = transfer(Today, n, {{"现金", "银行存款", "1"}});
         noHandler.handler.clear();
-        QTest::newRow("no handler") << "500" << "500" << noHandler << "经手人不能为空"
-            << none << none << "500" << "500";
+        QTest::newRow("no handler") << "500"
+                                    << "500" << noHandler << "经手人不能为空" << none << none << "500"
+                                    << "500";
     }
     void transfers()
     {
@@ -362,15 +385,14 @@ private slots:
         const OkResult r = engine.post(voucher);
         QCOMPARE(r.outcome, message.isEmpty() ? OkOutcome::Posted : OkOutcome::Stopped);
         QCOMPARE(dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
-        const QString cols = QStringLiteral(
-            "select 客户名称,收支种类,金额,余额,类别,备注,realje,yfys,摘要,softcraft from ");
+        const QString cols =
+            QStringLiteral("select 客户名称,收支种类,金额,余额,类别,备注,realje,yfys,摘要,softcraft from ");
         QCOMPARE(dump(db, cols + "customer_lsz_xj order by 帐款编号"), cashRows);
         QCOMPARE(dump(db, cols + "customer_lsz_bank order by 帐款编号"), bankRows);
         QCOMPARE(setting(db, "yecash"), yecash);
         QCOMPARE(setting(db, "bankmoney"), bankmoney);
         QVERIFY(dump(db, TotalColumns).isEmpty());
-        QCOMPARE(dump(db, "select count(*) from customer_lc"),
-                 QStringList{message.isEmpty() ? "1" : "0"});
+        QCOMPARE(dump(db, "select count(*) from customer_lc"), QStringList{message.isEmpty() ? "1" : "0"});
     }
 
     void transferStoresGeneratedSummaryAndTypedField()
@@ -380,13 +402,15 @@ private slots:
         setBalances(db, "300", "0");
         FakeDialogs dialogs;
         PostingEngine engine(db, dialogs, Today);
-        Voucher v = transfer(Today, "TX20260310001", {{"现金", "银行存款", "100", "a"}, {"现金", "银行存款", "50"}});
+        Voucher v =
+            transfer(Today, "TX20260310001", {{"现金", "银行存款", "100", "a"}, {"现金", "银行存款", "50"}});
         v.summary = "存现";
         QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         QCOMPARE(dump(db, "select 说明,d_zy,d_data,d_id,d_ghdw from customer_lc"),
                  QStringList{"从【现金】转款到【银行存款】|存现|现金↑银行存款↑100↑a↓现金↑银行存款↑50↑↓||"});
         QCOMPARE(dump(db, "select 余额 from customer_lsz_xj order by 帐款编号"), (QStringList{"200", "150"}));
-        QCOMPARE(dump(db, "select 余额 from customer_lsz_bank order by 帐款编号"), (QStringList{"100", "150"}));
+        QCOMPARE(dump(db, "select 余额 from customer_lsz_bank order by 帐款编号"),
+                 (QStringList{"100", "150"}));
     }
 
     void inputChecks_data()
@@ -421,8 +445,8 @@ private slots:
         v = inc({});
         v.paidAmount = QStringLiteral("0");
         QTest::newRow("no line") << v << "至少需要一条金额记录";
-        QTest::newRow("income bad amount") << inc({{"销售收入", 40, "1"}, {"服务收入", 41, "x"}})
-                                           << "第2行的金额不合法。";
+        QTest::newRow("income bad amount")
+            << inc({{"销售收入", 40, "1"}, {"服务收入", 41, "x"}}) << "第2行的金额不合法。";
         QTest::newRow("payment bad amount") << pay({{"房租", 50, ""}}) << "第1行的金额输入错误。";
         QTest::newRow("zero amount") << inc({{"销售收入", 40, "0"}, {"服务收入", 41, ""}})
                                      << "第1行的金额不能为零。";
@@ -472,19 +496,32 @@ private slots:
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("posted");
-        QTest::newRow("on the close day") << "2026-2-28" << "" << QDate(2026, 2, 28)
-            << "单据日期不能小于或等于最后一次结算的日期" << false << true << false;
-        QTest::newRow("before the close") << "2026/2/28" << "" << QDate(2026, 1, 5)
-            << "单据日期不能小于或等于最后一次结算的日期" << false << true << false;
-        QTest::newRow("day after the close") << "2026-2-28" << "" << QDate(2026, 3, 1)
-            << "" << false << true << true;
-        QTest::newRow("before the last voucher") << "" << "2026-3-10" << QDate(2026, 3, 9)
-            << "不允许单据日期小于上一笔单据日期！" << false << true << false;
-        QTest::newRow("same day") << "" << "2026-3-10" << QDate(2026, 3, 10) << "" << false << true << true;
-        QTest::newRow("two days later") << "" << "2026-3-10" << QDate(2026, 3, 12) << "" << false << true << true;
-        QTest::newRow("three days later, go on") << "" << "2026-3-10" << QDate(2026, 3, 13) << "" << true << true << true;
-        QTest::newRow("three days later, stop") << "" << "2026-3-10" << QDate(2026, 3, 13) << "" << true << false << false;
-        QTest::newRow("across a year") << "" << "2025-12-30" << QDate(2026, 1, 2) << "" << true << true << true;
+        QTest::newRow("on the close day")
+            << "2026-2-28"
+            << "" << QDate(2026, 2, 28) << "单据日期不能小于或等于最后一次结算的日期" << false << true
+            << false;
+        QTest::newRow("before the close")
+            << "2026/2/28"
+            << "" << QDate(2026, 1, 5) << "单据日期不能小于或等于最后一次结算的日期" << false << true
+            << false;
+        QTest::newRow("day after the close") << "2026-2-28"
+                                             << "" << QDate(2026, 3, 1) << "" << false << true << true;
+        QTest::newRow("before the last voucher")
+            << ""
+            << "2026-3-10" << QDate(2026, 3, 9) << "不允许单据日期小于上一笔单据日期！" << false << true
+            << false;
+        QTest::newRow("same day") << ""
+                                  << "2026-3-10" << QDate(2026, 3, 10) << "" << false << true << true;
+        QTest::newRow("two days later") << ""
+                                        << "2026-3-10" << QDate(2026, 3, 12) << "" << false << true << true;
+        QTest::newRow("three days later, go on")
+            << ""
+            << "2026-3-10" << QDate(2026, 3, 13) << "" << true << true << true;
+        QTest::newRow("three days later, stop")
+            << ""
+            << "2026-3-10" << QDate(2026, 3, 13) << "" << true << false << false;
+        QTest::newRow("across a year") << ""
+                                       << "2025-12-30" << QDate(2026, 1, 2) << "" << true << true << true;
     }
     void dateChecks()
     {
@@ -499,13 +536,17 @@ private slots:
         Database &db = book.db();
         setBalances(db, "100", "0");
         if (!lastClose.isEmpty()) {
-            db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('一月','2026-1-1','2026-1-31')");
-            db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('二月','2026-2-1',?)", {lastClose});
+            db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) "
+                    "values('一月','2026-1-1','2026-1-31')");
+            db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('二月','2026-2-1',?)",
+                    {lastClose});
         }
         if (!lastVoucher.isEmpty()) {
             // An older voucher dated later was entered first: only the last entered counts.
-            db.exec("insert into customer_lc(日期,单据编号,单据类型,pro) values('2027-1-1','A1','现金支出','zs')");
-            db.exec("insert into customer_lc(日期,单据编号,单据类型,pro) values(?,'A2','收入单','zs')", {lastVoucher});
+            db.exec("insert into customer_lc(日期,单据编号,单据类型,pro) "
+                    "values('2027-1-1','A1','现金支出','zs')");
+            db.exec("insert into customer_lc(日期,单据编号,单据类型,pro) values(?,'A2','收入单','zs')",
+                    {lastVoucher});
         }
         FakeDialogs dialogs;
         dialogs.confirmAnswers = {answer};
@@ -597,14 +638,15 @@ private slots:
     {
         QTest::addColumn<Voucher>("voucher");
         QTest::addColumn<int>("statements");
-        const Voucher inc = withPartner(VoucherKind::Income, Today, "QT1", "甲公司", "PARTNER", "现金",
-                                        "40", {{"销售收入", 40, "30"}, {"服务收入", 41, "20"}});
+        const Voucher inc = withPartner(VoucherKind::Income, Today, "QT1", "甲公司", "PARTNER", "现金", "40",
+                                        {{"销售收入", 40, "30"}, {"服务收入", 41, "20"}});
         // createion and opendate, lc, 2 x (ledger + combined), receipt, totals, cash row, yecash
         QTest::newRow("income") << inc << 11;
         QTest::newRow("cash expense")
             << lines(VoucherKind::CashExpense, Today, "XF1", {{"房租", 50, "5"}, {"水电费", 51, "6"}}) << 7;
-        QTest::newRow("transfer")
-            << transfer(Today, "TX1", {{"现金", "银行存款", "5"}, {"银行存款", "现金", "1"}}) << 11;
+        QTest::newRow("transfer") << transfer(Today, "TX1",
+                                              {{"现金", "银行存款", "5"}, {"银行存款", "现金", "1"}})
+                                  << 11;
     }
     void failureMidwayLeavesNothing()
     {

@@ -66,15 +66,18 @@ private slots:
                 for (int r = 0; r < rows; ++r) {
                     const int from = rng.bounded(int(accounts.size()));
                     const int to = (from + rng.bounded(1, int(accounts.size()))) % int(accounts.size());
-                    v.transfers[r] = TransferLine{accounts[from], accounts[to], randomAmount(rng, 300000), QString()};
+                    v.transfers[r] =
+                        TransferLine{accounts[from], accounts[to], randomAmount(rng, 300000), QString()};
                 }
             } else {
                 const auto &subjects = kind == VoucherKind::Income ? income : expense;
                 // Now and then a partner voucher settles an old balance: no lines.
-                const int rows = VoucherKinds::hasPartner(kind) && rng.bounded(6) == 0 ? 0 : rng.bounded(1, 5);
+                const int rows =
+                    VoucherKinds::hasPartner(kind) && rng.bounded(6) == 0 ? 0 : rng.bounded(1, 5);
                 for (int r = 0; r < rows; ++r) {
                     const auto &s = subjects[rng.bounded(int(subjects.size()))];
-                    v.lines[r] = VoucherLine{s.first, QString::number(s.second), randomAmount(rng, 50000), {}};
+                    v.lines[r] =
+                        VoucherLine{s.first, QString::number(s.second), randomAmount(rng, 50000), {}};
                 }
                 if (VoucherKinds::hasPartner(kind)) {
                     const int p = rng.bounded(int(partners.size()));
@@ -89,8 +92,8 @@ private slots:
             dialogs.messages.clear();
             // Now and then a red reversal of a voucher still in the book.
             if (rng.bounded(8) == 0) {
-                const Rows open = db.select(
-                    "select 编号 from customer_lc where coalesce(hr,0)=0 and coalesce(hrfix,0)=0");
+                const Rows open =
+                    db.select("select 编号 from customer_lc where coalesce(hr,0)=0 and coalesce(hrfix,0)=0");
                 if (!open.isEmpty()) {
                     const qint64 key = open[rng.bounded(int(open.size()))].integer("编号");
                     QVERIFY2(ReversalEngine(db, dialogs, day).reverse(key) > 0,
@@ -115,8 +118,10 @@ private slots:
 
         Settings s(db);
         QCOMPARE(s.text("createion"), QStringLiteral("1"));
-        const Money cash = Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj");
-        const Money bank = Money::parse(s.text("initbankmoney")).value() + columnSum(db, "select 金额 from customer_lsz_bank");
+        const Money cash =
+            Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj");
+        const Money bank = Money::parse(s.text("initbankmoney")).value()
+                           + columnSum(db, "select 金额 from customer_lsz_bank");
         QCOMPARE(s.text("yecash"), cash.toTwoDecimals());
         QCOMPARE(s.text("bankmoney"), bank.toTwoDecimals());
         // Each journal's running balance ends where the setting stands.
@@ -124,16 +129,23 @@ private slots:
         QCOMPARE(columnSum(db, "select 余额 from customer_lsz_bank order by 帐款编号 desc limit 1"), bank);
         // Reversed vouchers and their reversing entries cancel out exactly.
         const QString unmarked = QStringLiteral(" where coalesce(hr,0)=0 and coalesce(hrfix,0)=0");
-        QCOMPARE(Money::parse(s.text("initcash")).value() + columnSum(db, "select 金额 from customer_lsz_xj" + unmarked), cash);
-        QCOMPARE(Money::parse(s.text("initbankmoney")).value() + columnSum(db, "select 金额 from customer_lsz_bank" + unmarked), bank);
+        QCOMPARE(Money::parse(s.text("initcash")).value()
+                     + columnSum(db, "select 金额 from customer_lsz_xj" + unmarked),
+                 cash);
+        QCOMPARE(Money::parse(s.text("initbankmoney")).value()
+                     + columnSum(db, "select 金额 from customer_lsz_bank" + unmarked),
+                 bank);
         QCOMPARE(columnSum(db, "select 金额 from customer_lsz_xj where hr=1 or hrfix=1"), Money());
         // Each bank account: its opening and its rows make its balance, its
         // last row carries it, and the accounts add up to bankmoney.
         Money accountsSum;
         for (const BankAccounts::Account &a : BankAccounts::list(db)) {
             accountsSum += a.balance;
-            QCOMPARE(a.opening + columnSum(db, "select 金额 from customer_lsz_bank where zhid=?", {a.id}), a.balance);
-            QCOMPARE(columnSum(db, "select zhye from customer_lsz_bank where zhid=? order by 帐款编号 desc limit 1", {a.id}),
+            QCOMPARE(a.opening + columnSum(db, "select 金额 from customer_lsz_bank where zhid=?", {a.id}),
+                     a.balance);
+            QCOMPARE(columnSum(
+                         db, "select zhye from customer_lsz_bank where zhid=? order by 帐款编号 desc limit 1",
+                         {a.id}),
                      a.balance);
             QVERIFY(!db.selectOne("select 1 from customer_lsz_bank where zhid=?", {a.id}).isNull());
         }
@@ -148,8 +160,12 @@ private slots:
             QCOMPARE(w.money("jsum"), j);
             QCOMPARE(w.money("dsum"), d);
             QCOMPARE(w.money("jsum") - w.money("dsum"), j - d);
-            QCOMPARE(columnSum(db, "select j-d from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}), j - d);
-            QCOMPARE(columnSum(db, "select ye from customer_lsz_wlfx where wldwid=? order by 编号 desc limit 1", {p}),
+            QCOMPARE(
+                columnSum(db, "select j-d from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}),
+                j - d);
+            QCOMPARE(columnSum(db,
+                               "select ye from customer_lsz_wlfx where wldwid=? order by 编号 desc limit 1",
+                               {p}),
                      j - d);
         }
         // Only the first ledger row of each voucher carries showdate.

@@ -17,10 +17,13 @@ QStringList rowsOf(Database &db, const QString &table, const QString &number)
 {
     static const QHash<QString, QString> columns{
         {QStringLiteral("customer_lsz_wlfx"),
-         QStringLiteral("select idate,zy,j,d,ye,showdate,wldwid,hr from customer_lsz_wlfx where djno=? order by 编号")},
+         QStringLiteral(
+             "select idate,zy,j,d,ye,showdate,wldwid,hr from customer_lsz_wlfx where djno=? order by 编号")},
         {QStringLiteral("customer_lsz_total"),
-         QStringLiteral("select 录入时间,客户名称,收支种类,金额,余额,类别,操作员,realje,yfys,摘要,softcraft,kmid,hr,hrfix"
-                        " from customer_lsz_total where 单据编号=? order by rowid")},
+         QStringLiteral(
+             "select "
+             "录入时间,客户名称,收支种类,金额,余额,类别,操作员,realje,yfys,摘要,softcraft,kmid,hr,hrfix"
+             " from customer_lsz_total where 单据编号=? order by rowid")},
         {QStringLiteral("customer_lsz_xj"),
          QStringLiteral("select 客户名称,收支种类,金额,余额,类别,realje,yfys,摘要,softcraft,hr,hrfix"
                         " from customer_lsz_xj where 单据编号=? order by 帐款编号")},
@@ -34,8 +37,8 @@ QStringList rowsOf(Database &db, const QString &table, const QString &number)
 QStringList wholeBook(Database &db)
 {
     QStringList out;
-    for (const char *t : {"customer_lc", "customer_lsz_wlfx", "customer_lsz_total", "customer_lsz_xj",
-                          "customer_lsz_bank"})
+    for (const char *t :
+         {"customer_lc", "customer_lsz_wlfx", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank"})
         out << dump(db, QStringLiteral("select * from ") + QString::fromUtf8(t));
     out << dump(db, QStringLiteral("select setname,restr from setting order by setname"));
     out << dump(db, QStringLiteral("select id,jsum,dsum from customer_wldw order by id"));
@@ -77,30 +80,30 @@ private slots:
         QTest::addColumn<QStringList>("bank");
 
         const QString t = QStringLiteral("2026-3-10");
-        QTest::newRow("收入单") << int(VoucherKind::Income) << QStringLiteral("QT20260310002")
+        QTest::newRow("收入单")
+            << int(VoucherKind::Income) << QStringLiteral("QT20260310002")
             << QStringList{t + "|甲公司|销售收入|-30|520|现金|" + H + "|-50|ys|冲销QT20260310001|no|40|0|1",
                            t + "|甲公司|服务收入|-20|500|现金|" + H + "|-50|ys|冲销QT20260310001|no|41|0|1"}
             << QStringList{t + "|收入：销售收入|-30|0|-30|" + t + "|P|1",
-                           t + "|收入：服务收入|-20|0|-50||P|1",
-                           t + "|收款：现金|0|-50|0||P|1"}
-            << QStringList{"甲公司|其它收入|-50|500|现金|-50|yf|冲销QT20260310001|no|0|1"}
-            << QStringList{};
-        QTest::newRow("现金支出") << int(VoucherKind::CashExpense) << QStringLiteral("XF20260310001")
+                           t + "|收入：服务收入|-20|0|-50||P|1", t + "|收款：现金|0|-50|0||P|1"}
+            << QStringList{"甲公司|其它收入|-50|500|现金|-50|yf|冲销QT20260310001|no|0|1"} << QStringList{};
+        QTest::newRow("现金支出")
+            << int(VoucherKind::CashExpense) << QStringLiteral("XF20260310001")
             << QStringList{t + "|---|房租|-100|479.5|现金|" + H + "|120.5|ys|冲销XF20260310009|yes|50|0|1",
                            t + "|---|水电费|-20.5|500|现金|" + H + "|120.5|ys|冲销XF20260310009|yes|51|0|1"}
-            << QStringList{}
-            << QStringList{"-|现金支出|120.5|500|现金|120.5||冲销XF20260310009|yes|0|1"}
+            << QStringList{} << QStringList{"-|现金支出|120.5|500|现金|120.5||冲销XF20260310009|yes|0|1"}
             << QStringList{};
-        QTest::newRow("往来支出") << int(VoucherKind::PartnerPayment) << QStringLiteral("YF20260310002")
+        QTest::newRow("往来支出")
+            << int(VoucherKind::PartnerPayment) << QStringLiteral("YF20260310002")
             << QStringList{t + "|甲公司|房租|-100|600|银行存款|" + H + "|100|ys|冲销YF20260310001|no|50|0|1"}
-            << QStringList{t + "|往来支出：房租|0|-100|80|" + t + "|P|1",
-                           t + "|付款：银行存款|-80|0|0||P|1"}
+            << QStringList{t + "|往来支出：房租|0|-100|80|" + t + "|P|1", t + "|付款：银行存款|-80|0|0||P|1"}
             << QStringList{}
             << QStringList{"甲公司|往来支出|80|1000|银行存款|100|ys|冲销YF20260310001|no|0|1"};
         QTest::newRow("提现转帐") << int(VoucherKind::Transfer) << QStringLiteral("TX20260310002")
-            << QStringList{} << QStringList{}
-            << QStringList{"|提现转帐|200|500|现金|-200|yf|冲销TX20260310001|yes|0|1"}
-            << QStringList{"|提现转帐|-200|1000|银行存款|-200|yf|冲销TX20260310001|yes|0|1"};
+                                  << QStringList{} << QStringList{}
+                                  << QStringList{"|提现转帐|200|500|现金|-200|yf|冲销TX20260310001|yes|0|1"}
+                                  << QStringList{
+                                         "|提现转帐|-200|1000|银行存款|-200|yf|冲销TX20260310001|yes|0|1"};
     }
     void eachKindWritesItsMirror()
     {
@@ -115,8 +118,10 @@ private slots:
         Database &db = book.db();
         setBalances(db, "500.00", "1000.00");
         const QString p = addPartner(db, "甲公司");
-        const QStringList before = dump(db, "select setname,restr from setting where setname in ('yecash','bankmoney') order by setname")
-                                   + dump(db, "select jsum-dsum from customer_wldw where id=?", {p.toLongLong()});
+        const QStringList before =
+            dump(db,
+                 "select setname,restr from setting where setname in ('yecash','bankmoney') order by setname")
+            + dump(db, "select jsum-dsum from customer_wldw where id=?", {p.toLongLong()});
         qint64 key = 0;
         QString original;
         switch (VoucherKind(kind)) {
@@ -132,8 +137,9 @@ private slots:
             break;
         case VoucherKind::PartnerPayment:
             original = QStringLiteral("YF20260310001");
-            key = post(db, withPartner(VoucherKind::PartnerPayment, Today, original, QStringLiteral("甲公司"), p,
-                                       QStringLiteral("银行存款"), QStringLiteral("80"), {{"房租", 50, "100"}}));
+            key = post(db,
+                       withPartner(VoucherKind::PartnerPayment, Today, original, QStringLiteral("甲公司"), p,
+                                   QStringLiteral("银行存款"), QStringLiteral("80"), {{"房租", 50, "100"}}));
             break;
         case VoucherKind::Transfer:
             original = QStringLiteral("TX20260310001");
@@ -157,16 +163,24 @@ private slots:
         QCOMPARE(rowsOf(db, "customer_lsz_wlfx", reversing), withPartnerId(ledger));
         QCOMPARE(rowsOf(db, "customer_lsz_xj", reversing), cash);
         QCOMPARE(rowsOf(db, "customer_lsz_bank", reversing), bank);
-        QCOMPARE(dump(db, "select 单据编号,hr,hrfix,d_je from customer_lc where 编号=?", {r}).value(0).section(u'|', 0, 2),
+        QCOMPARE(dump(db, "select 单据编号,hr,hrfix,d_je from customer_lc where 编号=?", {r})
+                     .value(0)
+                     .section(u'|', 0, 2),
                  reversing + "|0|1");
         // Every original row carries the mark, none is left unmarked.
-        for (const char *table : {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank"})
-            QCOMPARE(dump(db, QStringLiteral("select count(*) from ") + QString::fromUtf8(table)
-                                  + QStringLiteral(" where 单据编号=? and coalesce(hr,0)<>1"), {original}),
+        for (const char *table :
+             {"customer_lc", "customer_lsz_total", "customer_lsz_xj", "customer_lsz_bank"})
+            QCOMPARE(dump(db,
+                          QStringLiteral("select count(*) from ") + QString::fromUtf8(table)
+                              + QStringLiteral(" where 单据编号=? and coalesce(hr,0)<>1"),
+                          {original}),
                      QStringList{"0"});
-        QCOMPARE(dump(db, "select count(*) from customer_lsz_wlfx where djno=? and hr<>1", {original}), QStringList{"0"});
-        const QStringList after = dump(db, "select setname,restr from setting where setname in ('yecash','bankmoney') order by setname")
-                                  + dump(db, "select jsum-dsum from customer_wldw where id=?", {p.toLongLong()});
+        QCOMPARE(dump(db, "select count(*) from customer_lsz_wlfx where djno=? and hr<>1", {original}),
+                 QStringList{"0"});
+        const QStringList after =
+            dump(db,
+                 "select setname,restr from setting where setname in ('yecash','bankmoney') order by setname")
+            + dump(db, "select jsum-dsum from customer_wldw where id=?", {p.toLongLong()});
         QCOMPARE(after, before);
         QCOMPARE(ReversalEngine::status(db, key), QStringLiteral("已冲销"));
         QCOMPARE(ReversalEngine::status(db, r), QStringLiteral("冲销") + original);
@@ -193,8 +207,9 @@ private slots:
                                     "QT20260310002|-50.00|550.00|红"}));
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Cash), Money::fromFen(55000));
         // The partner's balance counts neither row.
-        QCOMPARE(dump(db, "select sum(j)-sum(d) from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}),
-                 QStringList{"0"});
+        QCOMPARE(
+            dump(db, "select sum(j)-sum(d) from customer_lsz_wlfx where wldwid=? and coalesce(hr,0)=0", {p}),
+            QStringList{"0"});
     }
 
     // Each refusal, found before the confirmation, or under the write lock
@@ -207,8 +222,10 @@ private slots:
         QTest::addColumn<QString>("message");
         for (const bool meanwhile : {false, true}) {
             const char *when = meanwhile ? " meanwhile" : "";
-            QTest::addRow("closed on its day%s", when) << "close:2026-3-10" << meanwhile << ReversalEngine::InClosedPeriod;
-            QTest::addRow("closed after it%s", when) << "close:2026-3-31" << meanwhile << ReversalEngine::InClosedPeriod;
+            QTest::addRow("closed on its day%s", when)
+                << "close:2026-3-10" << meanwhile << ReversalEngine::InClosedPeriod;
+            QTest::addRow("closed after it%s", when)
+                << "close:2026-3-31" << meanwhile << ReversalEngine::InClosedPeriod;
             QTest::addRow("closed the day before%s", when) << "close:2026-3-9" << meanwhile << QString();
             QTest::addRow("twice%s", when) << "twice" << meanwhile << ReversalEngine::AlreadyReversed;
         }
@@ -228,8 +245,9 @@ private slots:
         auto arrange = [&] {
             FakeDialogs other;
             if (setup.startsWith("close:"))
-                db.exec("insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
-                        {setup.mid(6)});
+                db.exec(
+                    "insert into customer_yjlist(monthname,istartdate,ienddate) values('三月','2026-3-1',?)",
+                    {setup.mid(6)});
             if (setup == "twice")
                 QVERIFY(ReversalEngine(db, other, Today).reverse(key) > 0);
             if (setup == "reversing")
@@ -308,10 +326,14 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("reversing");
-        QTest::newRow("voucher") << "customer_lc" << "new.hrfix=1";
-        QTest::newRow("combined journal") << "customer_lsz_total" << "new.hrfix=1";
-        QTest::newRow("partner ledger") << "customer_lsz_wlfx" << "new.djno<>'QT20260310001'";
-        QTest::newRow("cash journal") << "customer_lsz_xj" << "new.hrfix=1";
+        QTest::newRow("voucher") << "customer_lc"
+                                 << "new.hrfix=1";
+        QTest::newRow("combined journal") << "customer_lsz_total"
+                                          << "new.hrfix=1";
+        QTest::newRow("partner ledger") << "customer_lsz_wlfx"
+                                        << "new.djno<>'QT20260310001'";
+        QTest::newRow("cash journal") << "customer_lsz_xj"
+                                      << "new.hrfix=1";
     }
     void aRefusedCopyLeavesTheBookUnchanged()
     {
@@ -344,9 +366,9 @@ private slots:
         const qint64 wrong = postIncome(db, p, QDate(2026, 4, 10), QStringLiteral("QT20260310001"));
         QVERIFY(wrong > 0);
         FakeDialogs dialogs;
-        const Voucher today = withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310005"),
-                                          QStringLiteral("甲公司"), p, QStringLiteral("现金"), QStringLiteral("10"),
-                                          {{"销售收入", 40, "10"}});
+        const Voucher today =
+            withPartner(VoucherKind::Income, Today, QStringLiteral("QT20260310005"), QStringLiteral("甲公司"),
+                        p, QStringLiteral("现金"), QStringLiteral("10"), {{"销售收入", 40, "10"}});
         QCOMPARE(PostingEngine(db, dialogs, Today).post(today).outcome, OkOutcome::Stopped);
         QCOMPARE(dialogs.lastMessage(), QStringLiteral("不允许单据日期小于上一笔单据日期！"));
         QVERIFY(ReversalEngine(db, dialogs, Today).reverse(wrong) > 0);

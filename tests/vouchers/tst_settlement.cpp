@@ -19,8 +19,9 @@ const QDate Day(2026, 3, 10);
 // A partner as the partner window writes one, so the reconciliation counts it.
 QString addCustomer(Database &db, const QString &name)
 {
-    db.exec("insert into customer_wldw(单位名称,简称,parentid,sys,pro,jsum,dsum) values(?,?,'22','0','det',0,0)",
-            {name, name});
+    db.exec(
+        "insert into customer_wldw(单位名称,简称,parentid,sys,pro,jsum,dsum) values(?,?,'22','0','det',0,0)",
+        {name, name});
     return QString::number(db.lastInsertId());
 }
 
@@ -96,10 +97,12 @@ private slots:
         const Money income = HomeOverview::load(db, Day).monthIncome;
         QCOMPARE(income.toTwoDecimals(), QStringLiteral("3456.78"));
 
-        QCOMPARE(post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "2000"), dialogs).outcome,
+        QCOMPARE(post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "2000"), dialogs)
+                     .outcome,
                  OkOutcome::Posted);
         QCOMPARE(partnerBalance(db, p).toTwoDecimals(), QStringLiteral("1456.78"));
-        QCOMPARE(post(db, settle(VoucherKind::Income, "QT20260310003", "甲公司", p, "工行基本户", "1456.78"), dialogs)
+        QCOMPARE(post(db, settle(VoucherKind::Income, "QT20260310003", "甲公司", p, "工行基本户", "1456.78"),
+                      dialogs)
                      .outcome,
                  OkOutcome::Posted);
         QVERIFY(dialogs.messages.isEmpty());
@@ -107,8 +110,11 @@ private slots:
         QVERIFY(dialogs.warnings.isEmpty());
 
         QCOMPARE(partnerBalance(db, p), Money());
-        QCOMPARE(dump(db, "select zy,j,d,ye,showdate from customer_lsz_wlfx where djno<>'QT20260310001' order by 编号"),
-                 (QStringList{"收款：现金|0|2000|1456.78|2026-3-10", "收款：工行基本户|0|1456.78|0|2026-3-10"}));
+        QCOMPARE(
+            dump(
+                db,
+                "select zy,j,d,ye,showdate from customer_lsz_wlfx where djno<>'QT20260310001' order by 编号"),
+            (QStringList{"收款：现金|0|2000|1456.78|2026-3-10", "收款：工行基本户|0|1456.78|0|2026-3-10"}));
         QCOMPARE(setting(db, "yecash"), QStringLiteral("2500.00"));
         QCOMPARE(BankAccounts::balance(db, basic).toTwoDecimals(), QStringLiteral("1456.78"));
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("1456.78"));
@@ -131,24 +137,30 @@ private slots:
         setBalances(db, "0", "1000");
         FakeDialogs dialogs;
         const QString p = addCustomer(db, "乙供应商");
-        QCOMPARE(post(db, withPartner(VoucherKind::PartnerPayment, Day, "YF20260310001", "乙供应商", p, "银行存款", "0",
-                                      {{"采购支出", 48, "800"}}),
+        QCOMPARE(post(db,
+                      withPartner(VoucherKind::PartnerPayment, Day, "YF20260310001", "乙供应商", p,
+                                  "银行存款", "0", {{"采购支出", 48, "800"}}),
                       dialogs)
                      .outcome,
                  OkOutcome::Posted);
-        QCOMPARE(Settlement::openAmount(VoucherKind::PartnerPayment, Settlement::openBalance(db, p)).toTwoDecimals(),
+        QCOMPARE(Settlement::openAmount(VoucherKind::PartnerPayment, Settlement::openBalance(db, p))
+                     .toTwoDecimals(),
                  QStringLiteral("800.00"));
         const Money expense = HomeOverview::load(db, Day).monthExpense;
         dialogs.confirmations.clear();
-        QCOMPARE(post(db, settle(VoucherKind::PartnerPayment, "YF20260310002", "乙供应商", p, "银行存款", "800"), dialogs)
+        QCOMPARE(post(db,
+                      settle(VoucherKind::PartnerPayment, "YF20260310002", "乙供应商", p, "银行存款", "800"),
+                      dialogs)
                      .outcome,
                  OkOutcome::Posted);
         QVERIFY(dialogs.confirmations.isEmpty());
         QCOMPARE(partnerBalance(db, p), Money());
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("200.00"));
         QCOMPARE(HomeOverview::load(db, Day).monthExpense, expense);
-        QCOMPARE(dump(db, "select 收支种类,金额,realje,摘要 from customer_lsz_bank where 单据编号='YF20260310002'"),
-                 QStringList{"支付欠款|-800|-800|支付欠款共800.00元"});
+        QCOMPARE(
+            dump(db,
+                 "select 收支种类,金额,realje,摘要 from customer_lsz_bank where 单据编号='YF20260310002'"),
+            QStringList{"支付欠款|-800|-800|支付欠款共800.00元"});
         QCOMPARE(dump(db, "select zy,j,d from customer_lsz_wlfx where djno='YF20260310002'"),
                  QStringList{"付款：银行存款|800|0"});
     }
@@ -169,9 +181,12 @@ private slots:
         const QString p = receivable(db, dialogs);
         const QStringList before = bookRows(db);
         dialogs.confirmAnswers = {accept};
-        const OkResult r = post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "3500"), dialogs);
-        QCOMPARE(dialogs.confirmations,
-                 QStringList{"收款金额3500.00元超过甲公司的应收余额3456.78元。\n多出的43.22元将记为预收款，是否继续？"});
+        const OkResult r =
+            post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "3500"), dialogs);
+        QCOMPARE(
+            dialogs.confirmations,
+            QStringList{
+                "收款金额3500.00元超过甲公司的应收余额3456.78元。\n多出的43.22元将记为预收款，是否继续？"});
         if (!accept) {
             QCOMPARE(r.outcome, OkOutcome::Stopped);
             QCOMPARE(bookRows(db), before);
@@ -188,10 +203,18 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing") << "现金" << "0" << "至少需要一条金额记录";
-        QTest::newRow("empty") << "现金" << "" << "至少需要一条金额记录";
-        QTest::newRow("no balance kept") << "备用金" << "10" << "收付欠款只能使用现金或银行帐户";
-        QTest::newRow("cash") << "现金" << "10" << "";
+        QTest::newRow("nothing") << "现金"
+                                 << "0"
+                                 << "至少需要一条金额记录";
+        QTest::newRow("empty") << "现金"
+                               << ""
+                               << "至少需要一条金额记录";
+        QTest::newRow("no balance kept") << "备用金"
+                                         << "10"
+                                         << "收付欠款只能使用现金或银行帐户";
+        QTest::newRow("cash") << "现金"
+                              << "10"
+                              << "";
     }
     void refusals()
     {
@@ -204,7 +227,8 @@ private slots:
         addAccount(db, "备用金", 24);
         FakeDialogs dialogs;
         const QString p = receivable(db, dialogs);
-        const OkResult r = post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, account, amount), dialogs);
+        const OkResult r =
+            post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, account, amount), dialogs);
         QCOMPARE(r.outcome, message.isEmpty() ? OkOutcome::Posted : OkOutcome::Stopped);
         QCOMPARE(dialogs.lastMessage(), message);
     }
@@ -218,15 +242,17 @@ private slots:
         BankAccounts::add(db, "工行基本户", &basic);
         FakeDialogs dialogs;
         const QString p = receivable(db, dialogs);
-        const OkResult r =
-            post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "工行基本户", "1000"), dialogs);
+        const OkResult r = post(
+            db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "工行基本户", "1000"), dialogs);
         QCOMPARE(r.outcome, OkOutcome::Posted);
         QVERIFY(ReversalEngine(db, dialogs, Day).reverse(r.postedKey) > 0);
         QCOMPARE(partnerBalance(db, p).toTwoDecimals(), QStringLiteral("3456.78"));
         QCOMPARE(BankAccounts::balance(db, basic), Money());
         QCOMPARE(setting(db, "bankmoney"), QStringLiteral("0.00"));
-        QCOMPARE(dump(db, "select count(*) from customer_lsz_total where 收支种类='收回欠款' and (hr=1 or hrfix=1)"),
-                 QStringList{"2"});
+        QCOMPARE(
+            dump(db,
+                 "select count(*) from customer_lsz_total where 收支种类='收回欠款' and (hr=1 or hrfix=1)"),
+            QStringList{"2"});
     }
 
     void monthCloseWithSettlement_data()
@@ -244,13 +270,16 @@ private slots:
         FakeDialogs dialogs;
         const QString p = receivable(db, dialogs);
         if (settled)
-            QCOMPARE(post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "2000"), dialogs).outcome,
-                     OkOutcome::Posted);
+            QCOMPARE(
+                post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "2000"), dialogs)
+                    .outcome,
+                OkOutcome::Posted);
         MonthClose close(db, dialogs);
         const MonthSnapshots s = close.close("三月", QDate(2026, 3, 1), QDate(2026, 3, 31), "9527");
         // The income is what was earned, whether it was paid or not.
         QCOMPARE(amountOf(s.profitLoss, "销售收入"), QStringLiteral("3456.78"));
-        QCOMPARE(amountOf(s.assets, "应收款"), settled ? QStringLiteral("1456.78") : QStringLiteral("3456.78"));
+        QCOMPARE(amountOf(s.assets, "应收款"),
+                 settled ? QStringLiteral("1456.78") : QStringLiteral("3456.78"));
         QCOMPARE(amountOf(s.assets, "现金"), settled ? QStringLiteral("2500") : QStringLiteral("500"));
     }
 
@@ -303,7 +332,8 @@ private slots:
         FakeDialogs dialogs;
         const QString p = receivable(db, dialogs);
         const QStringList before = bookRows(db);
-        db.exec("create trigger fail_receipt before insert on customer_lsz_xj begin select raise(abort,'no'); end");
+        db.exec("create trigger fail_receipt before insert on customer_lsz_xj begin select "
+                "raise(abort,'no'); end");
         try {
             post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "1000"), dialogs);
         } catch (const DbError &) {

@@ -11,7 +11,10 @@ class TestVoucherGrid : public QObject {
 private slots:
     void kinds()
     {
-        struct K { VoucherKind kind; const char *type, *prefix, *window; };
+        struct K {
+            VoucherKind kind;
+            const char *type, *prefix, *window;
+        };
         for (const K &k : {K{VoucherKind::Income, "收入单", "QT", "Tfmqtsr"},
                            K{VoucherKind::CashExpense, "现金支出", "XF", "Tfmxjfyd"},
                            K{VoucherKind::PartnerPayment, "往来支出", "YF", "Tfmybfy"},
@@ -31,16 +34,22 @@ private slots:
         QTest::addColumn<QString>("ids");
         QTest::newRow("two lines, one remark")
             << lines(VoucherKind::Income, {}, "", {{"办公用品", 52, "120.5", "发票"}, {"水电费", 61, "80"}})
-            << "办公用品↑120.5↑发票↓水电费↑80↑↓" << "52|61|";
-        QTest::newRow("empty grid") << lines(VoucherKind::Income, {}, "", {}) << "" << "";
-        Voucher gap = lines(VoucherKind::CashExpense, {}, "", {{"房租", 50, "1"}, {"", 0, ""}, {"税费", 56, "2"}});
+            << "办公用品↑120.5↑发票↓水电费↑80↑↓"
+            << "52|61|";
+        QTest::newRow("empty grid") << lines(VoucherKind::Income, {}, "", {}) << ""
+                                    << "";
+        Voucher gap =
+            lines(VoucherKind::CashExpense, {}, "", {{"房租", 50, "1"}, {"", 0, ""}, {"税费", 56, "2"}});
         gap.lines[1] = VoucherLine{};
-        QTest::newRow("empty row skipped") << gap << "房租↑1↑↓税费↑2↑↓" << "50|56|";
-        QTest::newRow("transfer")
-            << transfer({}, "", {{"现金", "银行存款", "100", "存"}, {"银行存款", "现金", "", ""}})
-            << "现金↑银行存款↑100↑存↓银行存款↑现金↑↑↓" << "";
+        QTest::newRow("empty row skipped") << gap << "房租↑1↑↓税费↑2↑↓"
+                                           << "50|56|";
+        QTest::newRow("transfer") << transfer(
+            {}, "", {{"现金", "银行存款", "100", "存"}, {"银行存款", "现金", "", ""}})
+                                  << "现金↑银行存款↑100↑存↓银行存款↑现金↑↑↓"
+                                  << "";
         Voucher half = transfer({}, "", {{"现金", "", "5"}, {"工行", "现金", "7"}});
-        QTest::newRow("transfer incomplete row left out") << half << "工行↑现金↑7↑↓" << "";
+        QTest::newRow("transfer incomplete row left out") << half << "工行↑现金↑7↑↓"
+                                                          << "";
     }
     void encoding()
     {
@@ -90,8 +99,8 @@ private slots:
                              << "50.50" << -1;
         QTest::newRow("cents exact") << lines(VoucherKind::Income, {}, "", {{"a", 1, "0.1"}, {"b", 2, "0.2"}})
                                      << "0.30" << -1;
-        QTest::newRow("empty amount") << lines(VoucherKind::Income, {}, "", {{"a", 1, "1"}, {"b", 2, ""}})
-                                      << "" << 1;
+        QTest::newRow("empty amount")
+            << lines(VoucherKind::Income, {}, "", {{"a", 1, "1"}, {"b", 2, ""}}) << "" << 1;
         QTest::newRow("not a number") << lines(VoucherKind::Income, {}, "", {{"a", 1, "1..2"}}) << "" << 0;
         QTest::newRow("nothing") << lines(VoucherKind::Income, {}, "", {}) << "0.00" << -1;
     }
@@ -125,8 +134,11 @@ private slots:
 
     void transferTotalCountsCompleteRows()
     {
-        const Voucher v = transfer({}, "", {{"现金", "银行存款", "10"}, {"现金", "", "99"},
-                                            {"银行存款", "现金", ""}, {"工行", "现金", "0.5"}});
+        const Voucher v = transfer({}, "",
+                                   {{"现金", "银行存款", "10"},
+                                    {"现金", "", "99"},
+                                    {"银行存款", "现金", ""},
+                                    {"工行", "现金", "0.5"}});
         QCOMPARE(VoucherGrid::transferTotal(v.transfers), Money::fromFen(1050));
         QCOMPARE(v.gridTotal(), Money::fromFen(1050));
     }
@@ -135,15 +147,24 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept"); // "!" for refused
-        QTest::newRow("whole") << "30" << "30";
-        QTest::newRow("leading zeros kept as typed") << "007" << "007";
-        QTest::newRow("trailing zero") << "12.50" << "12.5";
-        QTest::newRow("cut, not rounded") << "1.239" << "1.23";
-        QTest::newRow("point only after digits") << "12." << "12";
-        QTest::newRow("zero cents") << "3.00" << "3";
-        QTest::newRow("lone point") << "." << "!";
-        QTest::newRow("two points") << "1.2.3" << "!";
-        QTest::newRow("empty") << "" << "!";
+        QTest::newRow("whole") << "30"
+                               << "30";
+        QTest::newRow("leading zeros kept as typed") << "007"
+                                                     << "007";
+        QTest::newRow("trailing zero") << "12.50"
+                                       << "12.5";
+        QTest::newRow("cut, not rounded") << "1.239"
+                                          << "1.23";
+        QTest::newRow("point only after digits") << "12."
+                                                 << "12";
+        QTest::newRow("zero cents") << "3.00"
+                                    << "3";
+        QTest::newRow("lone point") << "."
+                                    << "!";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "!";
+        QTest::newRow("empty") << ""
+                               << "!";
     }
     void amountCell()
     {
@@ -156,7 +177,7 @@ private slots:
     void placeAndRemoveLines()
     {
         VoucherLines l;
-        QCOMPARE(VoucherGrid::placeSubject(l, 5, "房租", "50"), 0); // empty selected row: first empty
+        QCOMPARE(VoucherGrid::placeSubject(l, 5, "房租", "50"), 0);   // empty selected row: first empty
         QCOMPARE(VoucherGrid::placeSubject(l, 0, "水电费", "51"), 0); // used selected row: replaced
         QCOMPARE(l[0], (VoucherLine{"水电费", "51", "0", ""}));
         QCOMPARE(VoucherGrid::placeSubject(l, -1, "税费", "56"), 1);
@@ -188,7 +209,8 @@ private slots:
         QTest::newRow("income uses the received amount") << inc << true << "【销售收入】等收入共60.00元";
         inc.summary = "货款";
         QTest::newRow("typed wins") << inc << true << "货款";
-        QTest::newRow("expense") << lines(VoucherKind::CashExpense, {}, "", {{"房租", 50, "10"}, {"税费", 56, "2.5"}})
+        QTest::newRow("expense") << lines(VoucherKind::CashExpense, {}, "",
+                                          {{"房租", 50, "10"}, {"税费", 56, "2.5"}})
                                  << true << "现金付【房租】等费用共12.50元";
         QTest::newRow("payment") << withPartner(VoucherKind::PartnerPayment, {}, "", "乙", "2", "现金", "0",
                                                 {{"采购支出", 48, "500"}})

@@ -27,7 +27,8 @@ qint64 count(Database &db, const char *table)
 Voucher voucherWith(const QString &cell, const QString &text)
 {
     const bool isTransfer = cell == u"from" || cell == u"to" || cell == u"transfer remark";
-    Voucher v = isTransfer ? transfer(Today, QStringLiteral("TX1"), {{"现金", "银行存款", "10"}, {"银行存款", "现金", "5"}})
+    Voucher v = isTransfer ? transfer(Today, QStringLiteral("TX1"),
+                                      {{"现金", "银行存款", "10"}, {"银行存款", "现金", "5"}})
                            : lines(VoucherKind::CashExpense, Today, QStringLiteral("XF1"),
                                    {{"房租", 50, "80"}, {"水电费", 51, "20"}});
     if (cell == u"number")
@@ -61,35 +62,71 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: accepted
         const QString marks = QStringLiteral("第1行含有特殊字符“↑”或“↓”，请删除后再保存");
-        QTest::newRow("13 characters") << "number" << "ABCDEFGHIJKLM" << "";
-        QTest::newRow("14 characters") << "number" << "ABCDEFGHIJKLMN" << VoucherNumbers::TooLong;
+        QTest::newRow("13 characters") << "number"
+                                       << "ABCDEFGHIJKLM"
+                                       << "";
+        QTest::newRow("14 characters") << "number"
+                                       << "ABCDEFGHIJKLMN" << VoucherNumbers::TooLong;
         QTest::newRow("100000 characters") << "number" << QString(100000, u'A') << VoucherNumbers::TooLong;
-        QTest::newRow("generated, the 1000th of a day") << "number" << "XF202603101000" << "";
-        QTest::newRow("generated shape, one digit more") << "number" << "XF2026031010000" << VoucherNumbers::TooLong;
-        QTest::newRow("Chinese") << "number" << "收据一号" << "";
-        QTest::newRow("emoji: two halves, one character") << "number" << "XF\U0001F600" << "";
-        QTest::newRow("NUL") << "number" << QStringLiteral("XF") + QChar(0) + QStringLiteral("1") << VoucherNumbers::HasControl;
-        QTest::newRow("newline") << "number" << "XF\n1" << VoucherNumbers::HasControl;
-        QTest::newRow("tab") << "number" << "XF\t1" << VoucherNumbers::HasControl;
-        QTest::newRow("escape") << "number" << "XF\x1b[2J" << VoucherNumbers::HasControl;
-        QTest::newRow("right-to-left override") << "number" << "XF\u202E1" << VoucherNumbers::HasControl;
-        QTest::newRow("half a character") << "number" << QStringLiteral("XF") + QChar(0xD83D) << VoucherNumbers::HasControl;
-        QTest::newRow("newline at the end: trimmed") << "number" << "XF1\n" << "";
-        QTest::newRow("space inside") << "number" << "XF 1" << "";
-        QTest::newRow("line mark in a remark") << "remark" << "发票↓第二张" << marks;
-        QTest::newRow("field mark in a remark") << "remark" << "发票↑第二张" << marks;
+        QTest::newRow("generated, the 1000th of a day") << "number"
+                                                        << "XF202603101000"
+                                                        << "";
+        QTest::newRow("generated shape, one digit more") << "number"
+                                                         << "XF2026031010000" << VoucherNumbers::TooLong;
+        QTest::newRow("Chinese") << "number"
+                                 << "收据一号"
+                                 << "";
+        QTest::newRow("emoji: two halves, one character") << "number"
+                                                          << "XF\U0001F600"
+                                                          << "";
+        QTest::newRow("NUL") << "number" << QStringLiteral("XF") + QChar(0) + QStringLiteral("1")
+                             << VoucherNumbers::HasControl;
+        QTest::newRow("newline") << "number"
+                                 << "XF\n1" << VoucherNumbers::HasControl;
+        QTest::newRow("tab") << "number"
+                             << "XF\t1" << VoucherNumbers::HasControl;
+        QTest::newRow("escape") << "number"
+                                << "XF\x1b[2J" << VoucherNumbers::HasControl;
+        QTest::newRow("right-to-left override") << "number"
+                                                << "XF\u202E1" << VoucherNumbers::HasControl;
+        QTest::newRow("half a character")
+            << "number" << QStringLiteral("XF") + QChar(0xD83D) << VoucherNumbers::HasControl;
+        QTest::newRow("newline at the end: trimmed") << "number"
+                                                     << "XF1\n"
+                                                     << "";
+        QTest::newRow("space inside") << "number"
+                                      << "XF 1"
+                                      << "";
+        QTest::newRow("line mark in a remark") << "remark"
+                                               << "发票↓第二张" << marks;
+        QTest::newRow("field mark in a remark") << "remark"
+                                                << "发票↑第二张" << marks;
         QTest::newRow("line mark in the second row")
-            << "second remark" << "a↓b" << QStringLiteral("第2行含有特殊字符“↑”或“↓”，请删除后再保存");
-        QTest::newRow("field mark in a subject") << "subject" << "房↑租" << marks;
-        QTest::newRow("line mark in an amount") << "amount" << "8↓0" << marks;
-        QTest::newRow("id list mark in an id") << "id" << "50|51" << "第1行的科目编号不正确";
-        QTest::newRow("id list mark in a remark") << "remark" << "A|B" << "";
-        QTest::newRow("other arrows") << "remark" << "→←⇧⇩" << "";
-        QTest::newRow("transfer: mark in a remark") << "transfer remark" << "x↓y" << marks;
-        QTest::newRow("transfer: mark in an account") << "from" << "现金↑" << marks;
+            << "second remark"
+            << "a↓b" << QStringLiteral("第2行含有特殊字符“↑”或“↓”，请删除后再保存");
+        QTest::newRow("field mark in a subject") << "subject"
+                                                 << "房↑租" << marks;
+        QTest::newRow("line mark in an amount") << "amount"
+                                                << "8↓0" << marks;
+        QTest::newRow("id list mark in an id") << "id"
+                                               << "50|51"
+                                               << "第1行的科目编号不正确";
+        QTest::newRow("id list mark in a remark") << "remark"
+                                                  << "A|B"
+                                                  << "";
+        QTest::newRow("other arrows") << "remark"
+                                      << "→←⇧⇩"
+                                      << "";
+        QTest::newRow("transfer: mark in a remark") << "transfer remark"
+                                                    << "x↓y" << marks;
+        QTest::newRow("transfer: mark in an account") << "from"
+                                                      << "现金↑" << marks;
         QTest::newRow("transfer: mark in the second row")
-            << "to" << "现金↓" << QStringLiteral("第2行含有特殊字符“↑”或“↓”，请删除后再保存");
-        QTest::newRow("transfer: plain remark") << "transfer remark" << "备用金" << "";
+            << "to"
+            << "现金↓" << QStringLiteral("第2行含有特殊字符“↑”或“↓”，请删除后再保存");
+        QTest::newRow("transfer: plain remark") << "transfer remark"
+                                                << "备用金"
+                                                << "";
     }
     void badTextIsRefused()
     {
@@ -106,7 +143,8 @@ private slots:
         QCOMPARE(dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(r.outcome, message.isEmpty() ? OkOutcome::Posted : OkOutcome::Stopped);
         QCOMPARE(count(db, "customer_lc"), message.isEmpty() ? 1 : 0);
-        QCOMPARE(count(db, "customer_lsz_xj"), message.isEmpty() ? (v.kind == VoucherKind::Transfer ? 2 : 1) : 0);
+        QCOMPARE(count(db, "customer_lsz_xj"),
+                 message.isEmpty() ? (v.kind == VoucherKind::Transfer ? 2 : 1) : 0);
         if (!message.isEmpty())
             return;
         // What was posted reads back as the lines it was posted with.
@@ -115,7 +153,8 @@ private slots:
         if (v.kind == VoucherKind::Transfer)
             QVERIFY(VoucherGrid::decodeTransfers(stored.text(QStringLiteral("d_data"))) == v.transfers);
         else
-            QVERIFY(VoucherGrid::decode(stored.text(QStringLiteral("d_data")), stored.text(QStringLiteral("d_id")))
+            QVERIFY(VoucherGrid::decode(stored.text(QStringLiteral("d_data")),
+                                        stored.text(QStringLiteral("d_id")))
                     == v.lines);
     }
 
@@ -128,7 +167,8 @@ private slots:
         QFETCH(QString, message);
         TestBook book;
         FakeDialogs dialogs;
-        const OkResult r = PostingEngine(book.db(), dialogs, Today).saveDraft(voucherWith(cell, text), std::nullopt);
+        const OkResult r =
+            PostingEngine(book.db(), dialogs, Today).saveDraft(voucherWith(cell, text), std::nullopt);
         QCOMPARE(dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(r.outcome, message.isEmpty() ? OkOutcome::DraftSaved : OkOutcome::Stopped);
         QCOMPARE(count(book.db(), "customer_cg"), message.isEmpty() ? 1 : 0);
@@ -139,10 +179,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("lower case") << "qt1" << "QT1";
-        QTest::newRow("cut to 13") << "abcdefghijklmnop" << "ABCDEFGHIJKLM";
-        QTest::newRow("pasted tab and newline") << "QT\t1\n2" << "QT12";
-        QTest::newRow("emoji at the cut: not halved") << QStringLiteral("ABCDEFGHIJKL\U0001F600") << "ABCDEFGHIJKL";
+        QTest::newRow("lower case") << "qt1"
+                                    << "QT1";
+        QTest::newRow("cut to 13") << "abcdefghijklmnop"
+                                   << "ABCDEFGHIJKLM";
+        QTest::newRow("pasted tab and newline") << "QT\t1\n2"
+                                                << "QT12";
+        QTest::newRow("emoji at the cut: not halved")
+            << QStringLiteral("ABCDEFGHIJKL\U0001F600") << "ABCDEFGHIJKL";
         QTest::newRow("emoji inside") << QStringLiteral("A\U0001F600B") << QStringLiteral("A\U0001F600B");
     }
     void typedNumbers()

@@ -26,20 +26,22 @@ private slots:
         QTest::addColumn<QStringList>("posted");
         QTest::addColumn<QStringList>("drafts");
         QTest::addColumn<QString>("next");
-        QTest::newRow("first of the day") << QStringList{"QT20260309001", "XF20260310001"} << QStringList{}
-                                          << "QT20260310001";
+        QTest::newRow("first of the day")
+            << QStringList{"QT20260309001", "XF20260310001"} << QStringList{} << "QT20260310001";
         QTest::newRow("fills a gap") << QStringList{"QT20260310001", "QT20260310002", "QT20260310004"}
                                      << QStringList{} << "QT20260310003";
-        QTest::newRow("fills a gap at the start") << QStringList{"QT20260310002", "QT20260310003"}
-                                                  << QStringList{} << "QT20260310001";
-        QTest::newRow("drafts do not hold numbers") << QStringList{"QT20260310001"}
-                                                    << QStringList{"QT20260310002"} << "QT20260310002";
+        QTest::newRow("fills a gap at the start")
+            << QStringList{"QT20260310002", "QT20260310003"} << QStringList{} << "QT20260310001";
+        QTest::newRow("drafts do not hold numbers")
+            << QStringList{"QT20260310001"} << QStringList{"QT20260310002"} << "QT20260310002";
         QTest::newRow("other texts of the day do not count")
             << QStringList{"QT20260310001A", "QT2026031001"} << QStringList{} << "QT20260310001";
         // Posting refuses a number held in another letter case, so it is skipped.
-        QTest::newRow("held in lower case") << QStringList{"qt20260310001"} << QStringList{} << "QT20260310002";
+        QTest::newRow("held in lower case")
+            << QStringList{"qt20260310001"} << QStringList{} << "QT20260310002";
         QTest::newRow("a zero-led four-digit tail is not a running number")
-            << QStringList{"QT20260310001", "QT202603100002", "QT20260310003"} << QStringList{} << "QT20260310002";
+            << QStringList{"QT20260310001", "QT202603100002", "QT20260310003"} << QStringList{}
+            << "QT20260310002";
     }
     void nextNumber()
     {
@@ -85,7 +87,8 @@ private slots:
         addAccount(db, "房产", 23);
         // A row whose parent comes later in id order never joins.
         db.exec("insert into customer_kjkm(id,科目全名,parentid,pro,sys) values(5,'孤儿','200','class','0')");
-        db.exec("insert into customer_kjkm(id,科目全名,parentid,pro,sys) values(200,'迟到','25','class','0')");
+        db.exec(
+            "insert into customer_kjkm(id,科目全名,parentid,pro,sys) values(200,'迟到','25','class','0')");
         QStringList shown;
         for (const MoneyAccount &a : MoneyAccounts::transferList(db))
             shown << QString::number(a.depth) + a.name;
@@ -106,10 +109,18 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<int>("accounts");
-        QTest::newRow("income") << int(VoucherKind::Income) << "QT20260310001" << "现金" << "0.00" << 2;
-        QTest::newRow("expense") << int(VoucherKind::CashExpense) << "XF20260310001" << "" << "" << 0;
-        QTest::newRow("payment") << int(VoucherKind::PartnerPayment) << "YF20260310001" << "现金" << "0.00" << 2;
-        QTest::newRow("transfer") << int(VoucherKind::Transfer) << "TX20260310001" << "" << "" << 3;
+        QTest::newRow("income") << int(VoucherKind::Income) << "QT20260310001"
+                                << "现金"
+                                << "0.00" << 2;
+        QTest::newRow("expense") << int(VoucherKind::CashExpense) << "XF20260310001"
+                                 << ""
+                                 << "" << 0;
+        QTest::newRow("payment") << int(VoucherKind::PartnerPayment) << "YF20260310001"
+                                 << "现金"
+                                 << "0.00" << 2;
+        QTest::newRow("transfer") << int(VoucherKind::Transfer) << "TX20260310001"
+                                  << ""
+                                  << "" << 3;
     }
     void openNew()
     {
@@ -146,9 +157,10 @@ private slots:
         Database &db = book.db();
         addAccount(db, "工商银行", 25);
         const QString table = posted ? "customer_lc" : "customer_cg";
-        db.exec("insert into " + table + "(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,"
-                "d_wldwid,d_je,d_zh) values('2026-2-1','QT20260201007','收入单','【A】等收入共5.00元',"
-                "'qorvu-超级管理员','甲公司','备','','A↑30↑x↓B↑20.5↑↓','zs','40|41|','9',5,'工商银行')");
+        db.exec("insert into " + table
+                + "(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,d_data,pro,d_id,"
+                  "d_wldwid,d_je,d_zh) values('2026-2-1','QT20260201007','收入单','【A】等收入共5.00元',"
+                  "'qorvu-超级管理员','甲公司','备','','A↑30↑x↓B↑20.5↑↓','zs','40|41|','9',5,'工商银行')");
         const qint64 key = db.lastInsertId();
         const auto o = VoucherLoader::openStored(db, VoucherKind::Income, VoucherMode(mode), key, Today);
         QVERIFY(o);

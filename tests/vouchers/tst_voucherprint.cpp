@@ -50,12 +50,11 @@ private slots:
         QStringList allOn{QStringLiteral("顺达商行收入单"),
                           QStringLiteral("付款单位：甲公司  日期：2026-03-10"),
                           QStringLiteral("  单据编号：QT20260310001")};
-        allOn << table << caps
-              << QStringLiteral("收款金额：60.00 元(陆拾圆)   经手人：qorvu-超级管理员  ")
-              << QStringLiteral("地址：杭州市文三路1号   电话：0571-1234567")
-              << QStringLiteral("保修一年") << QStringLiteral("谢谢惠顾");
-        QTest::newRow("income, every option on") << int(VoucherKind::Income) << QStringLiteral("ndpjaht")
-                                                 << allOn;
+        allOn << table << caps << QStringLiteral("收款金额：60.00 元(陆拾圆)   经手人：qorvu-超级管理员  ")
+              << QStringLiteral("地址：杭州市文三路1号   电话：0571-1234567") << QStringLiteral("保修一年")
+              << QStringLiteral("谢谢惠顾");
+        QTest::newRow("income, every option on")
+            << int(VoucherKind::Income) << QStringLiteral("ndpjaht") << allOn;
 
         QStringList addressOnly{QStringLiteral("顺达商行收入单")};
         addressOnly << table << caps << QStringLiteral("收款金额：60.00 元(陆拾圆)   ")
@@ -67,11 +66,11 @@ private slots:
                   << QStringLiteral("电话：0571-1234567");
         QTest::newRow("only the telephone") << int(VoucherKind::Income) << QStringLiteral("h") << phoneOnly;
 
-        QStringList expense{QStringLiteral("顺达商行现金支出单"),
-                            QStringLiteral("  日期：2026-03-10"), QStringLiteral("  单据编号：QT20260310001"),
-                            QStringLiteral("费用项目名称 | 金额 | 备注"),
-                            QStringLiteral("销售收入 | 70.00 | 发票"), QStringLiteral("服务收入 | 30.00"),
-                            QStringLiteral("【合计】 | 100.00"), caps};
+        QStringList expense{
+            QStringLiteral("顺达商行现金支出单"),        QStringLiteral("  日期：2026-03-10"),
+            QStringLiteral("  单据编号：QT20260310001"), QStringLiteral("费用项目名称 | 金额 | 备注"),
+            QStringLiteral("销售收入 | 70.00 | 发票"),   QStringLiteral("服务收入 | 30.00"),
+            QStringLiteral("【合计】 | 100.00"),         caps};
         QTest::newRow("cash expense: no partner, no amount line")
             << int(VoucherKind::CashExpense) << QStringLiteral("ndpj") << expense;
     }
@@ -142,12 +141,11 @@ private slots:
                                    {{"银行存款", "现金", "500", "备用金"}, {"现金", "银行存款", "20"}});
         const ReportDocument doc =
             layoutReport(VoucherPrint::build(v, QStringLiteral("2026-03-10"), v.gridTotal(), facts(false)));
-        QCOMPARE(doc.lines(), (QStringList{QStringLiteral("顺达商行提现转帐"),
-                                           QStringLiteral("收款帐户名称 | 金额 | 备注"),
-                                           QStringLiteral("现金 | 500.00 | 备用金"),
-                                           QStringLiteral("银行存款 | 20.00"),
-                                           QStringLiteral("【合计】 | 520.00"),
-                                           QStringLiteral("合计金额大写：伍佰贰拾圆")}));
+        QCOMPARE(
+            doc.lines(),
+            (QStringList{QStringLiteral("顺达商行提现转帐"), QStringLiteral("收款帐户名称 | 金额 | 备注"),
+                         QStringLiteral("现金 | 500.00 | 备用金"), QStringLiteral("银行存款 | 20.00"),
+                         QStringLiteral("【合计】 | 520.00"), QStringLiteral("合计金额大写：伍佰贰拾圆")}));
     }
 
     // More extra lines than a page holds go on to a second page, the page
@@ -188,9 +186,8 @@ private slots:
     {
         TestBook book;
         const auto before = dump(book.db(), QStringLiteral("select * from customer_prtset"));
-        book.db().exec(QStringLiteral(
-            "create trigger boom before update of paperwidth on customer_prtset "
-            "begin select raise(abort, 'boom'); end"));
+        book.db().exec(QStringLiteral("create trigger boom before update of paperwidth on customer_prtset "
+                                      "begin select raise(abort, 'boom'); end"));
         VoucherPrintSettings s;
         s.number = false;
         s.date = false;
@@ -204,11 +201,11 @@ private slots:
         VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("一"), QStringLiteral("二")});
         VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("二"), QStringLiteral("一")});
         QCOMPARE(VoucherPrint::loadExtraLines(book.db()), (QStringList{"二", "一"}));
-        book.db().exec(QStringLiteral(
-            "create trigger boom before insert on customer_prtsm when new.cont='坏' "
-            "begin select raise(abort, 'boom'); end"));
-        QVERIFY_THROWS_EXCEPTION(DbError, VoucherPrint::saveExtraLines(
-                                              book.db(), {QStringLiteral("三"), QStringLiteral("坏")}));
+        book.db().exec(
+            QStringLiteral("create trigger boom before insert on customer_prtsm when new.cont='坏' "
+                           "begin select raise(abort, 'boom'); end"));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("三"), QStringLiteral("坏")}));
         QCOMPARE(VoucherPrint::loadExtraLines(book.db()), (QStringList{"二", "一"}));
     }
 };

@@ -71,9 +71,8 @@ inline Voucher lines(VoucherKind kind, const QDate &date, const QString &number,
 }
 
 inline Voucher withPartner(VoucherKind kind, const QDate &date, const QString &number,
-                           const QString &partnerName, const QString &partnerId,
-                           const QString &account, const QString &paid,
-                           std::initializer_list<Line> ls)
+                           const QString &partnerName, const QString &partnerId, const QString &account,
+                           const QString &paid, std::initializer_list<Line> ls)
 {
     Voucher v = lines(kind, date, number, ls);
     v.partnerName = partnerName;

@@ -42,8 +42,7 @@ void MemoryPie::paintEvent(QPaintEvent *)
         p.setBrush(c);
         p.drawRect(x, y + (lh - 12) / 2 - 2, 12, 12);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(x + 18, y - 4, width() - x - 18, lh), Qt::AlignVCenter,
-                   text);
+        p.drawText(QRect(x + 18, y - 4, width() - x - 18, lh), Qt::AlignVCenter, text);
         y += lh;
     };
     legend(usedColour, QStringLiteral("已用 %1%").arg(used_));

@@ -42,9 +42,8 @@ Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)
 
     const Accessories::MemoryStatus mem = Accessories::memoryStatus();
     auto *memLabel = new QLabel(QStringLiteral("系统内存:"), this);
-    auto *memTotal = new QLabel(mem.valid ? QStringLiteral("%1 KB").arg(mem.totalKb)
-                                          : QStringLiteral("未知"),
-                                this);
+    auto *memTotal =
+        new QLabel(mem.valid ? QStringLiteral("%1 KB").arg(mem.totalKb) : QStringLiteral("未知"), this);
     memTotal->setObjectName(QStringLiteral("lb_memory"));
     pie_ = new MemoryPie(this);
     pie_->setUsedPercent(mem.valid ? mem.loadPercent : 0);

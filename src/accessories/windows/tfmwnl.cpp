@@ -20,8 +20,7 @@
 #include "uikit/staysusable.h"
 
 namespace {
-QPushButton *navButton(QWidget *parent, const char *name, const QString &text,
-                       const QString &tip)
+QPushButton *navButton(QWidget *parent, const char *name, const QString &text, const QString &tip)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -33,9 +32,8 @@ QPushButton *navButton(QWidget *parent, const char *name, const QString &text,
 } // namespace
 
 Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs), dataFolder_(std::move(dataFolder)), tempFolder_(std::move(tempFolder)),
-      usable_(new StaysUsable(this))
+    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), dialogs_(dialogs),
+      dataFolder_(std::move(dataFolder)), tempFolder_(std::move(tempFolder)), usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmwnl"));
     setWindowTitle(QStringLiteral("万年历"));
@@ -63,8 +61,7 @@ Tfmwnl::Tfmwnl(Dialogs &dialogs, QString dataFolder, QString tempFolder, QWidget
     connect(nextYear, &QPushButton::clicked, this, [this] { stepMonths(12); });
     connect(today, &QPushButton::clicked, this, [this] { pick(today_()); });
     connect(yearBox_, &QSpinBox::valueChanged, this, [this](int y) { showMonth(y, month_); });
-    connect(monthBox_, &QComboBox::currentIndexChanged, this,
-            [this](int i) { showMonth(year_, i + 1); });
+    connect(monthBox_, &QComboBox::currentIndexChanged, this, [this](int i) { showMonth(year_, i + 1); });
 
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("wb_wnl"));

@@ -58,8 +58,9 @@ Tfmczrz::Tfmczrz(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 
     list_ = new QTableWidget(0, 5, this);
     list_->setObjectName(QStringLiteral("lv_czrz"));
-    list_->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("操作员"), QStringLiteral("操作类型"),
-                                      QStringLiteral("对象"), QStringLiteral("内容")});
+    list_->setHorizontalHeaderLabels({QStringLiteral("时间"), QStringLiteral("操作员"),
+                                      QStringLiteral("操作类型"), QStringLiteral("对象"),
+                                      QStringLiteral("内容")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();

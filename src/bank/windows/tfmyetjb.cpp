@@ -169,10 +169,11 @@ QString Tfmyetjb::resultText() const
     if (!statement_)
         return QString();
     const ReconStatement &s = *statement_;
-    return s.agrees() ? QStringLiteral("调节后余额相符：%1").arg(Amounts::display(s.adjustedJournal()))
-                      : QStringLiteral("调节后余额不相符：企业 %1，银行 %2，差额 %3")
-                            .arg(Amounts::display(s.adjustedJournal()), Amounts::display(s.adjustedStatement()),
-                                 Amounts::display(s.adjustedJournal() - s.adjustedStatement()));
+    return s.agrees()
+               ? QStringLiteral("调节后余额相符：%1").arg(Amounts::display(s.adjustedJournal()))
+               : QStringLiteral("调节后余额不相符：企业 %1，银行 %2，差额 %3")
+                     .arg(Amounts::display(s.adjustedJournal()), Amounts::display(s.adjustedStatement()),
+                          Amounts::display(s.adjustedJournal() - s.adjustedStatement()));
 }
 
 ReportTable Tfmyetjb::table() const

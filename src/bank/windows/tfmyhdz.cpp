@@ -224,15 +224,15 @@ void Tfmyhdz::fillStatement()
         if (matched && openOnly_->isChecked())
             continue;
         const StatementLine &l = s.line;
-        const QString state = matched ? QStringLiteral("已勾对")
-            : offers_.contains(s.id)  ? QStringLiteral("待确认")
-                                      : QStringLiteral("未达");
+        const QString state = matched                  ? QStringLiteral("已勾对")
+                              : offers_.contains(s.id) ? QStringLiteral("待确认")
+                                                       : QStringLiteral("未达");
         const QColor bg = matched ? MatchedColor : offers_.contains(s.id) ? OfferColor : QColor();
         const int r = appendRow(statement_,
                                 {cell(Dates::toText(l.date)), cell(inText(l.amount), true),
                                  cell(outText(l.amount), true),
-                                 cell(l.balance ? Amounts::display(*l.balance) : QString(), true), cell(l.counterparty),
-                                 cell(l.reference), cell(l.summary), cell(state)},
+                                 cell(l.balance ? Amounts::display(*l.balance) : QString(), true),
+                                 cell(l.counterparty), cell(l.reference), cell(l.summary), cell(state)},
                                 bg);
         statement_->item(r, 0)->setData(IdRole, s.id);
     }
@@ -247,11 +247,12 @@ void Tfmyhdz::fillJournal()
         const bool matched = lineOfJournal_.contains(e.key);
         if (matched && openOnly_->isChecked())
             continue;
-        const int r = appendRow(journal_,
-                                {cell(Dates::toText(e.date)), cell(inText(e.amount), true),
-                                 cell(outText(e.amount), true), cell(e.number), cell(e.counterparty),
-                                 cell(e.summary), cell(matched ? QStringLiteral("已勾对") : QStringLiteral("未达"))},
-                                matched ? MatchedColor : QColor());
+        const int r =
+            appendRow(journal_,
+                      {cell(Dates::toText(e.date)), cell(inText(e.amount), true),
+                       cell(outText(e.amount), true), cell(e.number), cell(e.counterparty), cell(e.summary),
+                       cell(matched ? QStringLiteral("已勾对") : QStringLiteral("未达"))},
+                      matched ? MatchedColor : QColor());
         journal_->item(r, 0)->setData(IdRole, e.key.id);
         journal_->item(r, 0)->setData(TableRole, e.key.table);
     }
@@ -364,8 +365,9 @@ void Tfmyhdz::matchSelected()
     const qint64 line = selectedLine();
     const QList<JournalKey> journal = selectedJournal();
     QString refusal;
-    if (!guarded(*ctx_.dialogs,
-                 [&] { refusal = MatchStore(ctx_.db()).add(account(), line, journal, QStringLiteral("manual"), user()); }))
+    if (!guarded(*ctx_.dialogs, [&] {
+            refusal = MatchStore(ctx_.db()).add(account(), line, journal, QStringLiteral("manual"), user());
+        }))
         return;
     if (!refusal.isEmpty()) {
         ctx_.dialogs->message(refusal);
@@ -411,15 +413,16 @@ void Tfmyhdz::voucherFromLine()
         return;
     const StatementLine l = found->line;
     const bool in = !l.amount.isNegative();
-    const std::optional<PickedNode> subject = in ? ctx_.pickers->pickIncomeSubject()
-                                                 : ctx_.pickers->pickExpenseSubject();
+    const std::optional<PickedNode> subject =
+        in ? ctx_.pickers->pickIncomeSubject() : ctx_.pickers->pickExpenseSubject();
     if (!subject)
         return;
     VoucherPrefill p;
     p.date = l.date;
     // Posting refuses a date before the last voucher's; the bank's day may be.
     guarded(*ctx_.dialogs, [&] {
-        const Row last = ctx_.db().selectOne(QStringLiteral("select 日期 from customer_lc order by 编号 desc limit 1"));
+        const Row last =
+            ctx_.db().selectOne(QStringLiteral("select 日期 from customer_lc order by 编号 desc limit 1"));
         const QDate lastDate = parseStoredDate(last.text(QStringLiteral("日期")));
         if (lastDate.isValid() && lastDate > p.date)
             p.date = lastDate;
@@ -429,12 +432,13 @@ void Tfmyhdz::voucherFromLine()
     p.subjectId = QString::number(subject->id);
     p.amount = l.amount.abs();
     p.summary = l.summary.trimmed().isEmpty() ? l.counterparty.trimmed() : l.summary.trimmed();
-    const QString number = VoucherWindows::openPrefilled(
-        ctx_, in ? VoucherKind::Income : VoucherKind::CashExpense, p, this);
+    const QString number =
+        VoucherWindows::openPrefilled(ctx_, in ? VoucherKind::Income : VoucherKind::CashExpense, p, this);
     if (number.isEmpty())
         return;
     QString refusal;
-    guarded(*ctx_.dialogs, [&] { refusal = MatchStore(ctx_.db()).addVoucher(account(), id, number, user()); });
+    guarded(*ctx_.dialogs,
+            [&] { refusal = MatchStore(ctx_.db()).addVoucher(account(), id, number, user()); });
     refresh();
     // Posted to another amount or account: it stays for the user to tick.
     if (!refusal.isEmpty())

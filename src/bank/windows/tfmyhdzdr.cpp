@@ -25,7 +25,7 @@ namespace {
 enum Field { Date, Amount, In, Out, Balance, Counterparty, Reference, Summary, FieldCount };
 const char *const FieldNames[] = {"cb_rq", "cb_je", "cb_sr", "cb_zc", "cb_ye", "cb_dfhm", "cb_lsh", "cb_zy"};
 const char *const FieldLabels[] = {"日期：", "金额（有正负）：", "收入金额：", "支出金额：",
-                                   "余额：", "对方户名：", "流水号：", "摘要："};
+                                   "余额：", "对方户名：",       "流水号：",   "摘要："};
 
 int &fieldOf(ColumnMapping &m, int f)
 {
@@ -98,8 +98,9 @@ Tfmyhdzdr::Tfmyhdzdr(AppContext &ctx, const BankAccount &account, QWidget *paren
 
     preview_ = new QTableWidget(0, 8, this);
     preview_->setObjectName(QStringLiteral("lv_preview"));
-    preview_->setHorizontalHeaderLabels({QStringLiteral("状态"), QStringLiteral("日期"), QStringLiteral("收入"),
-                                         QStringLiteral("支出"), QStringLiteral("余额"), QStringLiteral("对方户名"),
+    preview_->setHorizontalHeaderLabels({QStringLiteral("状态"), QStringLiteral("日期"),
+                                         QStringLiteral("收入"), QStringLiteral("支出"),
+                                         QStringLiteral("余额"), QStringLiteral("对方户名"),
                                          QStringLiteral("流水号"), QStringLiteral("摘要")});
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -188,9 +189,9 @@ bool Tfmyhdzdr::loadFile(const QString &path)
 
 QString Tfmyhdzdr::encodingText() const
 {
-    const QString delimiter = parsed_.delimiter == u'\t' ? QStringLiteral("制表符")
-        : parsed_.delimiter == u';'                      ? QStringLiteral("分号")
-                                                         : QStringLiteral("逗号");
+    const QString delimiter = parsed_.delimiter == u'\t'  ? QStringLiteral("制表符")
+                              : parsed_.delimiter == u';' ? QStringLiteral("分号")
+                                                          : QStringLiteral("逗号");
     return QStringLiteral("编码：%1　分隔符：%2　共 %3 行")
         .arg(StatementFile::encodingName(parsed_.encoding), delimiter)
         .arg(parsed_.rows.size());
@@ -220,7 +221,8 @@ void Tfmyhdzdr::fillColumnChoices()
         box->clear();
         box->addItem(QStringLiteral("（无）"), -1);
         for (int c = 0; c < width; ++c)
-            box->addItem(QStringLiteral("第%1列 %2").arg(c + 1).arg(c < headings.size() ? headings[c] : QString()), c);
+            box->addItem(
+                QStringLiteral("第%1列 %2").arg(c + 1).arg(c < headings.size() ? headings[c] : QString()), c);
         box->setCurrentIndex(qMax(0, box->findData(was)));
     }
     filling_ = wasFilling;
@@ -296,15 +298,19 @@ void Tfmyhdzdr::updatePreview()
         const MappedRow &r = mapped_[i];
         const int row = preview_->rowCount();
         preview_->insertRow(row);
-        const QString state = !r.error.isEmpty() ? r.error : duplicate_[i] ? QStringLiteral("重复，跳过")
-                                                                            : QStringLiteral("新增");
+        const QString state = !r.error.isEmpty() ? r.error
+                              : duplicate_[i]    ? QStringLiteral("重复，跳过")
+                                                 : QStringLiteral("新增");
         const StatementLine &l = r.line;
-        const QStringList cells{state,
-                                l.date.isValid() ? Dates::toText(l.date) : QString(),
-                                r.error.isEmpty() && !l.amount.isNegative() ? l.amount.toTwoDecimals() : QString(),
-                                r.error.isEmpty() && l.amount.isNegative() ? l.amount.abs().toTwoDecimals() : QString(),
-                                l.balance ? l.balance->toTwoDecimals() : QString(),
-                                l.counterparty, l.reference, l.summary};
+        const QStringList cells{
+            state,
+            l.date.isValid() ? Dates::toText(l.date) : QString(),
+            r.error.isEmpty() && !l.amount.isNegative() ? l.amount.toTwoDecimals() : QString(),
+            r.error.isEmpty() && l.amount.isNegative() ? l.amount.abs().toTwoDecimals() : QString(),
+            l.balance ? l.balance->toTwoDecimals() : QString(),
+            l.counterparty,
+            l.reference,
+            l.summary};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 4)
@@ -358,8 +364,9 @@ void Tfmyhdzdr::accept()
         ctx_.dialogs->message(QStringLiteral("没有需要导入的新记录"));
         return;
     }
-    if (bad > 0 && !ctx_.dialogs->confirm({QStringLiteral("有 %1 行无法读取，将不导入。").arg(bad),
-                                           QStringLiteral("是否继续？")}))
+    if (bad > 0
+        && !ctx_.dialogs->confirm(
+            {QStringLiteral("有 %1 行无法读取，将不导入。").arg(bad), QStringLiteral("是否继续？")}))
         return;
     const QString user = ctx_.state ? ctx_.state->user.staffNo : QString();
     const QString name = profile_->currentText().trimmed();

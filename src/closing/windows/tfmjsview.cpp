@@ -41,7 +41,8 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     year_->setObjectName(QStringLiteral("cb_year"));
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lv_closes"));
-    list_->setHeaderLabels({QStringLiteral("月份名称"), QStringLiteral("开始日期"), QStringLiteral("结束日期")});
+    list_->setHeaderLabels(
+        {QStringLiteral("月份名称"), QStringLiteral("开始日期"), QStringLiteral("结束日期")});
     list_->setRootIsDecorated(false);
     list_->setMinimumWidth(300);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -88,9 +89,8 @@ Tfmjsview::Tfmjsview(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     connect(print, &QPushButton::clicked, this, &Tfmjsview::print);
     connect(exportButton, &QPushButton::clicked, this, &Tfmjsview::exportStatement);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
-        selectClose(list_->indexOfTopLevelItem(list_->currentItem()));
-    });
+    connect(list_, &QTreeWidget::currentItemChanged, this,
+            [this] { selectClose(list_->indexOfTopLevelItem(list_->currentItem())); });
 
     guarded(*ctx_.dialogs, [&] { years_ = CloseViewer::years(ctx_.db()); });
     for (const CloseViewer::Year &y : years_)
@@ -188,9 +188,9 @@ bool Tfmjsview::haveStatement() const
 
 ReportDocument Tfmjsview::printDocument() const
 {
-    return layoutReport(PlainReports::banded(CloseViewer::shapeOf(currentStatement()),
-                                             tabs_->currentIndex() == 0 ? QList<double>{3, 1, 1}
-                                                                        : QList<double>{3, 1}));
+    return layoutReport(
+        PlainReports::banded(CloseViewer::shapeOf(currentStatement()),
+                             tabs_->currentIndex() == 0 ? QList<double>{3, 1, 1} : QList<double>{3, 1}));
 }
 
 void Tfmjsview::print()

@@ -85,7 +85,8 @@ Tfmnj::Tfmnj(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 void Tfmnj::showStep(int step)
 {
     for (int i = 0; i < steps_.size(); ++i)
-        steps_[i]->setStyleSheet(i + 1 == step ? QStringLiteral("color:#d00000; font-weight:bold;") : QString());
+        steps_[i]->setStyleSheet(i + 1 == step ? QStringLiteral("color:#d00000; font-weight:bold;")
+                                               : QString());
     gauge_->setValue(step - 1);
     QApplication::processEvents();
     if (pauseMs_ > 0) {

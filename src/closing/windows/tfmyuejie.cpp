@@ -24,8 +24,8 @@ namespace {
 const QStringList &monthNames()
 {
     static const QStringList names{
-        QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
-        QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
+        QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),   QStringLiteral("四月"),
+        QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"),   QStringLiteral("八月"),
         QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
     return names;
 }
@@ -59,7 +59,8 @@ Tfmyuejie::Tfmyuejie(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     }
     panel->setFixedWidth(110);
 
-    auto *startLabel = new QLabel(QStringLiteral("本月开始：") + start_.toString(QStringLiteral("yyyy年MM月dd日")), this);
+    auto *startLabel =
+        new QLabel(QStringLiteral("本月开始：") + start_.toString(QStringLiteral("yyyy年MM月dd日")), this);
     startLabel->setObjectName(QStringLiteral("lbl_start"));
     date_ = new QLineEdit(Dates::toText(ctx_.today()), this);
     date_->setObjectName(QStringLiteral("edit_date"));
@@ -74,11 +75,10 @@ Tfmyuejie::Tfmyuejie(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
     month_->setEditText(QString());
     bool ok = false;
     const qint64 n = lastNo.toLongLong(&ok);
-    auto *numbers = new QLabel(
-        QStringLiteral("结算单号：%1    下一单号：%2")
-            .arg(lastNo.isEmpty() ? QStringLiteral("0000000000") : lastNo,
-                 QString::number(ok ? n + 1 : 1).rightJustified(10, u'0')),
-        this);
+    auto *numbers = new QLabel(QStringLiteral("结算单号：%1    下一单号：%2")
+                                   .arg(lastNo.isEmpty() ? QStringLiteral("0000000000") : lastNo,
+                                        QString::number(ok ? n + 1 : 1).rightJustified(10, u'0')),
+                               this);
     numbers->setObjectName(QStringLiteral("lbl_lastdjno"));
 
     auto *fields = new QGridLayout;
@@ -95,9 +95,9 @@ Tfmyuejie::Tfmyuejie(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(c
 
     auto *work = new QGroupBox(QStringLiteral("月结算工作："), this);
     auto *workLayout = new QVBoxLayout(work);
-    for (const char *line : {"·保存当月损益表.", "·保存当月资产总计表.", "·月结后的单据将不允许进行红字反冲.",
-                             "·自动调整查询和统计的默认时间范围.",
-                             "  (用户可以自行放宽时间范围,以查询以往的数据记录)"})
+    for (const char *line :
+         {"·保存当月损益表.", "·保存当月资产总计表.", "·月结后的单据将不允许进行红字反冲.",
+          "·自动调整查询和统计的默认时间范围.", "  (用户可以自行放宽时间范围,以查询以往的数据记录)"})
         workLayout->addWidget(new QLabel(QString::fromUtf8(line), work));
 
     progress_ = new QFrame(this);

@@ -24,9 +24,9 @@ Tfmhelp *HelpDesk::openPage(const QString &page)
 {
     const QString folder = Manual::findFolder(programFolder_);
     if (folder.isEmpty()) {
-        dialogs_.message(QStringLiteral("找不到帮助文档，请重新安装本程序。\n查找位置：")
-                         + QDir::toNativeSeparators(Manual::folders(programFolder_).join(
-                             QStringLiteral("；"))));
+        dialogs_.message(
+            QStringLiteral("找不到帮助文档，请重新安装本程序。\n查找位置：")
+            + QDir::toNativeSeparators(Manual::folders(programFolder_).join(QStringLiteral("；"))));
         return nullptr;
     }
     if (window_ && window_->manualFolder() != folder)

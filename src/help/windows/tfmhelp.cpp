@@ -20,8 +20,7 @@
 #include "uikit/staysusable.h"
 
 Tfmhelp::Tfmhelp(QString manualFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(manualFolder)),
-      usable_(new StaysUsable(this))
+    : QWidget(parent, Qt::Window), folder_(std::move(manualFolder)), usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmhelp"));
     setWindowTitle(QStringLiteral("帮助文档"));
@@ -91,12 +90,10 @@ Tfmhelp::Tfmhelp(QString manualFolder, QWidget *parent)
     forward->setEnabled(false);
     connect(home, &QPushButton::clicked, this, [this] { showPage(Manual::IndexPage); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(contents_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        showPage(item->data(0, Qt::UserRole).toString());
-    });
-    connect(contents_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        showPage(item->data(0, Qt::UserRole).toString());
-    });
+    connect(contents_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showPage(item->data(0, Qt::UserRole).toString()); });
+    connect(contents_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { showPage(item->data(0, Qt::UserRole).toString()); });
     connect(go, &QPushButton::clicked, this, [this] { search(searchEdit_->text()); });
     connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { search(searchEdit_->text()); });
     auto open = [this](QListWidgetItem *item) {
@@ -169,8 +166,7 @@ int Tfmhelp::search(const QString &words)
         item->setToolTip(hit.title);
     }
     if (hits.isEmpty() && !words.simplified().isEmpty())
-        new QListWidgetItem(QStringLiteral("没有找到包含“%1”的页面").arg(words.simplified()),
-                            results_);
+        new QListWidgetItem(QStringLiteral("没有找到包含“%1”的页面").arg(words.simplified()), results_);
     if (!hits.isEmpty()) {
         results_->setCurrentRow(0);
         showPage(hits.first().file);

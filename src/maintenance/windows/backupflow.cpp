@@ -5,10 +5,7 @@
 #include "store/database.h"
 #include "store/datamodule.h"
 
-BackupFlow::BackupFlow(AppContext &ctx, FolderChooser chooser)
-    : ctx_(ctx), chooser_(std::move(chooser))
-{
-}
+BackupFlow::BackupFlow(AppContext &ctx, FolderChooser chooser) : ctx_(ctx), chooser_(std::move(chooser)) {}
 
 std::optional<QString> BackupFlow::folder()
 {

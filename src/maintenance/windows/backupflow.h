@@ -22,8 +22,7 @@ public:
     // Makes the archive there and stores the folder in backuppath.
     Backup::Result make(const QString &folder, const std::function<void(int)> &progress);
 
-    static inline const QString InvalidFolder =
-        QStringLiteral("备份数据路径无效，请重新指定一个有效目录。");
+    static inline const QString InvalidFolder = QStringLiteral("备份数据路径无效，请重新指定一个有效目录。");
     static inline const QString InsideData =
         QStringLiteral("备份目录不能在数据目录之内，请重新指定一个目录。");
     static inline const QString Succeeded = QStringLiteral("数据备份成功");

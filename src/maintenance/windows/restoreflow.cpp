@@ -54,8 +54,7 @@ std::function<QString(const QString &)> archiveDialog(QWidget *parent)
     };
 }
 
-bool verifyForRestore(const Database &book, const CurrentUser *user, Dialogs &dialogs,
-                      QWidget *parent)
+bool verifyForRestore(const Database &book, const CurrentUser *user, Dialogs &dialogs, QWidget *parent)
 {
     if (user)
         return verifyPassword(book, dialogs, *user, parent);
@@ -113,8 +112,8 @@ bool runRestore(AppContext &ctx, const RestoreServices &services, QWidget *paren
     try {
         if (ctx.dm->connect())
             Audit::record(ctx.db(), Audit::Kind::Restore, archive,
-                      aside.isEmpty() ? QStringLiteral("恢复完成")
-                                      : QStringLiteral("恢复完成，原数据保存在 ") + aside);
+                          aside.isEmpty() ? QStringLiteral("恢复完成")
+                                          : QStringLiteral("恢复完成，原数据保存在 ") + aside);
         ctx.dm->disconnect();
     } catch (const DbError &e) {
         qWarning() << "operation log:" << e.message();

@@ -27,5 +27,4 @@ bool runRestore(AppContext &ctx, const RestoreServices &services, QWidget *paren
 
 // The real services' parts.
 std::function<QString(const QString &)> archiveDialog(QWidget *parent);
-bool verifyForRestore(const Database &book, const CurrentUser *user, Dialogs &dialogs,
-                      QWidget *parent);
+bool verifyForRestore(const Database &book, const CurrentUser *user, Dialogs &dialogs, QWidget *parent);

@@ -21,8 +21,7 @@ public:
     void closeDirectly();
     void cancelClose();
 
-    static inline const QString CloseAnyway =
-        QStringLiteral("数据没有备份。仍然要关闭程序吗？");
+    static inline const QString CloseAnyway = QStringLiteral("数据没有备份。仍然要关闭程序吗？");
 
 protected:
     void closeEvent(QCloseEvent *event) override;

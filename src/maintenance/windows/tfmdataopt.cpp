@@ -18,8 +18,9 @@ Tfmdataopt::Tfmdataopt(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     auto *heading = new QLabel(QStringLiteral("优点："), this);
     heading->setProperty("heading", true);
     layout->addWidget(heading);
-    for (const char *line : {"重新安排数据库，使它运行速度更快、更稳定。", "删除冗余数据，数据库占用空间将会更小。",
-                             "维护时间根据您上次使用此功能至今的间隔时间而定。"})
+    for (const char *line :
+         {"重新安排数据库，使它运行速度更快、更稳定。", "删除冗余数据，数据库占用空间将会更小。",
+          "维护时间根据您上次使用此功能至今的间隔时间而定。"})
         layout->addWidget(new QLabel(QString::fromUtf8(line), this));
     layout->addSpacing(8);
     auto *start = makeButton(this, "btn_start", QStringLiteral("开始维护"));

@@ -22,7 +22,8 @@ Tfmrecreate::Tfmrecreate(AppContext &ctx, std::function<bool()> verify, std::fun
     auto *warning = new QLabel(QStringLiteral("警告："), this);
     warning->setStyleSheet(QStringLiteral("color:#d00000; font-weight:bold;"));
     layout->addWidget(warning);
-    layout->addWidget(new QLabel(QStringLiteral("所有的帐本数据都将会被清除，用户可以根据以下选项保留部分"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("所有的帐本数据都将会被清除，用户可以根据以下选项保留部分"), this));
     layout->addWidget(new QLabel(QStringLiteral("数据。建议在系统重建前先进行一次数据备份。"), this));
     layout->addSpacing(6);
     layout->addWidget(new QLabel(QStringLiteral("(打勾表示需要保存该项数据)"), this));

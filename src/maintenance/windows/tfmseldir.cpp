@@ -29,9 +29,8 @@ Tfmseldir::Tfmseldir(const QString &start, QWidget *parent) : QDialog(parent)
     tree_->header()->hide();
     connect(tree_, &QTreeView::doubleClicked, tree_, &QTreeView::expand);
     // Folders arrive in the background; keep the chosen one in view.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-        tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    connect(model_, &QFileSystemModel::directoryLoaded, this,
+            [this] { tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter); });
 
     QPushButton *ok = makeButton(this, "btn_ok", QStringLiteral("确定"), true);
     QPushButton *cancel = makeButton(this, "btn_cancel", QStringLiteral("取消"));

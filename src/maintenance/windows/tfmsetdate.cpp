@@ -15,11 +15,10 @@
 #include "common/dialogs.h"
 
 namespace {
-const QString MonthNames[12] = {
-    QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
-    QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
-    QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
-    QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+const QString MonthNames[12] = {QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
+                                QStringLiteral("四月"), QStringLiteral("五月"),   QStringLiteral("六月"),
+                                QStringLiteral("七月"), QStringLiteral("八月"),   QStringLiteral("九月"),
+                                QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
 }
 
 Tfmsetdate::Tfmsetdate(Dialogs &dialogs, ClockSetter *clock, const QDate &today, QWidget *parent)

@@ -17,8 +17,7 @@ class QPushButton;
 class Tfmsetdate : public QDialog {
     Q_OBJECT
 public:
-    Tfmsetdate(Dialogs &dialogs, ClockSetter *clock, const QDate &today,
-               QWidget *parent = nullptr);
+    Tfmsetdate(Dialogs &dialogs, ClockSetter *clock, const QDate &today, QWidget *parent = nullptr);
 
     // The date in the field; invalid when it does not read as a date.
     QDate chosenDate() const;

@@ -48,14 +48,14 @@ PicturePicker pictureDialog(QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
     return [owner] {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("选择图片"), QString(),
-                                            QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif);;所有文件 (*)"));
+        return QFileDialog::getOpenFileName(
+            owner, QStringLiteral("选择图片"), QString(),
+            QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif);;所有文件 (*)"));
     };
 }
 
 Tfmsystemsetup::Tfmsystemsetup(AppContext &ctx, const QString &dataFolder, FolderChooser chooser,
-                               PicturePicker pickPicture, const QPixmap &currentLogo,
-                               QWidget *parent)
+                               PicturePicker pickPicture, const QPixmap &currentLogo, QWidget *parent)
     : QDialog(parent), ctx_(ctx), dataFolder_(dataFolder), chooser_(std::move(chooser)),
       pickPicture_(std::move(pickPicture)), currentLogo_(currentLogo)
 {
@@ -114,8 +114,8 @@ Tfmsystemsetup::Tfmsystemsetup(AppContext &ctx, const QString &dataFolder, Folde
     connect(folderButton, &QPushButton::clicked, this, &Tfmsystemsetup::chooseFolder);
     compress_ = new QComboBox(backup);
     compress_->setObjectName(QStringLiteral("cb_compress"));
-    compress_->addItems({QStringLiteral("不压缩"), QStringLiteral("最低"), QStringLiteral("标准"),
-                         QStringLiteral("最高")});
+    compress_->addItems(
+        {QStringLiteral("不压缩"), QStringLiteral("最低"), QStringLiteral("标准"), QStringLiteral("最高")});
     compress_->setCurrentIndex(values_.compressChoice);
     keep_ = new QSpinBox(backup);
     keep_->setObjectName(QStringLiteral("sp_keep"));
@@ -185,9 +185,9 @@ void Tfmsystemsetup::showLogo()
     }
     if (values_.logoTransparent)
         picture = transparentOf(picture);
-    logo_->setPixmap(picture.isNull() ? picture
-                                      : picture.scaled(logo_->size(), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation));
+    logo_->setPixmap(picture.isNull()
+                         ? picture
+                         : picture.scaled(logo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void Tfmsystemsetup::chooseFolder()

@@ -31,8 +31,7 @@ class Tfmsystemsetup : public QDialog {
     Q_OBJECT
 public:
     Tfmsystemsetup(AppContext &ctx, const QString &dataFolder, FolderChooser chooser,
-                   PicturePicker pickPicture, const QPixmap &currentLogo,
-                   QWidget *parent = nullptr);
+                   PicturePicker pickPicture, const QPixmap &currentLogo, QWidget *parent = nullptr);
 
     void chooseFolder();
     void changeLogo();

@@ -95,8 +95,8 @@ Tfminputwldw::Tfminputwldw(AppContext &ctx, Mode mode, QWidget *parent)
     form->addRow(QStringLiteral("单位地址："), address_);
     form->addRow(QStringLiteral("办公电话："), phone_);
     form->addRow(QStringLiteral("描述信息："), description_);
-    auto *note = new QLabel(QStringLiteral("(<span style=\"color:red\">红字</span>的项目内容必须填写)"),
-                            this);
+    auto *note =
+        new QLabel(QStringLiteral("(<span style=\"color:red\">红字</span>的项目内容必须填写)"), this);
     note->setTextFormat(Qt::RichText);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(note);
@@ -111,8 +111,7 @@ Tfminputwldw::Tfminputwldw(AppContext &ctx, Mode mode, QWidget *parent)
 
 void Tfminputwldw::allowCode(const QString &code)
 {
-    static_cast<CodeValidator *>(const_cast<QValidator *>(code_->validator()))->allowedLong =
-        code.toUpper();
+    static_cast<CodeValidator *>(const_cast<QValidator *>(code_->validator()))->allowedLong = code.toUpper();
 }
 
 void Tfminputwldw::prepareAdd()

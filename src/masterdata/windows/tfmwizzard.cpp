@@ -53,8 +53,7 @@ void OpeningAmountEdit::focusOutEvent(QFocusEvent *e)
     showDisplay();
 }
 
-Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ctx_(ctx), core_(ctx.db())
+Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx), core_(ctx.db())
 {
     setObjectName(QStringLiteral("Tfmwizzard"));
     setWindowTitle(QStringLiteral("期初建帐"));
@@ -77,8 +76,8 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
     welcome->setWordWrap(false);
     welcome->setTextInteractionFlags(Qt::NoTextInteraction);
     welcome->setFocusPolicy(Qt::NoFocus);
-    welcome->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ffffff; border: 1px solid #a9c0e0; padding: 4px 6px; }"));
+    welcome->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffff; border: 1px solid #a9c0e0; padding: 4px 6px; }"));
 
     auto makeEdit = [this](const char *name) {
         auto *e = new QLineEdit(this);
@@ -141,8 +140,7 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent)
         if (next == finish_)
             connect(edit, &QLineEdit::returnPressed, finish_, &QPushButton::click);
         else
-            connect(edit, &QLineEdit::returnPressed, next,
-                    [next] { next->setFocus(Qt::TabFocusReason); });
+            connect(edit, &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
         setTabOrder(order[i], next);
     }
 

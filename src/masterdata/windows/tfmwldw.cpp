@@ -112,19 +112,18 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     views_ = new QStackedWidget(this);
     views_->addWidget(details_);
     views_->addWidget(icons_);
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(details_),
-                                 static_cast<QAbstractItemView *>(icons_)}) {
+    for (QAbstractItemView *v :
+         {static_cast<QAbstractItemView *>(details_), static_cast<QAbstractItemView *>(icons_)}) {
         // A double click or Enter opens an item; a single click only selects
         // it, whatever the desktop's click setting, so that a pick is deliberate.
         connect(v, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { openItem(index.row()); });
         for (int key : {Qt::Key_Return, Qt::Key_Enter})
-            new QShortcut(QKeySequence(key), v, this, [this] { openItem(selectedRow()); },
-                          Qt::WidgetShortcut);
+            new QShortcut(
+                QKeySequence(key), v, this, [this] { openItem(selectedRow()); }, Qt::WidgetShortcut);
         v->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &pos) {
-            showListMenu(v->viewport()->mapToGlobal(pos));
-        });
+        connect(v, &QWidget::customContextMenuRequested, this,
+                [this, v](const QPoint &pos) { showListMenu(v->viewport()->mapToGlobal(pos)); });
     }
 
     // Bottom: the buttons.
@@ -171,7 +170,8 @@ Tfmwldw::Tfmwldw(AppContext &ctx, Tfmbm *nameDialog, QWidget *parent)
     split->addWidget(views_);
     split->setStretchFactor(1, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {newClass, newPartner, edit, del, findButton_, ledgerButton_, receiveButton_, payButton_})
+    for (QPushButton *b :
+         {newClass, newPartner, edit, del, findButton_, ledgerButton_, receiveButton_, payButton_})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -273,8 +273,8 @@ void Tfmwldw::listNode(QTreeWidgetItem *node)
 
 void Tfmwldw::appendUp()
 {
-    auto *item = new QStandardItem(style()->standardIcon(QStyle::SP_FileDialogToParent),
-                                   QStringLiteral("向上"));
+    auto *item =
+        new QStandardItem(style()->standardIcon(QStyle::SP_FileDialogToParent), QStringLiteral("向上"));
     item->setData(0, IdRole);
     item->setData(Up, KindRole);
     model_->appendRow({item, new QStandardItem});
@@ -327,8 +327,8 @@ void Tfmwldw::selectRow(int row)
         return;
     }
     const QModelIndex index = model_->index(row, 0);
-    details_->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    details_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                           | QItemSelectionModel::Rows);
 }
 
 bool Tfmwldw::locatePartner(const QString &parentId, int partnerId)
@@ -401,9 +401,7 @@ void Tfmwldw::openItem(int row)
     if (row < 0 || row >= model_->rowCount())
         return;
     switch (kindAt(row)) {
-    case Up:
-        goUp();
-        break;
+    case Up: goUp(); break;
     case Group:
         if (QTreeWidgetItem *child = TreeItems::childWithId(selectedNode(), idAt(row))) {
             tree_->setCurrentItem(child);

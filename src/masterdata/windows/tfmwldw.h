@@ -100,8 +100,7 @@ private:
     void listNode(QTreeWidgetItem *node);
     void appendEntry(const PartnerEntry &e);
     void appendUp();
-    bool askName(const QString &caption, const QString &label, const QString &current,
-                 QString &name);
+    bool askName(const QString &caption, const QString &label, const QString &current, QString &name);
     bool groupNameRefused(const QString &name);
     bool partnerRefused(const PartnerDetails &d);
     void showTreeMenu(const QPoint &pos);

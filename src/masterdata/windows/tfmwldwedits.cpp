@@ -22,8 +22,7 @@ QString balanceRefusal(const QString &name)
 
 // Adding, changing and deleting groups and partners.
 
-bool Tfmwldw::askName(const QString &caption, const QString &label, const QString &current,
-                      QString &name)
+bool Tfmwldw::askName(const QString &caption, const QString &label, const QString &current, QString &name)
 {
     nameDialog_->prepare(caption, label, current);
     if (runModal_(*nameDialog_) != QDialog::Accepted)
@@ -108,8 +107,8 @@ void Tfmwldw::newPartner()
     if (partnerRefused(d))
         return;
     guarded(*ctx_.dialogs, [&] {
-        const int id = PartnerStore(ctx_.db()).addPartner(PartnerStore::keyOf(TreeItems::idOf(node)),
-                                                          d, ctx_.today());
+        const int id =
+            PartnerStore(ctx_.db()).addPartner(PartnerStore::keyOf(TreeItems::idOf(node)), d, ctx_.today());
         appendEntry(PartnerEntry{id, d.name, d.code, false});
         selectRow(model_->rowCount() - 1);
         treeLoaded_ = false;

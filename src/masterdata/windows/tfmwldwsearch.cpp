@@ -37,7 +37,7 @@ QLabel *heading(const QString &text, QWidget *parent)
     l->setFont(f);
     return l;
 }
-}
+} // namespace
 
 Tfmwldwsearch::Tfmwldwsearch(AppContext &ctx, Tfmwldw *partners,
                              std::function<void(int, const QString &)> ledger, QWidget *parent)
@@ -157,8 +157,14 @@ void Tfmwldwsearch::setExact(bool exact)
     (exact ? code_ : phone_)->setFocus();
 }
 
-bool Tfmwldwsearch::isExact() const { return exact_->isChecked(); }
-void Tfmwldwsearch::setCode(const QString &code) { code_->setText(code); }
+bool Tfmwldwsearch::isExact() const
+{
+    return exact_->isChecked();
+}
+void Tfmwldwsearch::setCode(const QString &code)
+{
+    code_->setText(code);
+}
 
 void Tfmwldwsearch::setFuzzy(const PartnerFuzzy &f)
 {
@@ -169,9 +175,18 @@ void Tfmwldwsearch::setFuzzy(const PartnerFuzzy &f)
     address_->setText(f.address);
 }
 
-bool Tfmwldwsearch::onResults() const { return pages_->currentIndex() == 1; }
-QString Tfmwldwsearch::countText() const { return count_->text(); }
-int Tfmwldwsearch::currentRow() const { return grid_->currentRow(); }
+bool Tfmwldwsearch::onResults() const
+{
+    return pages_->currentIndex() == 1;
+}
+QString Tfmwldwsearch::countText() const
+{
+    return count_->text();
+}
+int Tfmwldwsearch::currentRow() const
+{
+    return grid_->currentRow();
+}
 
 void Tfmwldwsearch::setCurrentRow(int row)
 {

@@ -22,8 +22,8 @@ class Tfmwldwsearch : public QDialog {
 public:
     // partners may be null (opened from the main window); ledger opens a
     // partner's detail ledger (id, name).
-    Tfmwldwsearch(AppContext &ctx, Tfmwldw *partners,
-                  std::function<void(int, const QString &)> ledger, QWidget *parent = nullptr);
+    Tfmwldwsearch(AppContext &ctx, Tfmwldw *partners, std::function<void(int, const QString &)> ledger,
+                  QWidget *parent = nullptr);
 
     void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
 
@@ -33,9 +33,9 @@ public:
     void setFuzzy(const PartnerFuzzy &f);
     // "下一步"; false when nothing was found (the criteria page stays).
     bool search();
-    void back(); // "上一步"
-    void changeCurrent(); // "修改"
-    void openLedger();    // "往来明细帐"
+    void back();            // "上一步"
+    void changeCurrent();   // "修改"
+    void openLedger();      // "往来明细帐"
     void activate(int row); // double click
 
     bool onResults() const;

@@ -141,8 +141,7 @@ void Tfmzh::prepareForShow()
     balance_->clear();
     const AppState *state = ctx_.state;
     group_->setEnabled(!state || state->user.superUser || state->rights.has(QStringLiteral("kjkm")));
-    guarded(*ctx_.dialogs,
-            [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
+    guarded(*ctx_.dialogs, [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
     tree_->setCurrentItem(nullptr);
     tree_->clearSelection();
     if (preselect_) {
@@ -202,8 +201,7 @@ void Tfmzh::showBalance(QTreeWidgetItem *item)
 
 void Tfmzh::reloadSelecting(int id)
 {
-    guarded(*ctx_.dialogs,
-            [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
+    guarded(*ctx_.dialogs, [&] { TreeItems::fill(tree_, SubjectStore(ctx_.db()).loadAccountTree()); });
     tree_->expandAll();
     if (QTreeWidgetItem *item = TreeItems::findFirst(tree_, id))
         tree_->setCurrentItem(item);
@@ -248,7 +246,9 @@ void Tfmzh::deleteAccount()
         return;
     }
     const int id = TreeItems::idOf(item);
-    if (id != 25 && !ctx_.dialogs->confirm({QStringLiteral("确定要删除帐户“") + item->text(0) + QStringLiteral("”吗？")}))
+    if (id != 25
+        && !ctx_.dialogs->confirm(
+            {QStringLiteral("确定要删除帐户“") + item->text(0) + QStringLiteral("”吗？")}))
         return;
     QString refusal;
     if (!guarded(*ctx_.dialogs, [&] { refusal = BankAccounts::remove(ctx_.db(), id); }))

@@ -19,4 +19,4 @@ QList<int> preOrderIds(const QTreeWidgetItem *item);
 // The first item in tree order that carries the id.
 QTreeWidgetItem *findFirst(QTreeWidget *tree, int id);
 QTreeWidgetItem *childWithId(QTreeWidgetItem *parent, int id);
-}
+} // namespace TreeItems

@@ -50,8 +50,7 @@ void Tfmgg::load()
     browser_->document()->setBaseUrl(page_);
     QNetworkRequest request(page_);
     request.setTransferTimeout(Online::ReadTimeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = nam_->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
@@ -61,8 +60,7 @@ void Tfmgg::load()
             const QByteArray body = reply->readAll();
             // The page says its own encoding (older pages are in GBK).
             QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-            browser_->setHtml(decoder.isValid() ? QString(decoder(body))
-                                                : QString::fromUtf8(body));
+            browser_->setHtml(decoder.isValid() ? QString(decoder(body)) : QString::fromUtf8(body));
         } else {
             browser_->setHtml(QStringLiteral("<p>无法读取最新消息，请检查网络连接后再试。</p>"));
         }

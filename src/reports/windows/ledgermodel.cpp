@@ -7,17 +7,13 @@
 
 const QStringList &LedgerModel::headings()
 {
-    static const QStringList h{QStringLiteral("单据编号"), QStringLiteral("日期"),
-                               QStringLiteral("摘要"),     QStringLiteral("项目"),
-                               QStringLiteral("经手人"),   QStringLiteral("金额"),
+    static const QStringList h{QStringLiteral("单据编号"), QStringLiteral("日期"),   QStringLiteral("摘要"),
+                               QStringLiteral("项目"),     QStringLiteral("经手人"), QStringLiteral("金额"),
                                QStringLiteral("余额"),     QStringLiteral("说明")};
     return h;
 }
 
-LedgerModel::LedgerModel(const Database &db, QObject *parent)
-    : QAbstractTableModel(parent), db_(db)
-{
-}
+LedgerModel::LedgerModel(const Database &db, QObject *parent) : QAbstractTableModel(parent), db_(db) {}
 
 void LedgerModel::setRows(LedgerAccount account, QList<qint64> keys, bool accountBalance)
 {
@@ -44,7 +40,8 @@ LedgerRow LedgerModel::row(int index) const
         // A long scroll would otherwise keep every page; the view needs few.
         if (pages_.size() > 200)
             pages_.clear();
-        it = pages_.insert(page, MoneyLedger::fetch(db_, account_, keys_, page * PageSize, PageSize, accountBalance_));
+        it = pages_.insert(
+            page, MoneyLedger::fetch(db_, account_, keys_, page * PageSize, PageSize, accountBalance_));
     }
     const int offset = index % PageSize;
     return offset < it->size() ? it->at(offset) : LedgerRow();

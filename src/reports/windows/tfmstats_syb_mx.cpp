@@ -47,8 +47,8 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
 
     list_ = new QTableWidget(0, 4, this);
     list_->setObjectName(QStringLiteral("lv_mx"));
-    list_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
-                                      QStringLiteral("摘要"), QStringLiteral("金额")});
+    list_->setHorizontalHeaderLabels(
+        {QStringLiteral("日期"), QStringLiteral("单据编号"), QStringLiteral("摘要"), QStringLiteral("金额")});
     ReportWidgets::prepareList(list_, {90, 130, 300});
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
@@ -80,16 +80,25 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     resize(720, 460);
 }
 
-void Tfmstats_syb_mx::setTitle(const QString &title) { title_->setText(title); }
-QString Tfmstats_syb_mx::title() const { return title_->text(); }
-void Tfmstats_syb_mx::setRangeVisible(bool visible) { range_->setVisible(visible); }
+void Tfmstats_syb_mx::setTitle(const QString &title)
+{
+    title_->setText(title);
+}
+QString Tfmstats_syb_mx::title() const
+{
+    return title_->text();
+}
+void Tfmstats_syb_mx::setRangeVisible(bool visible)
+{
+    range_->setVisible(visible);
+}
 
 void Tfmstats_syb_mx::load()
 {
     QList<ListReports::DetailRow> rows;
     if (!guarded(*ctx_.dialogs, [&] {
-            for (const Row &r : ctx_.db().select(
-                     QStringLiteral("select * from customer_syb_mx order by 编号"))) {
+            for (const Row &r :
+                 ctx_.db().select(QStringLiteral("select * from customer_syb_mx order by 编号"))) {
                 ListReports::DetailRow d;
                 d.key = r.integer(QStringLiteral("编号"));
                 d.date = r.text(QStringLiteral("idate"));
@@ -127,8 +136,7 @@ bool Tfmstats_syb_mx::openVoucher()
     }
     const int row = std::max(0, list_->currentRow());
     std::optional<std::pair<qint64, QString>> found;
-    if (!guarded(*ctx_.dialogs,
-                 [&] { found = MoneyLedger::voucherOf(ctx_.db(), rows_[row].number); })
+    if (!guarded(*ctx_.dialogs, [&] { found = MoneyLedger::voucherOf(ctx_.db(), rows_[row].number); })
         || !found)
         return false;
     return VoucherWindows::openByType(ctx_, found->second, VoucherMode::Posted, found->first, this);

@@ -37,7 +37,7 @@ void BalanceModel::setRows(QList<BalanceRow> rows, Money receivableLimit, Money 
 bool BalanceModel::isBold(int row) const
 {
     return row >= 0 && row < rows_.size()
-        && Reconciliation::isBold(rows_[row], receivableLimit_, payableLimit_);
+           && Reconciliation::isBold(rows_[row], receivableLimit_, payableLimit_);
 }
 
 int BalanceModel::rowCount(const QModelIndex &parent) const
@@ -57,11 +57,12 @@ QVariant BalanceModel::data(const QModelIndex &index, int role) const
     const BalanceRow &r = rows_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == 0 ? r.name
-            : index.column() == 1  ? Amounts::display(r.receivable)
-                                   : Amounts::display(r.payable);
+        return index.column() == 0   ? r.name
+               : index.column() == 1 ? Amounts::display(r.receivable)
+                                     : Amounts::display(r.payable);
     case Qt::TextAlignmentRole:
-        return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                   : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
         if (isBold(index.row())) {
             QFont f;
@@ -69,10 +70,8 @@ QVariant BalanceModel::data(const QModelIndex &index, int role) const
             return f;
         }
         return {};
-    case Qt::ForegroundRole:
-        return QColor(Qt::black);
-    default:
-        return {};
+    case Qt::ForegroundRole: return QColor(Qt::black);
+    default: return {};
     }
 }
 
@@ -80,7 +79,8 @@ QVariant BalanceModel::headerData(int section, Qt::Orientation o, int role) cons
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList h{QStringLiteral("单位全名"), QStringLiteral("应收款"), QStringLiteral("应付款")};
+    static const QStringList h{QStringLiteral("单位全名"), QStringLiteral("应收款"),
+                               QStringLiteral("应付款")};
     return section >= 0 && section < 3 ? h[section] : QVariant();
 }
 
@@ -191,9 +191,18 @@ Money Tfmstats_wlfx::limit(bool receivable) const
     return receivable ? ctx_.state->receivableLimit : ctx_.state->payableLimit;
 }
 
-QString Tfmstats_wlfx::receivableText() const { return receivable_->text(); }
-QString Tfmstats_wlfx::payableText() const { return payable_->text(); }
-QString Tfmstats_wlfx::countText() const { return count_->text(); }
+QString Tfmstats_wlfx::receivableText() const
+{
+    return receivable_->text();
+}
+QString Tfmstats_wlfx::payableText() const
+{
+    return payable_->text();
+}
+QString Tfmstats_wlfx::countText() const
+{
+    return count_->text();
+}
 
 QString Tfmstats_wlfx::title() const
 {

@@ -37,7 +37,7 @@ QDateEdit *dateField(QWidget *parent, const char *name)
     d->setMinimumDate(QDate(100, 1, 1));
     return d;
 }
-}
+} // namespace
 
 void Tfmstats_wlfx_mx::setRunner(Runner r)
 {
@@ -54,13 +54,12 @@ void Tfmstats_wlfx_mx::open(AppContext &ctx, const QString &name, const QString 
         window.exec();
 }
 
-void Tfmstats_wlfx_mx::openFromPartner(AppContext &ctx, int partnerId, const QString &name,
-                                       QWidget *parent)
+void Tfmstats_wlfx_mx::openFromPartner(AppContext &ctx, int partnerId, const QString &name, QWidget *parent)
 {
     QDate start = ctx.today(), end = ctx.today();
     guarded(*ctx.dialogs, [&] {
-        std::tie(start, end) = MoneyLedger::openingRange(
-            ctx.db(), ctx.today(), MainWindowState::periodStart(ctx.db(), ctx.today()));
+        std::tie(start, end) = MoneyLedger::openingRange(ctx.db(), ctx.today(),
+                                                         MainWindowState::periodStart(ctx.db(), ctx.today()));
     });
     open(ctx, name, QString::number(partnerId), start, end, parent);
 }
@@ -87,8 +86,8 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     list_ = new QTableWidget(0, 6, this);
     list_->setObjectName(QStringLiteral("lv_wlfx"));
     list_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("单据编号"),
-                                      QStringLiteral("摘要"), QStringLiteral("增加"),
-                                      QStringLiteral("减少"), QStringLiteral("应收余额")});
+                                      QStringLiteral("摘要"), QStringLiteral("增加"), QStringLiteral("减少"),
+                                      QStringLiteral("应收余额")});
     ReportWidgets::prepareList(list_, {90, 130, 220, 90, 90});
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openVoucher(); });
 
@@ -147,10 +146,22 @@ QDate Tfmstats_wlfx_mx::periodStart() const
     return start;
 }
 
-QString Tfmstats_wlfx_mx::title() const { return title_->text(); }
-QDate Tfmstats_wlfx_mx::startDate() const { return start_->date(); }
-QDate Tfmstats_wlfx_mx::endDate() const { return end_->date(); }
-QString Tfmstats_wlfx_mx::periodChoice() const { return period_->currentIndex() < 0 ? QString() : period_->currentText(); }
+QString Tfmstats_wlfx_mx::title() const
+{
+    return title_->text();
+}
+QDate Tfmstats_wlfx_mx::startDate() const
+{
+    return start_->date();
+}
+QDate Tfmstats_wlfx_mx::endDate() const
+{
+    return end_->date();
+}
+QString Tfmstats_wlfx_mx::periodChoice() const
+{
+    return period_->currentIndex() < 0 ? QString() : period_->currentText();
+}
 
 void Tfmstats_wlfx_mx::setRange(const QDate &start, const QDate &end)
 {
@@ -255,7 +266,8 @@ bool Tfmstats_wlfx_mx::openVoucher()
 
 ReportDocument Tfmstats_wlfx_mx::printDocument() const
 {
-    return layoutReport(PartnerLedger::report(title(), ctx_.state ? ctx_.state->companyName : QString(), rows_));
+    return layoutReport(
+        PartnerLedger::report(title(), ctx_.state ? ctx_.state->companyName : QString(), rows_));
 }
 
 TableShape Tfmstats_wlfx_mx::exportTable() const

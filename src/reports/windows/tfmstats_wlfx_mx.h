@@ -20,12 +20,12 @@ class Tfmstats_wlfx_mx : public QDialog {
     Q_OBJECT
 public:
     // Lists every row of the partner, whatever the dates shown.
-    Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const QString &partnerId,
-                     const QDate &start, const QDate &end, QWidget *parent = nullptr);
+    Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const QString &partnerId, const QDate &start,
+                     const QDate &end, QWidget *parent = nullptr);
 
     // Creates the window and shows it modally; tests install a runner.
-    static void open(AppContext &ctx, const QString &name, const QString &partnerId,
-                     const QDate &start, const QDate &end, QWidget *parent = nullptr);
+    static void open(AppContext &ctx, const QString &name, const QString &partnerId, const QDate &start,
+                     const QDate &end, QWidget *parent = nullptr);
     using Runner = std::function<void(Tfmstats_wlfx_mx &)>;
     static void setRunner(Runner runner);
     // From the partner windows: the period start to today.

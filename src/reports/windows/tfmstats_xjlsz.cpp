@@ -38,7 +38,7 @@ Tfmstats_xjlsz::AskNumber &asker()
     return a;
 }
 
-}
+} // namespace
 
 void Tfmstats_xjlsz::setAskNumber(AskNumber ask)
 {
@@ -54,8 +54,8 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
 
     type_ = new QComboBox(this);
     type_->setObjectName(QStringLiteral("cb_type"));
-    type_->addItems({MoneyLedger::accountText(LedgerAccount::Cash),
-                     MoneyLedger::accountText(LedgerAccount::Bank)});
+    type_->addItems(
+        {MoneyLedger::accountText(LedgerAccount::Cash), MoneyLedger::accountText(LedgerAccount::Bank)});
     period_ = new QComboBox(this);
     period_->setObjectName(QStringLiteral("cb_yf"));
     start_ = ReportWidgets::dateField(this, "date_xjlszstart");
@@ -137,15 +137,13 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
                                a.id);
     });
     QDate s = ctx_.today(), e = ctx_.today();
-    guarded(*ctx_.dialogs, [&] {
-        std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(), periodStart());
-    });
+    guarded(*ctx_.dialogs,
+            [&] { std::tie(s, e) = MoneyLedger::openingRange(ctx_.db(), ctx_.today(), periodStart()); });
     start_->setDate(s);
     end_->setDate(e);
     period_->setCurrentText(MoneyLedger::ThisMonth);
     connect(type_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(period_, &QComboBox::activated, this,
-            [this](int i) { choosePeriod(period_->itemText(i)); });
+    connect(period_, &QComboBox::activated, this, [this](int i) { choosePeriod(period_->itemText(i)); });
     refresh();
     resize(1000, 600);
 }
@@ -345,14 +343,14 @@ void Tfmstats_xjlsz::browse(bool next)
 ReportDocument Tfmstats_xjlsz::printDocument() const
 {
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
-    return layoutReport(ListReports::ledger(company, shownStart_, shownEnd_, balanceText(),
-                                            model_->allRows()));
+    return layoutReport(
+        ListReports::ledger(company, shownStart_, shownEnd_, balanceText(), model_->allRows()));
 }
 
 TableShape Tfmstats_xjlsz::exportTable() const
 {
-    return ListReports::ledgerTable(title(), MoneyLedger::accountText(model_->account()),
-                                    balanceText(), model_->allRows());
+    return ListReports::ledgerTable(title(), MoneyLedger::accountText(model_->account()), balanceText(),
+                                    model_->allRows());
 }
 
 void Tfmstats_xjlsz::print()

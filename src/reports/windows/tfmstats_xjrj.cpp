@@ -26,9 +26,8 @@ Tfmstats_xjrj::DetailRunner &detailRunner()
     return r;
 }
 
-
 const QColor Green(0, 128, 0);
-}
+} // namespace
 
 void Tfmstats_xjrj::setDetailRunner(DetailRunner runner)
 {
@@ -132,11 +131,26 @@ void Tfmstats_xjrj::setHandler(const QString &choice)
     handler_->setCurrentText(choice);
 }
 
-QString Tfmstats_xjrj::title() const { return title_->text(); }
-QString Tfmstats_xjrj::receiptsText() const { return receipts_->text(); }
-QString Tfmstats_xjrj::paymentsText() const { return payments_->text(); }
-QString Tfmstats_xjrj::cashText() const { return cash_->text(); }
-QString Tfmstats_xjrj::onHandText() const { return onHand_->text(); }
+QString Tfmstats_xjrj::title() const
+{
+    return title_->text();
+}
+QString Tfmstats_xjrj::receiptsText() const
+{
+    return receipts_->text();
+}
+QString Tfmstats_xjrj::paymentsText() const
+{
+    return payments_->text();
+}
+QString Tfmstats_xjrj::cashText() const
+{
+    return cash_->text();
+}
+QString Tfmstats_xjrj::onHandText() const
+{
+    return onHand_->text();
+}
 
 bool Tfmstats_xjrj::refresh()
 {
@@ -150,8 +164,8 @@ bool Tfmstats_xjrj::refresh()
         setEnabled(false);
     Tfmstatsing progress(this);
     progress.start();
-    const QString handler = handler_->currentText().isEmpty() ? CashJournal::AllHandlers
-                                                              : handler_->currentText();
+    const QString handler =
+        handler_->currentText().isEmpty() ? CashJournal::AllHandlers : handler_->currentText();
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
     shownStart_ = start_->text();
     shownEnd_ = end_->text();
@@ -227,14 +241,15 @@ bool Tfmstats_xjrj::openDetail(int line)
     if (l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading)
         return false;
     const CashGroup &g = l.kind == CashLine::Income ? day_.income[l.group] : day_.expense[l.group];
-    if (!guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g)); }))
+    if (!guarded(*ctx_.dialogs,
+                 [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g)); }))
         return false;
     Tfmstats_syb_mx list(ctx_, this);
     list.setWindowTitle(CashJournal::DetailCaption);
     list.setRangeVisible(false);
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
-    list.setTitle(CashJournal::detailTitle(company, shownStart_, shownEnd_, l.label,
-                                           handler_->currentText()));
+    list.setTitle(
+        CashJournal::detailTitle(company, shownStart_, shownEnd_, l.label, handler_->currentText()));
     list.load();
     if (detailRunner())
         detailRunner()(list);

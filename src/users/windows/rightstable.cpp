@@ -50,8 +50,11 @@ void RightsTable::showMember(const QString &staffNo)
     if (!staffNo.isEmpty())
         guarded(*ctx_.dialogs, [&] {
             rights = RightsStore::load(ctx_.db(), staffNo);
-            superUser = ctx_.db().selectOne(QStringLiteral("select pro from customer_members where 职员编号=?"),
-                                            {staffNo}).text(QStringLiteral("pro")) == u"sys";
+            superUser =
+                ctx_.db()
+                    .selectOne(QStringLiteral("select pro from customer_members where 职员编号=?"), {staffNo})
+                    .text(QStringLiteral("pro"))
+                == u"sys";
         });
     staffNo_ = superUser ? QString() : staffNo;
     filling_ = true;

@@ -11,7 +11,7 @@
 namespace {
 const QString DefaultCaption = QStringLiteral("部门信息");
 const QString DefaultLabel = QStringLiteral("部门名称：");
-}
+} // namespace
 
 Tfmbm::Tfmbm(QWidget *parent) : QDialog(parent)
 {

@@ -13,8 +13,8 @@
 #include "users/passwordflows.h"
 #include "uikit/buttons.h"
 
-Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
-                   std::function<void()> endProgram, QWidget *parent)
+Tfmchgpw::Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo, std::function<void()> endProgram,
+                   QWidget *parent)
     : QDialog(parent), db_(db), dialogs_(dialogs), staffNo_(std::move(staffNo)),
       endProgram_(std::move(endProgram))
 {
@@ -68,8 +68,7 @@ void Tfmchgpw::submit()
             PasswordChange::submit(db_, staffNo_, old_->text(), new_->text(), confirm_->text());
         dialogs_.message(outcome.message);
         switch (outcome.step) {
-        case PasswordChange::Step::Refused:
-            break;
+        case PasswordChange::Step::Refused: break;
         case PasswordChange::Step::ClearAll:
             old_->clear();
             new_->clear();
@@ -81,9 +80,7 @@ void Tfmchgpw::submit()
             if (endProgram_)
                 endProgram_();
             break;
-        case PasswordChange::Step::Changed:
-            accept();
-            break;
+        case PasswordChange::Step::Changed: accept(); break;
         }
     });
 }

@@ -13,8 +13,8 @@ class QLineEdit;
 class Tfmchgpw : public QDialog {
     Q_OBJECT
 public:
-    Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo,
-             std::function<void()> endProgram, QWidget *parent = nullptr);
+    Tfmchgpw(Database &db, Dialogs &dialogs, QString staffNo, std::function<void()> endProgram,
+             QWidget *parent = nullptr);
     // The "确定" handler.
     void submit();
 

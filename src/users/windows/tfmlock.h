@@ -13,8 +13,8 @@ class QLineEdit;
 class Tfmlock : public QDialog {
     Q_OBJECT
 public:
-    Tfmlock(const Database &db, Dialogs &dialogs, const QString &staffNo,
-            std::function<void()> endProgram, QWidget *parent = nullptr);
+    Tfmlock(const Database &db, Dialogs &dialogs, const QString &staffNo, std::function<void()> endProgram,
+            QWidget *parent = nullptr);
     // The "解除锁定" handler; true when unlocked.
     bool unlock();
     bool isUnlocked() const { return unlocked_; }

@@ -96,7 +96,8 @@ void Tfmlogin::fillStaffNumbers()
     } catch (const DbError &) {
         // The staff table cannot be read: the login ends. Queued, since a
         // dialog that closes from its show event leaves exec() running.
-        QMetaObject::invokeMethod(this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
         return;
     }
     staffNo_->setCurrentIndex(-1);

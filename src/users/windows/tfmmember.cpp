@@ -122,8 +122,7 @@ void Tfmmember::generateNumber()
 void Tfmmember::accept()
 {
     QString refusal;
-    if (!guarded(*ctx_.dialogs,
-                 [&] { refusal = StaffStore(ctx_.db()).checkMember(member(), original_); }))
+    if (!guarded(*ctx_.dialogs, [&] { refusal = StaffStore(ctx_.db()).checkMember(member(), original_); }))
         return;
     if (!refusal.isEmpty()) {
         ctx_.dialogs->message(refusal);

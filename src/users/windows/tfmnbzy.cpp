@@ -67,9 +67,8 @@ Tfmnbzy::Tfmnbzy(AppContext &ctx, Tfmbmlist *departments, QWidget *parent)
     left->addWidget(list_);
     rights_ = new RightsTable(ctx_, this);
     left->addWidget(rights_);
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        rights_->showMember(item ? item->text(0) : QString());
-    });
+    connect(list_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *item) { rights_->showMember(item ? item->text(0) : QString()); });
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
@@ -125,8 +124,7 @@ void Tfmnbzy::editMember()
     const QString number = line->text(0);
     Tfmmember editor(ctx_, this);
     editor.prepare();
-    if (!guarded(*ctx_.dialogs,
-                 [&] { editor.setMember(StaffStore(ctx_.db()).member(number), number); }))
+    if (!guarded(*ctx_.dialogs, [&] { editor.setMember(StaffStore(ctx_.db()).member(number), number); }))
         return;
     if (runModal_(editor) != QDialog::Accepted)
         return;

@@ -12,8 +12,7 @@
 #include "users/password.h"
 #include "uikit/buttons.h"
 
-Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user,
-                   QWidget *parent)
+Tfmpwver::Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user, QWidget *parent)
     : QDialog(parent), db_(db), dialogs_(dialogs), user_(user)
 {
     setObjectName(QStringLiteral("Tfmpwver"));
@@ -66,8 +65,7 @@ void Tfmpwver::submit()
     });
 }
 
-bool verifyPassword(const Database &db, Dialogs &dialogs, const CurrentUser &user,
-                    QWidget *parent)
+bool verifyPassword(const Database &db, Dialogs &dialogs, const CurrentUser &user, QWidget *parent)
 {
     Tfmpwver window(db, dialogs, user, parent);
     return window.exec() == QDialog::Accepted;

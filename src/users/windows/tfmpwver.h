@@ -14,8 +14,7 @@ class QLineEdit;
 class Tfmpwver : public QDialog {
     Q_OBJECT
 public:
-    Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user,
-             QWidget *parent = nullptr);
+    Tfmpwver(const Database &db, Dialogs &dialogs, const CurrentUser &user, QWidget *parent = nullptr);
     // The "确定" handler.
     void submit();
 
@@ -28,5 +27,4 @@ private:
 };
 
 // Asks the current user for the password; true only on a match.
-bool verifyPassword(const Database &db, Dialogs &dialogs, const CurrentUser &user,
-                    QWidget *parent = nullptr);
+bool verifyPassword(const Database &db, Dialogs &dialogs, const CurrentUser &user, QWidget *parent = nullptr);

@@ -33,9 +33,8 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Tab
-                && !key->text().isEmpty() && key->text().at(0).isPrint()
-                && !EntryGrid::isAcceptedAmountText(key->text()))
+            if (key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Tab && !key->text().isEmpty()
+                && key->text().at(0).isPrint() && !EntryGrid::isAcceptedAmountText(key->text()))
                 return true;
         }
         return QStyledItemDelegate::eventFilter(object, event);
@@ -44,11 +43,9 @@ protected:
 
 } // namespace
 
-EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths,
-                         int amountColumn, QWidget *parent)
-    : QTableWidget(RowCount, int(titles.size()) + 1, parent)
-    , dialogs_(dialogs)
-    , amountColumn_(amountColumn)
+EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths, int amountColumn,
+                     QWidget *parent)
+    : QTableWidget(RowCount, int(titles.size()) + 1, parent), dialogs_(dialogs), amountColumn_(amountColumn)
 {
     setHorizontalHeaderLabels(QStringList{QString()} + titles);
     verticalHeader()->hide();
@@ -67,9 +64,8 @@ EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<in
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setStyleSheet(QStringLiteral(
-        "QTableWidget { background: white; gridline-color: #c8d3e3; }"
-        "QTableWidget::item:selected { background: #fff0c2; color: black; }"));
+    setStyleSheet(QStringLiteral("QTableWidget { background: white; gridline-color: #c8d3e3; }"
+                                 "QTableWidget::item:selected { background: #fff0c2; color: black; }"));
     setItemDelegateForColumn(amountColumn_, new AmountDelegate(this));
 
     for (int r = 0; r < RowCount; ++r) {
@@ -86,14 +82,13 @@ EntryGrid::EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<in
     for (int c = 1; c < columnCount(); ++c)
         editable_.insert(c);
 
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) {
-                if (row < 0)
-                    return;
-                targetRow_ = row;
-                targetColumn_ = column;
-                emit targetChanged(row, column);
-            });
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        if (row < 0)
+            return;
+        targetRow_ = row;
+        targetColumn_ = column;
+        emit targetChanged(row, column);
+    });
 }
 
 QString EntryGrid::cell(int row, int column) const

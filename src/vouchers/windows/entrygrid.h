@@ -18,8 +18,8 @@ public:
 
     // titles: the data columns' titles; widths: every column's width, the
     // row-number column first.
-    EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths,
-              int amountColumn, QWidget *parent = nullptr);
+    EntryGrid(Dialogs &dialogs, const QStringList &titles, const QList<int> &widths, int amountColumn,
+              QWidget *parent = nullptr);
 
     int amountColumn() const { return amountColumn_; }
 

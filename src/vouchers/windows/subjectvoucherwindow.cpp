@@ -19,16 +19,14 @@ namespace {
 constexpr int SubjectColumn = 1;
 constexpr int AmountColumn = 2;
 constexpr int RemarkColumn = 3;
-}
+} // namespace
 
-SubjectVoucherWindow::SubjectVoucherWindow(AppContext &context, VoucherKind kind,
-                                           QWidget *parent)
+SubjectVoucherWindow::SubjectVoucherWindow(AppContext &context, VoucherKind kind, QWidget *parent)
     : VoucherWindow(context, kind, parent)
 {
     build();
-    const QString chooseEntry = kind == VoucherKind::CashExpense
-        ? QStringLiteral("选择科目<&N>")
-        : QStringLiteral("选择科目<&S>");
+    const QString chooseEntry =
+        kind == VoucherKind::CashExpense ? QStringLiteral("选择科目<&N>") : QStringLiteral("选择科目<&S>");
     popup_->addAction(chooseEntry, this, &SubjectVoucherWindow::chooseSubject);
     popup_->addSeparator();
     popup_->addAction(VoucherTexts::MenuDelete, this, &SubjectVoucherWindow::deleteLine);
@@ -43,8 +41,8 @@ SubjectVoucherWindow::SubjectVoucherWindow(AppContext &context, VoucherKind kind
 
 EntryGrid *SubjectVoucherWindow::createGrid()
 {
-    auto *grid = new EntryGrid(*ctx_.dialogs, VoucherKinds::info(kind_).columnTitles,
-                               {17, 330, 108, 210}, AmountColumn, this);
+    auto *grid = new EntryGrid(*ctx_.dialogs, VoucherKinds::info(kind_).columnTitles, {17, 330, 108, 210},
+                               AmountColumn, this);
     grid->setEditableColumns({AmountColumn, RemarkColumn});
     return grid;
 }
@@ -111,14 +109,13 @@ void SubjectVoucherWindow::chooseSubject()
 {
     if (isReadOnly() || !ctx_.pickers)
         return;
-    const std::optional<PickedNode> picked = kind_ == VoucherKind::Income
-        ? ctx_.pickers->pickIncomeSubject()
-        : ctx_.pickers->pickExpenseSubject();
+    const std::optional<PickedNode> picked =
+        kind_ == VoucherKind::Income ? ctx_.pickers->pickIncomeSubject() : ctx_.pickers->pickExpenseSubject();
     if (!picked)
         return;
     VoucherLines current = lines();
-    const int row = VoucherGrid::placeSubject(current, grid_->targetRow(), picked->text,
-                                              QString::number(picked->id));
+    const int row =
+        VoucherGrid::placeSubject(current, grid_->targetRow(), picked->text, QString::number(picked->id));
     if (row < 0)
         return;
     setLines(current);

@@ -17,9 +17,7 @@
 #include "vouchers/voucherkind.h"
 #include "vouchers/windows/voucherwindows.h"
 
-Tfmcg::Tfmcg(AppContext &context, QWidget *parent)
-    : QDialog(parent)
-    , ctx_(context)
+Tfmcg::Tfmcg(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context)
 {
     setObjectName(QStringLiteral("Tfmcg"));
     setWindowTitle(QStringLiteral("草稿"));
@@ -42,20 +40,18 @@ Tfmcg::Tfmcg(AppContext &context, QWidget *parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     outer->addWidget(grid_, 1);
-    connect(grid_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) {
-                if (row >= 0)
-                    selected_ = row;
-            });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0)
+            selected_ = row;
+    });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { openSelected(); });
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu20001"));
     popup_->addAction(QStringLiteral("调出"), this, &Tfmcg::openSelected);
     popup_->addAction(QStringLiteral("删除"), this, &Tfmcg::deleteSelected);
-    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        popup_->popup(grid_->viewport()->mapToGlobal(pos));
-    });
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popup_->popup(grid_->viewport()->mapToGlobal(pos)); });
 
     filter_ = new QComboBox(this);
     filter_->setObjectName(QStringLiteral("cb_djtype"));
@@ -78,12 +74,9 @@ Tfmcg::Tfmcg(AppContext &context, QWidget *parent)
         bottom->addWidget(b);
         return b;
     };
-    connect(button("sBitBtn1", QStringLiteral("调出")), &QPushButton::clicked, this,
-            &Tfmcg::openSelected);
-    connect(button("sBitBtn2", QStringLiteral("删除")), &QPushButton::clicked, this,
-            &Tfmcg::deleteSelected);
-    connect(button("sButton2", QStringLiteral("关闭")), &QPushButton::clicked, this,
-            &QDialog::reject);
+    connect(button("sBitBtn1", QStringLiteral("调出")), &QPushButton::clicked, this, &Tfmcg::openSelected);
+    connect(button("sBitBtn2", QStringLiteral("删除")), &QPushButton::clicked, this, &Tfmcg::deleteSelected);
+    connect(button("sButton2", QStringLiteral("关闭")), &QPushButton::clicked, this, &QDialog::reject);
     resize(480, 380);
 }
 
@@ -153,8 +146,7 @@ void Tfmcg::openSelected()
     }
     const int row = selected_;
     const qint64 key = keys_[row];
-    const std::optional<VoucherKind> kind =
-        VoucherKinds::fromTypeText(grid_->item(row, 1)->text());
+    const std::optional<VoucherKind> kind = VoucherKinds::fromTypeText(grid_->item(row, 1)->text());
     if (!kind)
         return;
     VoucherFlags::setVoucherPosted(false);

@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tfmdjtype::Tfmdjtype(QWidget *parent)
-    : QDialog(parent)
+Tfmdjtype::Tfmdjtype(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfmdjtype"));
     setWindowTitle(QStringLiteral("选择单据"));

@@ -120,8 +120,14 @@ void Tfmeditprtsm::move(int by)
     list_->setCurrentRow(to);
 }
 
-void Tfmeditprtsm::moveUp() { move(-1); }
-void Tfmeditprtsm::moveDown() { move(1); }
+void Tfmeditprtsm::moveUp()
+{
+    move(-1);
+}
+void Tfmeditprtsm::moveDown()
+{
+    move(1);
+}
 
 bool Tfmeditprtsm::save()
 {

@@ -32,7 +32,7 @@ QLineEdit *field(QWidget *parent, const char *name, QValidator *v)
     e->setMaximumWidth(80);
     return e;
 }
-}
+} // namespace
 
 Tfmprtsetup::Tfmprtsetup(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {

@@ -20,7 +20,7 @@ constexpr int FromColumn = 1;
 constexpr int ToColumn = 2;
 constexpr int AmountColumn = 3;
 constexpr int RemarkColumn = 4;
-}
+} // namespace
 
 // The account list laid over a cell. It tells a choice made by moving
 // through the closed list (arrow keys, wheel) from a deliberate one, and lets
@@ -46,8 +46,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && pressCompletesDoubleClick
-            && pressCompletesDoubleClick()) {
+        if (event->button() == Qt::LeftButton && pressCompletesDoubleClick && pressCompletesDoubleClick()) {
             event->accept();
             return;
         }
@@ -58,8 +57,7 @@ private:
     bool browsing_ = false;
 };
 
-Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
-    : VoucherWindow(context, VoucherKind::Transfer, parent)
+Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent) : VoucherWindow(context, VoucherKind::Transfer, parent)
 {
     build();
     popup_->addAction(VoucherTexts::MenuChooseAccount, this, &Tfmtxzz::chooseAccount);
@@ -82,8 +80,8 @@ Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
     grid_->viewport()->installEventFilter(this);
     list->pressCompletesDoubleClick = [this] {
         const bool completes = lastCellPress_.isValid()
-            && lastCellPress_.elapsed() <= QApplication::doubleClickInterval()
-            && grid_->targetColumn() == FromColumn && !isReadOnly();
+                               && lastCellPress_.elapsed() <= QApplication::doubleClickInterval()
+                               && grid_->targetColumn() == FromColumn && !isReadOnly();
         lastCellPress_.invalidate();
         if (completes)
             chooseAccount();
@@ -92,8 +90,7 @@ Tfmtxzz::Tfmtxzz(AppContext &context, QWidget *parent)
 
     connect(grid_, &EntryGrid::targetChanged, this, &Tfmtxzz::placeList);
     // The list sits over one cell; scrolling the grid would leave it behind.
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, accountList_,
-            &QWidget::hide);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, accountList_, &QWidget::hide);
     connect(grid_, &EntryGrid::amountEdited, this, [this] { recalculate(); });
     connect(grid_, &EntryGrid::cellEdited, this, [this] { recalculate(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {

@@ -6,7 +6,7 @@ std::function<void(VoucherBrowse::Direction)> &ledger()
     static std::function<void(VoucherBrowse::Direction)> handler;
     return handler;
 }
-}
+} // namespace
 
 void VoucherBrowse::setLedger(std::function<void(Direction)> handler)
 {

@@ -11,4 +11,4 @@ enum class Direction { Previous, Next };
 void setLedger(std::function<void(Direction)> handler);
 bool ledgerOpen();
 void request(Direction direction);
-}
+} // namespace VoucherBrowse

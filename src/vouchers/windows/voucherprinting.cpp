@@ -14,7 +14,8 @@ VoucherPrinting::Choice VoucherPrinting::ask(AppContext &ctx)
     p.second = QStringLiteral("打印");
     p.third = QStringLiteral("不打印");
     p.printButtonVisible = true;
-    p.lines = {QStringLiteral("请选择打印操作："), QString(),
+    p.lines = {QStringLiteral("请选择打印操作："),
+               QString(),
                QStringLiteral(" 单据打印管理 - 进入单据打印管理进行打印设置。"),
                QStringLiteral(" 打印         - 打印单据。"),
                QStringLiteral(" 保存为PDF    - 把单据保存为PDF文件。"),
@@ -26,8 +27,8 @@ VoucherPrinting::Choice VoucherPrinting::ask(AppContext &ctx)
     }
 }
 
-bool VoucherPrinting::print(AppContext &ctx, const Voucher &v, const QString &dateText,
-                            Money total, bool fromPosting, QWidget *parent)
+bool VoucherPrinting::print(AppContext &ctx, const Voucher &v, const QString &dateText, Money total,
+                            bool fromPosting, QWidget *parent)
 {
     const Choice choice = fromPosting ? Choice::Print : ask(ctx);
     if (choice == Choice::None)

@@ -16,6 +16,6 @@ namespace VoucherPrinting {
 enum class Choice { Pdf, Print, None };
 Choice ask(AppContext &ctx);
 // Returns true when the voucher was printed or saved.
-bool print(AppContext &ctx, const Voucher &v, const QString &dateText, Money total,
-           bool fromPosting, QWidget *parent);
-}
+bool print(AppContext &ctx, const Voucher &v, const QString &dateText, Money total, bool fromPosting,
+           QWidget *parent);
+} // namespace VoucherPrinting

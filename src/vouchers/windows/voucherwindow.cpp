@@ -36,12 +36,10 @@
 namespace {
 constexpr int AccountNameRole = Qt::UserRole;
 constexpr int AccountIdRole = Qt::UserRole + 1;
-}
+} // namespace
 
 VoucherWindow::VoucherWindow(AppContext &context, VoucherKind kind, QWidget *parent)
-    : QDialog(parent)
-    , ctx_(context)
-    , kind_(kind)
+    : QDialog(parent), ctx_(context), kind_(kind)
 {
     VoucherFlags::windowOpened();
     setObjectName(VoucherKinds::windowClass(kind));
@@ -117,8 +115,7 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     paidTyped_ = mode_ != VoucherMode::New;
     fillLines(v);
 
-    okAndPrint_->setChecked(
-        Settings(ctx_.db()).text(QStringLiteral("okandprint")) == u"1");
+    okAndPrint_->setChecked(Settings(ctx_.db()).text(QStringLiteral("okandprint")) == u"1");
     done_ = false;
 
     if (mode_ == VoucherMode::New) {
@@ -126,8 +123,8 @@ void VoucherWindow::load(const OpenedVoucher &opened)
         // freedom to pick another handler may change it.
         const AppState *state = ctx_.state;
         if (state) {
-            handlers_->setCurrentIndex(handlers_->findText(state->user.staffNo + u'-'
-                                                           + state->user.staffName));
+            handlers_->setCurrentIndex(
+                handlers_->findText(state->user.staffNo + u'-' + state->user.staffName));
             if (!state->user.superUser && !state->rights.has(QStringLiteral("mjsr")))
                 handlers_->setEnabled(false);
         }
@@ -165,15 +162,16 @@ void VoucherWindow::reverseAction()
     if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing)
         return;
     showReversal();
-    const Row r = ctx_.db().selectOne(QStringLiteral("select 单据编号 from customer_lc where 编号=?"), {reversing});
-    ctx_.dialogs->message(QStringLiteral("红字冲销完成，冲销单据编号：") + r.text(QStringLiteral("单据编号")));
+    const Row r =
+        ctx_.db().selectOne(QStringLiteral("select 单据编号 from customer_lc where 编号=?"), {reversing});
+    ctx_.dialogs->message(QStringLiteral("红字冲销完成，冲销单据编号：")
+                          + r.text(QStringLiteral("单据编号")));
 }
 
 void VoucherWindow::applyReadOnly()
 {
-    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, btnNo_, handlers_, editPartner_,
-                                       btnPartner_, editRemark_, editSummary_, accounts_,
-                                       editPaid_, btnOk_}) {
+    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, btnNo_, handlers_, editPartner_, btnPartner_,
+                                       editRemark_, editSummary_, accounts_, editPaid_, btnOk_}) {
         if (w)
             w->setEnabled(false);
     }
@@ -193,9 +191,7 @@ Voucher VoucherWindow::voucher() const
         v.partnerName = editPartner_->text();
         v.partnerId = partnerId_;
         v.account = accountAt(accounts_);
-        v.accountId = accounts_->currentIndex() >= 0
-            ? accounts_->currentData(AccountIdRole).toInt()
-            : 0;
+        v.accountId = accounts_->currentIndex() >= 0 ? accounts_->currentData(AccountIdRole).toInt() : 0;
         v.paidAmount = editPaid_->text();
     } else if (kind_ == VoucherKind::CashExpense) {
         v.account = fixedAccount_;
@@ -246,8 +242,7 @@ void VoucherWindow::fetchNextNumber()
     if (isReadOnly())
         return;
     guarded(*ctx_.dialogs, [&] {
-        editNo_->setText(
-            VoucherNumbers::next(ctx_.db(), VoucherKinds::prefix(kind_), ctx_.today()));
+        editNo_->setText(VoucherNumbers::next(ctx_.db(), VoucherKinds::prefix(kind_), ctx_.today()));
     });
 }
 
@@ -314,15 +309,14 @@ void VoucherWindow::browse(bool next)
         return;
     done_ = true;
     QDialog::reject();
-    VoucherBrowse::request(next ? VoucherBrowse::Direction::Next
-                                : VoucherBrowse::Direction::Previous);
+    VoucherBrowse::request(next ? VoucherBrowse::Direction::Next : VoucherBrowse::Direction::Previous);
 }
 
 QList<QWidget *> VoucherWindow::enterFields() const
 {
     QList<QWidget *> fields;
-    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, editPartner_, handlers_, editRemark_,
-                                       editSummary_, grid_, accounts_, editPaid_}) {
+    for (QWidget *w : QList<QWidget *>{editDate_, editNo_, editPartner_, handlers_, editRemark_, editSummary_,
+                                       grid_, accounts_, editPaid_}) {
         if (w && w->isEnabled() && w->isVisibleTo(const_cast<VoucherWindow *>(this)))
             fields << w;
     }
@@ -334,8 +328,7 @@ QList<QWidget *> VoucherWindow::enterFields() const
 void VoucherWindow::enterPressed()
 {
     QWidget *focus = focusWidget();
-    if (auto *button = qobject_cast<QAbstractButton *>(focus);
-        button && !qobject_cast<QCheckBox *>(focus)) {
+    if (auto *button = qobject_cast<QAbstractButton *>(focus); button && !qobject_cast<QCheckBox *>(focus)) {
         button->click();
         return;
     }

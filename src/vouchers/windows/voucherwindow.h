@@ -68,7 +68,7 @@ protected:
     // Each kind's grid and extra controls.
     virtual EntryGrid *createGrid() = 0;
     // The line command buttons beside the total.
-    virtual void addLineButtons(QHBoxLayout *row) { }
+    virtual void addLineButtons(QHBoxLayout *row) {}
     virtual void loadAccounts(const QList<MoneyAccount> &accounts);
     virtual void fillLines(const Voucher &voucher) = 0;
     virtual void readLines(Voucher &voucher) const = 0;

@@ -16,27 +16,21 @@ VoucherWindows::ModalRunner &runner()
     static VoucherWindows::ModalRunner r;
     return r;
 }
-}
+} // namespace
 
-std::unique_ptr<VoucherWindow> VoucherWindows::create(AppContext &context, VoucherKind kind,
-                                                      QWidget *parent)
+std::unique_ptr<VoucherWindow> VoucherWindows::create(AppContext &context, VoucherKind kind, QWidget *parent)
 {
     switch (kind) {
-    case VoucherKind::Income:
-        return std::make_unique<Tfmqtsr>(context, parent);
-    case VoucherKind::CashExpense:
-        return std::make_unique<Tfmxjfyd>(context, parent);
-    case VoucherKind::PartnerPayment:
-        return std::make_unique<Tfmybfy>(context, parent);
-    case VoucherKind::Transfer:
-        return std::make_unique<Tfmtxzz>(context, parent);
+    case VoucherKind::Income: return std::make_unique<Tfmqtsr>(context, parent);
+    case VoucherKind::CashExpense: return std::make_unique<Tfmxjfyd>(context, parent);
+    case VoucherKind::PartnerPayment: return std::make_unique<Tfmybfy>(context, parent);
+    case VoucherKind::Transfer: return std::make_unique<Tfmtxzz>(context, parent);
     }
     return nullptr;
 }
 
 std::unique_ptr<VoucherWindow> VoucherWindows::prepare(AppContext &context, VoucherKind kind,
-                                                       VoucherMode mode, qint64 key,
-                                                       QWidget *parent)
+                                                       VoucherMode mode, qint64 key, QWidget *parent)
 {
     std::optional<OpenedVoucher> opened;
     const bool read = guarded(*context.dialogs, [&] {
@@ -69,8 +63,8 @@ void VoucherWindows::open(AppContext &context, VoucherKind kind, VoucherMode mod
         window->exec();
 }
 
-QString VoucherWindows::openPrefilled(AppContext &context, VoucherKind kind,
-                                     const VoucherPrefill &prefill, QWidget *parent)
+QString VoucherWindows::openPrefilled(AppContext &context, VoucherKind kind, const VoucherPrefill &prefill,
+                                      QWidget *parent)
 {
     if (kind != VoucherKind::Income && kind != VoucherKind::CashExpense)
         return QString();
@@ -88,7 +82,7 @@ QString VoucherWindows::openPrefilled(AppContext &context, VoucherKind kind,
 }
 
 QString VoucherWindows::openSettlement(AppContext &context, VoucherKind kind, const QString &partnerName,
-                                      const QString &partnerId, QWidget *parent)
+                                       const QString &partnerId, QWidget *parent)
 {
     if (!VoucherKinds::hasPartner(kind))
         return QString();
@@ -110,8 +104,8 @@ QString VoucherWindows::openSettlement(AppContext &context, VoucherKind kind, co
     return posted ? window->voucher().number : QString();
 }
 
-bool VoucherWindows::openByType(AppContext &context, const QString &typeText, VoucherMode mode,
-                                qint64 key, QWidget *parent)
+bool VoucherWindows::openByType(AppContext &context, const QString &typeText, VoucherMode mode, qint64 key,
+                                QWidget *parent)
 {
     const std::optional<VoucherKind> kind = VoucherKinds::fromTypeText(typeText);
     if (!kind)

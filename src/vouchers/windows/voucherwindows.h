@@ -17,16 +17,14 @@ struct AppContext;
 // and the drafts window (draft) call it.
 namespace VoucherWindows {
 // The window class of the kind, not yet filled.
-std::unique_ptr<VoucherWindow> create(AppContext &context, VoucherKind kind,
-                                      QWidget *parent = nullptr);
+std::unique_ptr<VoucherWindow> create(AppContext &context, VoucherKind kind, QWidget *parent = nullptr);
 // Creates the window and fills it as the open operation does. Nothing, after
 // a message, when the stored row is gone or the database fails.
 std::unique_ptr<VoucherWindow> prepare(AppContext &context, VoucherKind kind, VoucherMode mode,
                                        qint64 key = 0, QWidget *parent = nullptr);
 // Prepares the window and shows it modally; returns when it has closed and
 // been destroyed.
-void open(AppContext &context, VoucherKind kind, VoucherMode mode, qint64 key = 0,
-          QWidget *parent = nullptr);
+void open(AppContext &context, VoucherKind kind, VoucherMode mode, qint64 key = 0, QWidget *parent = nullptr);
 // The same by a stored row's `单据类型`; false (nothing opened) for a text
 // that is none of the four kinds.
 bool openByType(AppContext &context, const QString &typeText, VoucherMode mode, qint64 key,
@@ -47,4 +45,4 @@ int openCount();
 // a runner that drives the window headless; an empty function restores it.
 using ModalRunner = std::function<void(VoucherWindow &)>;
 void setModalRunner(ModalRunner runner);
-}
+} // namespace VoucherWindows

@@ -22,4 +22,4 @@ inline const QString DeleteLineQuestion = QStringLiteral("确定要删除此条�
 inline const QString CloseQuestion = QStringLiteral("确定要关闭单据吗?");
 // Voucher printing is not part of this build yet.
 inline const QString PrintNotAvailable = QStringLiteral("单据打印功能尚未提供，本单据未打印。");
-}
+} // namespace VoucherTexts

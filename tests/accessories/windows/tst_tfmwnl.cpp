@@ -44,8 +44,8 @@ private slots:
     {
         QTemporaryDir data, temp, page;
         writeFile(page.filePath("wnlist.htm"), "<html><body><p>2026 丙午年</p></body></html>");
-        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"),
-                                             Accessories::CalendarPassword, page.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"), Accessories::CalendarPassword,
+                                             page.path()));
         FakeDialogs dialogs;
         Tfmwnl w(dialogs, data.path(), temp.path());
         const QString shown = QDir(temp.path()).filePath("wnlist.htm");
@@ -64,19 +64,16 @@ private slots:
     void monthGridWithNavigation()
     {
         QTemporaryDir data, temp, page;
-        writeFile(page.filePath("wnlist.htm"),
-                  "<html><body><h2><!--wnl:title--></h2><!--wnl:grid-->"
-                  "<p><!--wnl:detail--></p></body></html>");
-        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"),
-                                             Accessories::CalendarPassword, page.path()));
+        writeFile(page.filePath("wnlist.htm"), "<html><body><h2><!--wnl:title--></h2><!--wnl:grid-->"
+                                               "<p><!--wnl:detail--></p></body></html>");
+        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"), Accessories::CalendarPassword,
+                                             page.path()));
         FakeDialogs dialogs;
         Tfmwnl w(dialogs, data.path(), temp.path());
         w.setToday([] { return QDate(2026, 2, 12); });
         w.showCalendar();
         // Rich text shows the full-width spaces as plain ones.
-        const auto text = [&] {
-            return w.browser()->toPlainText().replace(QChar(0x3000), u' ');
-        };
+        const auto text = [&] { return w.browser()->toPlainText().replace(QChar(0x3000), u' '); };
         QCOMPARE(w.year(), 2026);
         QCOMPARE(w.month(), 2);
         QVERIFY(text().contains(QStringLiteral("2026年2月")));
@@ -86,9 +83,7 @@ private slots:
         QVERIFY(text().contains(QStringLiteral("2026年2月12日 星期四 农历腊月廿五")));
         QVERIFY(w.browser()->toHtml().contains(QStringLiteral("#ffe9a8"))); // today
 
-        auto click = [&](const char *name) {
-            w.findChild<QPushButton *>(QLatin1String(name))->click();
-        };
+        auto click = [&](const char *name) { w.findChild<QPushButton *>(QLatin1String(name))->click(); };
         click("btn_nextmonth");
         QCOMPARE(w.picked(), QDate(2026, 3, 12));
         QVERIFY(text().contains(QStringLiteral("2026年3月")));
@@ -122,8 +117,8 @@ private slots:
     {
         QTemporaryDir data, temp, page;
         writeFile(page.filePath("wnlist.htm"), "<html><body><p>2026</p></body></html>");
-        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"),
-                                             Accessories::CalendarPassword, page.path()));
+        QVERIFY(ZipArchive::createFromFolder(data.filePath("misc.rez"), Accessories::CalendarPassword,
+                                             page.path()));
         FakeDialogs dialogs;
         QWidget main;
         main.show();

@@ -88,7 +88,8 @@ private slots:
             QVERIFY(ledger.openVoucher());
         }
         VoucherWindows::setModalRunner({});
-        QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("红字冲销完成，冲销单据编号：QT20260310002")});
+        QCOMPARE(f.dialogs.messages,
+                 QStringList{QStringLiteral("红字冲销完成，冲销单据编号：QT20260310002")});
 
         // 3. Both rows red, the balance back.
         {
@@ -100,8 +101,11 @@ private slots:
             QCOMPARE(child<QLabel>(&ledger, "lbl_ye")->text(), QStringLiteral("现金余额：1,000.00"));
             shot(&ledger, "4-ledger-red");
         }
-        QCOMPARE(f.db().selectOne(QStringLiteral("select jsum-dsum as b from customer_wldw where id=?"),
-                                  {partner.toLongLong()}).money(QStringLiteral("b")), Money());
+        QCOMPARE(f.db()
+                     .selectOne(QStringLiteral("select jsum-dsum as b from customer_wldw where id=?"),
+                                {partner.toLongLong()})
+                     .money(QStringLiteral("b")),
+                 Money());
 
         // 4. Both actions in the log, the chain whole.
         Tfmczrz log(f.ctx);
@@ -109,7 +113,8 @@ private slots:
         QStringList seen;
         for (int row = 0; row < list->rowCount(); ++row)
             seen << list->item(row, 2)->text() + u' ' + list->item(row, 3)->text();
-        QCOMPARE(seen, (QStringList{QStringLiteral("单据过帐 QT20260310001"), QStringLiteral("红字冲销 QT20260310001")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("单据过帐 QT20260310001"),
+                                    QStringLiteral("红字冲销 QT20260310001")}));
         shot(&log, "5-log");
         child<QPushButton>(&log, "btn_check")->click();
         QCOMPARE(f.dialogs.lastMessage(), QStringLiteral("日志完整，共 2 条记录。"));

@@ -34,7 +34,10 @@ public:
     std::optional<PickedNode> pickIncomeSubject() override { return PickedNode{"利息收入", 43}; }
     std::optional<PickedNode> pickExpenseSubject() override { return PickedNode{"银行手续费", 57}; }
     std::optional<PickedPartner> pickPartner() override { return std::nullopt; }
-    std::optional<AccountPick> pickAccount(const std::optional<AccountPreset> &) override { return std::nullopt; }
+    std::optional<AccountPick> pickAccount(const std::optional<AccountPreset> &) override
+    {
+        return std::nullopt;
+    }
 };
 
 // The small book of November: the bank holds 10000 at the start.
@@ -106,10 +109,11 @@ void checkPrintAndExport(Tfmyetjb &s, QTemporaryDir &dir)
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList csv = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
     QCOMPARE(csv.size(), 16);
-    QCOMPARE(csv.mid(0, 5), (QStringList{QStringLiteral("银行存款余额调节表"), QStringLiteral("帐户：银行存款"),
-                                         QStringLiteral("截止日期：2026-11-30"),
-                                         QStringLiteral("项目,日期,凭证号/流水号,摘要,金额"),
-                                         QStringLiteral("企业银行存款日记帐余额,,,,14275.00")}));
+    QCOMPARE(csv.mid(0, 5),
+             (QStringList{QStringLiteral("银行存款余额调节表"), QStringLiteral("帐户：银行存款"),
+                          QStringLiteral("截止日期：2026-11-30"),
+                          QStringLiteral("项目,日期,凭证号/流水号,摘要,金额"),
+                          QStringLiteral("企业银行存款日记帐余额,,,,14275.00")}));
     QCOMPARE(csv.value(6), QStringLiteral(",2026-11-20,T003,结息,12.34"));
     QCOMPARE(csv.last(), QStringLiteral("调节后余额相符,,,差额,0.00"));
 
@@ -170,7 +174,8 @@ private slots:
         lines->selectRow(rowOf(lines, 5, "T003"));
         VoucherWindows::setModalRunner([&](VoucherWindow &v) {
             QCOMPARE(v.objectName(), QStringLiteral("Tfmqtsr"));
-            QCOMPARE(v.findChild<QComboBox *>("cbe_jhd_zh")->currentText().trimmed(), QStringLiteral("银行存款"));
+            QCOMPARE(v.findChild<QComboBox *>("cbe_jhd_zh")->currentText().trimmed(),
+                     QStringLiteral("银行存款"));
             QCOMPARE(v.findChild<QLineEdit *>("edit_fkje")->text(), QStringLiteral("12.34"));
             v.reject(); // the user closes it: nothing posted, nothing ticked
         });
@@ -216,8 +221,8 @@ private slots:
         const QList<DraftEntry> drafts = DraftStore(b.book.db()).list();
         QCOMPARE(drafts.size(), 1);
 
-        auto window = VoucherWindows::prepare(b.ctx, VoucherKind::CashExpense, VoucherMode::Draft,
-                                              drafts[0].key);
+        auto window =
+            VoucherWindows::prepare(b.ctx, VoucherKind::CashExpense, VoucherMode::Draft, drafts[0].key);
         QVERIFY(window);
         QCOMPARE(window->voucher().account, QStringLiteral("银行存款"));
         QVERIFY(window->findChild<QLabel *>("lbl_zh"));
@@ -236,8 +241,8 @@ private slots:
         w.selectAccount(25);
         // A payment of 300 in two bank lines would not match; one line of 1100
         // for the two receipts of 800 and 300 is ticked by hand.
-        StatementStore(b.book.db()).import(bank(), {{nov(30), Money::fromFen(110000), {}, "", "X1", "存入"}},
-                                           "x.csv", "UTF-8", "");
+        StatementStore(b.book.db())
+            .import(bank(), {{nov(30), Money::fromFen(110000), {}, "", "X1", "存入"}}, "x.csv", "UTF-8", "");
         w.refresh();
         QTableWidget *lines = w.statementTable();
         QTableWidget *journal = w.journalTable();
@@ -284,12 +289,14 @@ private slots:
         const QString p = VoucherFixture::addPartner(b.book.db(), "乙公司");
         QVERIFY(income(b.book.db(), p, 30, "QT003", "500"));
         QVERIFY(income(b.book.db(), p, 30, "QT004", "500"));
-        StatementStore(b.book.db()).import(bank(),
-                                           {{nov(30), Money::fromFen(50000), {}, "乙公司", "A", ""},
-                                            {nov(30), Money::fromFen(50000), {}, "乙公司", "B", ""}},
-                                           "x.csv", "UTF-8", "");
+        StatementStore(b.book.db())
+            .import(bank(),
+                    {{nov(30), Money::fromFen(50000), {}, "乙公司", "A", ""},
+                     {nov(30), Money::fromFen(50000), {}, "乙公司", "B", ""}},
+                    "x.csv", "UTF-8", "");
         w.autoMatch();
-        QCOMPARE(b.dialogs.lastMessage(), QStringLiteral("自动勾对 0 笔。2 笔有多个可能的帐目，请选中后手工勾对。"));
+        QCOMPARE(b.dialogs.lastMessage(),
+                 QStringLiteral("自动勾对 0 笔。2 笔有多个可能的帐目，请选中后手工勾对。"));
         QTableWidget *lines = w.statementTable();
         QCOMPARE(lines->item(0, 7)->text(), QStringLiteral("待确认"));
         lines->selectRow(0);
@@ -340,7 +347,8 @@ private slots:
         QCOMPARE(b.dialogs.lastMessage(), QString::fromUtf8(BankWindows::NoRight));
 
         // The menu entry follows the flag; the super user always has it.
-        b.book.db().exec("insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','')");
+        b.book.db().exec(
+            "insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','')");
         b.book.db().exec("insert into customer_qx(xh) values('007')");
         auto entry = [&](const CurrentUser &u) {
             b.state = AppState();

@@ -46,7 +46,8 @@ void closeJanuary(ClosingBook &b)
 {
     FakeDialogs d;
     QVERIFY(MonthClose(b.book.db(), d)
-                .run({QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1), QStringLiteral("57")})
+                .run({QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1),
+                      QStringLiteral("57")})
                 .done);
 }
 } // namespace
@@ -73,7 +74,8 @@ void TestClosingWindows::monthEndWindow()
     Tfmyuejie w(b.ctx);
     QCOMPARE(w.windowTitle(), QStringLiteral("月结算"));
     QCOMPARE(child<QLabel>(&w, "lbl_start")->text(), QStringLiteral("本月开始：2007年01月01日"));
-    QCOMPARE(child<QLabel>(&w, "lbl_lastdjno")->text(), QStringLiteral("结算单号：0000000000    下一单号：0000000001"));
+    QCOMPARE(child<QLabel>(&w, "lbl_lastdjno")->text(),
+             QStringLiteral("结算单号：0000000000    下一单号：0000000001"));
     auto *month = child<QComboBox>(&w, "cb_month");
     QCOMPARE(month->currentText(), QString());
     QCOMPARE(month->count(), 12);
@@ -157,8 +159,8 @@ void TestClosingWindows::statementsViewer()
     QCOMPARE(w.currentStatement().rows.size(), 24);
 
     // After the year-end close the viewer opens on the archived year.
-    YearClose(b.book.dm(), b.dialogs).run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"),
-                                           QDate(2007, 2, 1), QDate(2008, 1, 5)});
+    YearClose(b.book.dm(), b.dialogs)
+        .run({QStringLiteral("2007年"), QStringLiteral("2007-12-31"), QDate(2007, 2, 1), QDate(2008, 1, 5)});
     Tfmjsview after(b.ctx);
     QCOMPARE(child<QComboBox>(&after, "cb_year")->currentText(), QStringLiteral("2007年"));
     QCOMPARE(child<QTreeWidget>(&after, "lv_closes")->topLevelItemCount(), 1);
@@ -237,7 +239,8 @@ void TestClosingWindows::statementsExport()
                  (QStringList{QStringLiteral("str:损益表  一月（2007-1-1 至 2007-1-31）||"),
                               QStringLiteral("str:项目|str:本期金额|str:累计金额"),
                               QStringLiteral("str:【 收入类 】|int:600@#,##0.00|int:1600@#,##0.00")}));
-        QCOMPARE(lines.value(7), QStringLiteral("str:         服务收入|int:200@#,##0.00|float:250.5@#,##0.00"));
+        QCOMPARE(lines.value(7),
+                 QStringLiteral("str:         服务收入|int:200@#,##0.00|float:250.5@#,##0.00"));
         QCOMPARE(lines.last(), QStringLiteral("str:【 利润 】|float:-355.5@#,##0.00|float:-355.5@#,##0.00"));
     }
 }
@@ -263,7 +266,8 @@ void TestClosingWindows::rebuildWindow()
     const QStringList before = dumpBook(b.book.db());
     bool verified = false;
     int ended = 0;
-    Tfmrecreate w(b.ctx, [&] { return verified; }, [&] { ++ended; });
+    Tfmrecreate w(
+        b.ctx, [&] { return verified; }, [&] { ++ended; });
     QCOMPARE(w.windowTitle(), QStringLiteral("系统重建"));
     for (const char *box : {"chk_kh", "chk_zy", "chk_km"})
         QVERIFY(!child<QCheckBox>(&w, box)->isChecked());

@@ -20,8 +20,8 @@ private slots:
         auto *box = dialog.findChild<QDialogButtonBox *>();
         QVERIFY(box);
         const QString accept = box->button(QDialogButtonBox::Save)
-            ? box->button(QDialogButtonBox::Save)->text()
-            : box->buttons().first()->text();
+                                   ? box->button(QDialogButtonBox::Save)->text()
+                                   : box->buttons().first()->text();
         QVERIFY2(accept.contains(QStringLiteral("保存")), qPrintable(accept));
         QVERIFY2(box->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")),
                  qPrintable(box->button(QDialogButtonBox::Cancel)->text()));

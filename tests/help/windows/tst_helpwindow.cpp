@@ -89,10 +89,14 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("page");
-        QTest::newRow("income voucher") << "Tfmqtsr" << "income.html";
-        QTest::newRow("month-end") << "Tfmyuejie" << "monthend.html";
-        QTest::newRow("ledger") << "Tfmstats_xjlsz" << "ledger.html";
-        QTest::newRow("no page of its own") << "Tfmsomething" << "index.html";
+        QTest::newRow("income voucher") << "Tfmqtsr"
+                                        << "income.html";
+        QTest::newRow("month-end") << "Tfmyuejie"
+                                   << "monthend.html";
+        QTest::newRow("ledger") << "Tfmstats_xjlsz"
+                                << "ledger.html";
+        QTest::newRow("no page of its own") << "Tfmsomething"
+                                            << "index.html";
     }
     void f1OpensThePageOfTheWindowInFront()
     {

@@ -32,8 +32,9 @@ QStringList withoutLog(QStringList rows)
 
 int restoreEntries(const Database &db)
 {
-    return db.select(QStringLiteral("select count(*) as n from customer_czrz where kind=?"),
-                     {Audit::Kind::Restore})
+    return db
+        .select(QStringLiteral("select count(*) as n from customer_czrz where kind=?"),
+                {Audit::Kind::Restore})
         .first()
         .value(QStringLiteral("n"))
         .toInt();
@@ -68,8 +69,8 @@ struct Fixture {
         CompanyInfo(dm->db()).setValue(CompanyInfo::Name, QStringLiteral("顺达商行"));
         Settings(dm->db()).set(QStringLiteral("backuppath"), backups.path());
         archivedRows = dumpAll(dm->db());
-        archive = Backup::run(dm->db(), data, backups.path(),  {},
-                              QDateTime(QDate(2026, 3, 10), QTime(9, 0))).archive;
+        archive = Backup::run(dm->db(), data, backups.path(), {}, QDateTime(QDate(2026, 3, 10), QTime(9, 0)))
+                      .archive;
         // Work done after the backup.
         addVoucher(dm->db(), QStringLiteral("2026-3-1"), QStringLiteral("QTlater"), 5);
         ctx.dm = dm.get();
@@ -113,8 +114,8 @@ private slots:
         QCOMPARE(f.pickStart, f.backups.path() + u'/');
         QCOMPARE(f.dialogs.confirmations.size(), 1);
         const QString shown = f.dialogs.confirmations.first();
-        for (const char *part : {"备份时间：2026-03-10 09:00:00", "公司名称：顺达商行",
-                                 "单据数量：2", "最后单据日期：2026-2-6"})
+        for (const char *part :
+             {"备份时间：2026-03-10 09:00:00", "公司名称：顺达商行", "单据数量：2", "最后单据日期：2026-2-6"})
             QVERIFY2(shown.contains(QString::fromUtf8(part)), qPrintable(shown));
         QCOMPARE(f.verifiedWithUser, QList<bool>{true});
         QCOMPARE(f.restarts, 1);

@@ -87,12 +87,13 @@ private slots:
         BookContext b;
         QTemporaryDir folder;
         QStringList asked;
-        Tfmsystemsetup w(b.ctx, b.book.folder(),
-                         [&](const QString &start) {
-                             asked << start;
-                             return folder.path();
-                         },
-                         {}, QPixmap());
+        Tfmsystemsetup w(
+            b.ctx, b.book.folder(),
+            [&](const QString &start) {
+                asked << start;
+                return folder.path();
+            },
+            {}, QPixmap());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         child<QLineEdit>(w, "edit_coname")->setText(QStringLiteral("新公司"));
@@ -139,8 +140,8 @@ private slots:
     {
         BookContext b;
         Settings(b.book.db()).set(QStringLiteral("backuppath"), QStringLiteral("/media/bak/"));
-        Tfmsystemsetup w(b.ctx, b.book.folder(), [](const QString &) { return QString(); }, {},
-                         QPixmap());
+        Tfmsystemsetup w(
+            b.ctx, b.book.folder(), [](const QString &) { return QString(); }, {}, QPixmap());
         w.chooseFolder();
         QVERIFY(w.isEnabled());
         w.accept();
@@ -151,9 +152,9 @@ private slots:
     void savingIsAllOrNothing()
     {
         BookContext b;
-        b.book.db().execScript(QStringLiteral(
-            "CREATE TRIGGER t BEFORE UPDATE ON setting WHEN new.setname='yfksx' "
-            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+        b.book.db().execScript(
+            QStringLiteral("CREATE TRIGGER t BEFORE UPDATE ON setting WHEN new.setname='yfksx' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
         Tfmsystemsetup w(b.ctx, b.book.folder(), {}, {}, QPixmap());
         child<QLineEdit>(w, "edit_coname")->setText(QStringLiteral("新公司"));
         child<QLineEdit>(w, "edit_ysksx")->setText(QStringLiteral("99"));
@@ -164,8 +165,7 @@ private slots:
         QStringList sentences;
         for (auto kind : {DbError::Kind::Engine, DbError::Kind::Constraint})
             sentences << DbError::userText(kind);
-        QVERIFY2(sentences.contains(b.dialogs.messages.first()),
-                 qPrintable(b.dialogs.messages.first()));
+        QVERIFY2(sentences.contains(b.dialogs.messages.first()), qPrintable(b.dialogs.messages.first()));
         QCOMPARE(CompanyInfo(b.book.db()).value(CompanyInfo::Name), QString());
         QCOMPARE(setting(b, "ysksx"), QStringLiteral("0"));
     }
@@ -175,7 +175,8 @@ private slots:
         BookContext b;
         QTemporaryDir pictures;
         QStringList picked{picture(pictures, "a.bmp"), picture(pictures, "b.JPG")};
-        Tfmsystemsetup w(b.ctx, b.book.folder(), {}, [&] { return picked.takeFirst(); }, QPixmap());
+        Tfmsystemsetup w(
+            b.ctx, b.book.folder(), {}, [&] { return picked.takeFirst(); }, QPixmap());
         w.changeLogo();
         QCOMPARE(setting(b, "logo_ext"), QStringLiteral(".bmp"));
         w.changeLogo();
@@ -193,8 +194,8 @@ private slots:
     {
         BookContext b;
         Settings(b.book.db()).set(QStringLiteral("logo_ext"), QStringLiteral(".bmp"));
-        Tfmsystemsetup w(b.ctx, b.book.folder(), {}, [] { return QStringLiteral("/no/such.png"); },
-                         QPixmap());
+        Tfmsystemsetup w(
+            b.ctx, b.book.folder(), {}, [] { return QStringLiteral("/no/such.png"); }, QPixmap());
         w.changeLogo();
         QCOMPARE(setting(b, "logo_ext"), QStringLiteral(".bmp"));
         QCOMPARE(b.dialogs.messages.size(), 1);

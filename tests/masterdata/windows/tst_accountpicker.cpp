@@ -55,11 +55,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("handed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << "1500" << "1500" << "1500.00";
-        QTest::newRow("trailing zero") << "1500.50" << "1500.5" << "1500.50";
-        QTest::newRow("negative") << "-20" << "-20" << "-20.00";
-        QTest::newRow("third decimal refused") << "3.456" << "3.45" << "3.45";
-        QTest::newRow("nothing") << "" << "0" << "0.00";
+        QTest::newRow("whole") << "1500"
+                               << "1500"
+                               << "1500.00";
+        QTest::newRow("trailing zero") << "1500.50"
+                                       << "1500.5"
+                                       << "1500.50";
+        QTest::newRow("negative") << "-20"
+                                  << "-20"
+                                  << "-20.00";
+        QTest::newRow("third decimal refused") << "3.456"
+                                               << "3.45"
+                                               << "3.45";
+        QTest::newRow("nothing") << ""
+                                 << "0"
+                                 << "0.00";
     }
     void amountTexts()
     {

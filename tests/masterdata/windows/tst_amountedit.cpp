@@ -12,11 +12,16 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("held");
-        QTest::newRow("separators") << "1,234.50" << "1234.50";
-        QTest::newRow("millions") << "12,345,678" << "12345678";
-        QTest::newRow("plain") << "99.5" << "99.5";
-        QTest::newRow("misplaced comma") << "12,34" << "";
-        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("separators") << "1,234.50"
+                                    << "1234.50";
+        QTest::newRow("millions") << "12,345,678"
+                                  << "12345678";
+        QTest::newRow("plain") << "99.5"
+                               << "99.5";
+        QTest::newRow("misplaced comma") << "12,34"
+                                         << "";
+        QTest::newRow("letters") << "abc"
+                                 << "";
     }
     void pastedSeparatorsAreTaken()
     {

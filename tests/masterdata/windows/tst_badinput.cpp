@@ -41,13 +41,23 @@ void addNameRows()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("empty") << "" << "?" << "";
-    QTest::newRow("blanks") << "   " << "?" << "";
-    QTest::newRow("markers") << "【甲】" << "请不要使用特殊的字符" << "";
-    QTest::newRow("grid separators") << "甲↑乙↓" << "请不要使用特殊的字符" << "";
+    QTest::newRow("empty") << ""
+                           << "?"
+                           << "";
+    QTest::newRow("blanks") << "   "
+                            << "?"
+                            << "";
+    QTest::newRow("markers") << "【甲】"
+                             << "请不要使用特殊的字符"
+                             << "";
+    QTest::newRow("grid separators") << "甲↑乙↓"
+                                     << "请不要使用特殊的字符"
+                                     << "";
     QTest::newRow("quotes") << Quotes << "" << Quotes;
     QTest::newRow("long") << Long5000 << "" << Long5000;
-    QTest::newRow("padded Chinese") << "  差旅  " << "" << "差旅";
+    QTest::newRow("padded Chinese") << "  差旅  "
+                                    << ""
+                                    << "差旅";
 }
 
 } // namespace
@@ -55,10 +65,7 @@ void addNameRows()
 class TestMasterdataBadInput : public QObject {
     Q_OBJECT
 private slots:
-    void subjectAdd_data()
-    {
-        addNameRows();
-    }
+    void subjectAdd_data() { addNameRows(); }
     void subjectAdd()
     {
         QFETCH(QString, name);
@@ -83,10 +90,7 @@ private slots:
                      1);
     }
 
-    void subjectRename_data()
-    {
-        addNameRows();
-    }
+    void subjectRename_data() { addNameRows(); }
     void subjectRename()
     {
         QFETCH(QString, name);
@@ -115,10 +119,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty") << "" << "名称不能为空" << "";
-        QTest::newRow("blanks") << "   " << "名称不能为空" << "";
+        QTest::newRow("empty") << ""
+                               << "名称不能为空"
+                               << "";
+        QTest::newRow("blanks") << "   "
+                                << "名称不能为空"
+                                << "";
         QTest::newRow("quotes") << Quotes << "" << Quotes;
-        QTest::newRow("markers") << "【华东】" << "" << "【华东】";
+        QTest::newRow("markers") << "【华东】"
+                                 << ""
+                                 << "【华东】";
         QTest::newRow("long") << Long5000 << "" << Long5000;
     }
     void partnerGroupName()
@@ -155,8 +165,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank name") << "   " << "王" << "单位名称不能为空";
-        QTest::newRow("blank contact") << "甲" << "  " << "客户名称不能为空";
+        QTest::newRow("blank name") << "   "
+                                    << "王"
+                                    << "单位名称不能为空";
+        QTest::newRow("blank contact") << "甲"
+                                       << "  "
+                                       << "客户名称不能为空";
         QTest::newRow("quotes") << Quotes << Quotes << "";
         QTest::newRow("long") << Long5000 << Long5000 << "";
     }
@@ -198,11 +212,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("minus alone") << "-" << "0";
-        QTest::newRow("point alone") << "." << "0";
-        QTest::newRow("letters refused") << "abc" << "0";
-        QTest::newRow("huge cut to the field") << "99999999999999" << "9999999999999";
-        QTest::newRow("negative") << "-12.345" << "-12.34";
+        QTest::newRow("minus alone") << "-"
+                                     << "0";
+        QTest::newRow("point alone") << "."
+                                     << "0";
+        QTest::newRow("letters refused") << "abc"
+                                         << "0";
+        QTest::newRow("huge cut to the field") << "99999999999999"
+                                               << "9999999999999";
+        QTest::newRow("negative") << "-12.345"
+                                  << "-12.34";
     }
     void wizardAmounts()
     {
@@ -226,11 +245,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("letters refused") << "abc" << "0";
-        QTest::newRow("point alone") << "." << "0";
-        QTest::newRow("minus alone") << "-" << "0";
-        QTest::newRow("three decimals refused") << "1.239" << "1.23";
-        QTest::newRow("huge cut to the field") << "99999999999999" << "9999999999";
+        QTest::newRow("letters refused") << "abc"
+                                         << "0";
+        QTest::newRow("point alone") << "."
+                                     << "0";
+        QTest::newRow("minus alone") << "-"
+                                     << "0";
+        QTest::newRow("three decimals refused") << "1.239"
+                                                << "1.23";
+        QTest::newRow("huge cut to the field") << "99999999999999"
+                                               << "9999999999";
     }
     void accountPickerAmount()
     {

@@ -55,8 +55,7 @@ struct Fixture : BookContext {
     }
 };
 
-ScriptedModals::Step partnerStep(QString name, QString code, QString contact,
-                                 const char *typedCode = nullptr)
+ScriptedModals::Step partnerStep(QString name, QString code, QString contact, const char *typedCode = nullptr)
 {
     return [=](QDialog &d) {
         d.findChild<QLineEdit *>("edit_name")->setText(name);
@@ -144,8 +143,9 @@ private slots:
         QVERIFY(f.dialogs.messages.isEmpty());
         QCOMPARE(f.window->codeAt(f.window->rowCount() - 1), QString("AB12"));
         const int sid = f.window->idAt(f.window->rowCount() - 1);
-        QCOMPARE(f.book.db().selectOne("select FClientClass from Temployee where selfid=?",
-                                       {QString::number(sid)}).text("FClientClass"),
+        QCOMPARE(f.book.db()
+                     .selectOne("select FClientClass from Temployee where selfid=?", {QString::number(sid)})
+                     .text("FClientClass"),
                  QString("潜在客户"));
 
         // A second "AB12" is refused by the dialog itself; nothing is added.
@@ -162,11 +162,26 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty code first") << "" << "" << "" << "编号不能为空";
-        QTest::newRow("empty name with contact") << "" << "X1" << "王" << "单位名称不能为空";
-        QTest::newRow("empty contact") << "甲" << "X1" << "" << "客户名称不能为空";
-        QTest::newRow("taken code") << "甲" << "TAKEN" << "王" << "编号已存在";
-        QTest::newRow("fine") << "甲" << "X1" << "王" << "";
+        QTest::newRow("empty code first") << ""
+                                          << ""
+                                          << ""
+                                          << "编号不能为空";
+        QTest::newRow("empty name with contact") << ""
+                                                 << "X1"
+                                                 << "王"
+                                                 << "单位名称不能为空";
+        QTest::newRow("empty contact") << "甲"
+                                       << "X1"
+                                       << ""
+                                       << "客户名称不能为空";
+        QTest::newRow("taken code") << "甲"
+                                    << "TAKEN"
+                                    << "王"
+                                    << "编号已存在";
+        QTest::newRow("fine") << "甲"
+                              << "X1"
+                              << "王"
+                              << "";
     }
     void detailsDialogChecks()
     {
@@ -267,8 +282,9 @@ private slots:
         f.window->changeItem();
         QCOMPARE(f.window->captionAt(f.rowOf(b)), QString("乙二"));
         QCOMPARE(f.window->codeAt(f.rowOf(b)), QString("CD35"));
-        QCOMPARE(f.book.db().selectOne("select FSerialNo from Temployee where selfid=?",
-                                       {QString::number(b)}).text("FSerialNo"),
+        QCOMPARE(f.book.db()
+                     .selectOne("select FSerialNo from Temployee where selfid=?", {QString::number(b)})
+                     .text("FSerialNo"),
                  QString("CD35"));
         QCOMPARE(s.details(a).sex, QString("女"));
 
@@ -325,7 +341,8 @@ private slots:
 
         f.window->selectRow(f.rowOf(cent));
         f.window->deleteItem();
-        QCOMPARE(f.dialogs.confirmations.last(), QString("此分类包括下级的往来单位都会将被删除.确定要一分吗?"));
+        QCOMPARE(f.dialogs.confirmations.last(),
+                 QString("此分类包括下级的往来单位都会将被删除.确定要一分吗?"));
         QCOMPARE(f.dialogs.lastMessage(), QString("一分或其下级某单位的应收应付款存在金额，不能删除。"));
         QVERIFY(s.exists(cent));
 
@@ -352,8 +369,11 @@ private slots:
         f.window->deleteItem();
         for (int id : {g, g1, g2, near, deep})
             QVERIFY(!s.exists(id));
-        QCOMPARE(f.book.db().select("select * from Temployee where selfid in (?,?)",
-                                    {QString::number(near), QString::number(deep)}).size(), 0);
+        QCOMPARE(f.book.db()
+                     .select("select * from Temployee where selfid in (?,?)",
+                             {QString::number(near), QString::number(deep)})
+                     .size(),
+                 0);
         QVERIFY(!TreeItemsFind(f, g));
         QVERIFY(!f.window->treeLoaded());
     }
@@ -363,7 +383,8 @@ private slots:
         Fixture f;
         PartnerStore s = f.store();
         const int g = s.addGroup("24", "本地");
-        const int p = s.addPartner(QString::number(g), PartnerDetails{"戊", "E1", "", "", "王", "", "", "", "男"}, {});
+        const int p =
+            s.addPartner(QString::number(g), PartnerDetails{"戊", "E1", "", "", "王", "", "", "", "男"}, {});
         f.window->setTreeLoaded(false);
         f.window->loadTree();
         f.window->selectNode(g);
@@ -373,7 +394,8 @@ private slots:
         f.window->deleteTreeGroup();
         QVERIFY(!s.exists(g));
         QVERIFY(!s.exists(p));
-        QCOMPARE(f.book.db().select("select * from Temployee where selfid=?", {QString::number(p)}).size(), 1);
+        QCOMPARE(f.book.db().select("select * from Temployee where selfid=?", {QString::number(p)}).size(),
+                 1);
         QCOMPARE(f.window->selectedGroupText(), QString("供应商"));
     }
 
@@ -399,7 +421,8 @@ private slots:
     void pickingThroughWindowPickers()
     {
         Fixture f;
-        const int p = f.store().addPartner("22", PartnerDetails{"甲", "K1", "", "", "王", "", "", "", "男"}, {});
+        const int p =
+            f.store().addPartner("22", PartnerDetails{"甲", "K1", "", "", "王", "", "", "", "男"}, {});
         f.window->setTreeLoaded(false);
         Tfmzh accounts(f.ctx);
         WindowPickers pickers(f.ctx, *f.window, accounts);
@@ -450,7 +473,8 @@ private slots:
         Fixture f;
         if (parent == "nested")
             parent = QString::number(f.store().addGroup(QString::number(f.store().addGroup("24", "a")), "b"));
-        const int p = f.store().addPartner(parent, PartnerDetails{"目标", "Q1", "", "", "王", "", "", "", "男"}, {});
+        const int p =
+            f.store().addPartner(parent, PartnerDetails{"目标", "Q1", "", "", "王", "", "", "", "男"}, {});
         f.window->setTreeLoaded(false);
         QString modeWhileOpen;
         f.modals.steps = {[&](QDialog &d) {
@@ -467,8 +491,9 @@ private slots:
         const int row = f.window->selectedRow();
         QVERIFY(row >= 0);
         QCOMPARE(f.window->idAt(row), p);
-        QCOMPARE(f.window->selectedGroupText(),
-                 parent == "mother" ? QString("往来单位") : parent == "22" ? QString("客户") : QString("b"));
+        QCOMPARE(f.window->selectedGroupText(), parent == "mother" ? QString("往来单位")
+                                                : parent == "22"   ? QString("客户")
+                                                                   : QString("b"));
         QCOMPARE(f.window->mode(), QString());
 
         // The node marker the search hands over finds the same node.
@@ -481,7 +506,8 @@ private slots:
     void listKeysAndClicks()
     {
         Fixture f;
-        const int p = f.store().addPartner("mother", PartnerDetails{"甲", "E1", "", "", "王", "", "", "", "男"}, {});
+        const int p =
+            f.store().addPartner("mother", PartnerDetails{"甲", "E1", "", "", "王", "", "", "", "男"}, {});
         f.window->loadTree();
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));

@@ -51,8 +51,10 @@ private slots:
         QTest::addColumn<bool>("income");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("root");
-        QTest::newRow("income") << true << "其他收入" << "其它收入";
-        QTest::newRow("expense") << false << "费用支出" << "费用支出";
+        QTest::newRow("income") << true << "其他收入"
+                                << "其它收入";
+        QTest::newRow("expense") << false << "费用支出"
+                                 << "费用支出";
     }
     void captionsAndTree()
     {

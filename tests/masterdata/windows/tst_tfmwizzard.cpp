@@ -59,10 +59,12 @@ private slots:
         QCOMPARE(welcome->textInteractionFlags(), Qt::NoTextInteraction);
         QCOMPARE(welcome->focusPolicy(), Qt::NoFocus);
         QCOMPARE(welcome->text().split(u'\n'),
-                 (QStringList{QString(),
-                              QStringLiteral("现在我们可能需要花点时间，因为我们要把您的一些信息情况、现金先记录下来，以便日"),
-                              QStringLiteral("后进行账务管理。"), QString(),
-                              QStringLiteral("您会发现，不需要任何培训与指导就熟练地运用该软件。")}));
+                 (QStringList{
+                     QString(),
+                     QStringLiteral(
+                         "现在我们可能需要花点时间，因为我们要把您的一些信息情况、现金先记录下来，以便日"),
+                     QStringLiteral("后进行账务管理。"), QString(),
+                     QStringLiteral("您会发现，不需要任何培训与指导就熟练地运用该软件。")}));
     }
 
     // Under a larger skin font too, every line fits unwrapped and uncut.
@@ -130,9 +132,18 @@ private slots:
         QTest::addColumn<QString>("bank");
         QTest::addColumn<QString>("storedCash");
         QTest::addColumn<QString>("storedBank");
-        QTest::newRow("1500 and 20000.50") << "1500" << "20000.50" << "1500" << "20000.5";
-        QTest::newRow("empty cash") << "" << "3" << "0" << "3";
-        QTest::newRow("negative cash") << "-20" << "0.05" << "-20" << "0.05";
+        QTest::newRow("1500 and 20000.50") << "1500"
+                                           << "20000.50"
+                                           << "1500"
+                                           << "20000.5";
+        QTest::newRow("empty cash") << ""
+                                    << "3"
+                                    << "0"
+                                    << "3";
+        QTest::newRow("negative cash") << "-20"
+                                       << "0.05"
+                                       << "-20"
+                                       << "0.05";
     }
     void finishStoresAmountsAndCompany()
     {
@@ -247,8 +258,10 @@ private slots:
             Tfmwizzard w(f.ctx);
             w.show();
             typeInto(edit(w, "edit_yhck"), QStringLiteral("100"));
-            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(basic).toLatin1().constData()), QStringLiteral("20000.5"));
-            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(general).toLatin1().constData()), QStringLiteral("300"));
+            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(basic).toLatin1().constData()),
+                     QStringLiteral("20000.5"));
+            typeInto(edit(w, QStringLiteral("edit_zh_%1").arg(general).toLatin1().constData()),
+                     QStringLiteral("300"));
             w.findChild<QPushButton *>(QStringLiteral("btn_ok"))->click();
         }
         QCOMPARE(f.setting("initbankmoney"), QStringLiteral("20400.5"));

@@ -115,8 +115,8 @@ private slots:
             run.book.dialogs.defaultConfirm = true;
             // Seen from inside the download, where the archive is asked for.
             site.stub.route("/qzf/proupdate/u090.zip", [&](const HttpStub::Request &) {
-                disabledWhileDownloading = !run.form->isEnabled()
-                                           && run.form->findChild<Tfmupdate *>()->isVisible();
+                disabledWhileDownloading =
+                    !run.form->isEnabled() && run.form->findChild<Tfmupdate *>()->isVisible();
                 return HttpStub::Reply{200, site.archive, "application/zip"};
             });
             QSignalSpy offer(run.service.get(), &OnlineService::offerHandled);

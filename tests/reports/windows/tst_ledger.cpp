@@ -54,30 +54,32 @@ struct LedgerBook : BookContext {
     ~LedgerBook() { VoucherWindows::setModalRunner({}); }
 
     // A cash expense voucher with its cash journal row; returns its 编号.
-    qint64 post(const QString &date, const QString &number, const QString &amount,
-                const QString &balance, int hr = 0,
-                const QString &journal = QStringLiteral("customer_lsz_xj"))
+    qint64 post(const QString &date, const QString &number, const QString &amount, const QString &balance,
+                int hr = 0, const QString &journal = QStringLiteral("customer_lsz_xj"))
     {
-        book.db().exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_data,d_id,pro) "
-                                      "values(?,?,'现金支出','办公用品','qorvu-超级管理员','办公用品↑10↑↓','52|','zs')"),
-                       {date, number});
+        book.db().exec(
+            QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_data,d_id,pro) "
+                           "values(?,?,'现金支出','办公用品','qorvu-超级管理员','办公用品↑10↑↓','52|','zs')"),
+            {date, number});
         const qint64 key = book.db().lastInsertId();
         journalRow(date, number, amount, balance, hr, journal);
         return key;
     }
-    void journalRow(const QString &date, const QString &number, const QString &amount,
-                    const QString &balance, int hr = 0,
-                    const QString &journal = QStringLiteral("customer_lsz_xj"))
+    void journalRow(const QString &date, const QString &number, const QString &amount, const QString &balance,
+                    int hr = 0, const QString &journal = QStringLiteral("customer_lsz_xj"))
     {
-        book.db().exec(QStringLiteral("insert into %1(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
-                                      "单据编号,摘要,hr) values(?,'-','现金支出',?,?,'现金','qorvu-超级管理员',"
-                                      "'备注',?,'办公用品',?)").arg(journal),
-                       {date, amount.toDouble(), balance.toDouble(), number, hr});
+        book.db().exec(
+            QStringLiteral("insert into %1(录入时间,客户名称,收支种类,金额,余额,类别,操作员,备注,"
+                           "单据编号,摘要,hr) values(?,'-','现金支出',?,?,'现金','qorvu-超级管理员',"
+                           "'备注',?,'办公用品',?)")
+                .arg(journal),
+            {date, amount.toDouble(), balance.toDouble(), number, hr});
     }
     void closedMonth(const QString &name, const QString &from, const QString &to)
     {
-        book.db().exec(QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate) values(?,?,?)"),
-                       {name, from, to});
+        book.db().exec(
+            QStringLiteral("insert into customer_yjlist(monthname,istartdate,ienddate) values(?,?,?)"),
+            {name, from, to});
     }
     QStringList numbers(Tfmstats_xjlsz &w)
     {
@@ -90,11 +92,16 @@ struct LedgerBook : BookContext {
 
 void fillMarch(LedgerBook &b)
 {
-    b.post(QStringLiteral("2026-2-28"), QStringLiteral("XF20260228001"), QStringLiteral("-10"), QStringLiteral("990"));
-    b.post(QStringLiteral("2026-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-20"), QStringLiteral("970"));
-    b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF20260305001"), QStringLiteral("-30"), QStringLiteral("940"), 1);
-    b.post(QStringLiteral("2026-3-10"), QStringLiteral("XF20260310001"), QStringLiteral("-40"), QStringLiteral("900"));
-    b.post(QStringLiteral("2026-3-11"), QStringLiteral("XF20260311001"), QStringLiteral("-20"), QStringLiteral("880"));
+    b.post(QStringLiteral("2026-2-28"), QStringLiteral("XF20260228001"), QStringLiteral("-10"),
+           QStringLiteral("990"));
+    b.post(QStringLiteral("2026-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-20"),
+           QStringLiteral("970"));
+    b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF20260305001"), QStringLiteral("-30"),
+           QStringLiteral("940"), 1);
+    b.post(QStringLiteral("2026-3-10"), QStringLiteral("XF20260310001"), QStringLiteral("-40"),
+           QStringLiteral("900"));
+    b.post(QStringLiteral("2026-3-11"), QStringLiteral("XF20260311001"), QStringLiteral("-20"),
+           QStringLiteral("880"));
 }
 
 } // namespace
@@ -111,8 +118,10 @@ private slots:
         Settings s(b.book.db());
         s.set(QStringLiteral("lastjc"), QString());
         s.set(QStringLiteral("opendate"), QStringLiteral("2026-3-10"));
-        b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF20260305001"), QStringLiteral("-30"), QStringLiteral("970"));
-        b.post(QStringLiteral("2026-3-10"), QStringLiteral("XF20260310001"), QStringLiteral("-40"), QStringLiteral("930"));
+        b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF20260305001"), QStringLiteral("-30"),
+               QStringLiteral("970"));
+        b.post(QStringLiteral("2026-3-10"), QStringLiteral("XF20260310001"), QStringLiteral("-40"),
+               QStringLiteral("930"));
         QCOMPARE(MonthClose::periodStart(b.book.db(), QDate(2026, 3, 10)), QDate(2026, 3, 5));
         {
             Tfmstats_xjlsz w(b.ctx);
@@ -183,7 +192,8 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::newRow("period start, any end") << QDate(2026, 3, 1) << QDate(2027, 1, 1) << "本月";
         QTest::newRow("a closed month exactly") << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "二月";
-        QTest::newRow("a closed month's start only") << QDate(2026, 2, 1) << QDate(2026, 2, 27) << "按日期范围";
+        QTest::newRow("a closed month's start only")
+            << QDate(2026, 2, 1) << QDate(2026, 2, 27) << "按日期范围";
         QTest::newRow("no month") << QDate(2026, 1, 5) << QDate(2026, 3, 3) << "按日期范围";
     }
     void periodChoiceFollowsTheDates()
@@ -236,7 +246,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("part of the number, any date") << "0301" << QStringList{"XF20260301001", "QT20260301%1"};
+        QTest::newRow("part of the number, any date")
+            << "0301" << QStringList{"XF20260301001", "QT20260301%1"};
         QTest::newRow("percent is a character") << "%" << QStringList{"QT20260301%1"};
         QTest::newRow("underscore is a character") << "_" << QStringList{"XF2026_0302"};
         QTest::newRow("quote") << "\"" << QStringList{"XF\"1"};
@@ -247,11 +258,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, found);
         LedgerBook b;
-        b.post(QStringLiteral("2025-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-1"), QStringLiteral("1"));
-        b.post(QStringLiteral("2026-3-2"), QStringLiteral("QT20260301%1"), QStringLiteral("-1"), QStringLiteral("1"));
-        b.post(QStringLiteral("2026-3-3"), QStringLiteral("XF2026_0302"), QStringLiteral("-1"), QStringLiteral("1"));
-        b.post(QStringLiteral("2026-3-4"), QStringLiteral("XF\"1"), QStringLiteral("-1"), QStringLiteral("1"));
-        b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF202603020"), QStringLiteral("-1"), QStringLiteral("1"));
+        b.post(QStringLiteral("2025-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-1"),
+               QStringLiteral("1"));
+        b.post(QStringLiteral("2026-3-2"), QStringLiteral("QT20260301%1"), QStringLiteral("-1"),
+               QStringLiteral("1"));
+        b.post(QStringLiteral("2026-3-3"), QStringLiteral("XF2026_0302"), QStringLiteral("-1"),
+               QStringLiteral("1"));
+        b.post(QStringLiteral("2026-3-4"), QStringLiteral("XF\"1"), QStringLiteral("-1"),
+               QStringLiteral("1"));
+        b.post(QStringLiteral("2026-3-5"), QStringLiteral("XF202603020"), QStringLiteral("-1"),
+               QStringLiteral("1"));
         Tfmstats_xjlsz w(b.ctx);
         const QString title = w.title();
         Tfmstats_xjlsz::setAskNumber([text](QWidget *) { return std::optional<QString>(text); });
@@ -285,7 +301,8 @@ private slots:
     void browsing()
     {
         LedgerBook b;
-        b.post(QStringLiteral("2026-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-20"), QStringLiteral("970"));
+        b.post(QStringLiteral("2026-3-1"), QStringLiteral("XF20260301001"), QStringLiteral("-20"),
+               QStringLiteral("970"));
         const qint64 second = b.post(QStringLiteral("2026-3-2"), QStringLiteral("XF20260302001"),
                                      QStringLiteral("-20"), QStringLiteral("950"));
         const qint64 third = b.post(QStringLiteral("2026-3-3"), QStringLiteral("XF20260303001"),
@@ -325,7 +342,8 @@ private slots:
     void rowWithoutVoucherOpensNothing()
     {
         LedgerBook b;
-        b.journalRow(QStringLiteral("2026-3-2"), QStringLiteral("XF-GONE"), QStringLiteral("-5"), QStringLiteral("1"));
+        b.journalRow(QStringLiteral("2026-3-2"), QStringLiteral("XF-GONE"), QStringLiteral("-5"),
+                     QStringLiteral("1"));
         Tfmstats_xjlsz w(b.ctx);
         QVERIFY(!w.openVoucher());
         QVERIFY(b.opened.isEmpty());
@@ -354,7 +372,8 @@ private slots:
         LedgerBook b;
         fillMarch(b);
         for (int i = 0; i < 80; ++i)
-            b.journalRow(QStringLiteral("2026-3-9"), QStringLiteral("QT%1").arg(i), QStringLiteral("5"), QStringLiteral("1"));
+            b.journalRow(QStringLiteral("2026-3-9"), QStringLiteral("QT%1").arg(i), QStringLiteral("5"),
+                         QStringLiteral("1"));
         QTemporaryDir dir;
         FakePrintOutput out;
         out.fileName = dir.filePath(QStringLiteral("ledger.pdf"));
@@ -410,10 +429,13 @@ private slots:
         child<QPushButton>(&w, "btn_export")->click();
         QFile f(out.fileName);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines[0], w.title());
-        QCOMPARE(lines[2], QStringLiteral("XF20260301001,2026-3-1,办公用品,现金支出,qorvu-超级管理员,-20.00,970.00,备注"));
+        QCOMPARE(
+            lines[2],
+            QStringLiteral("XF20260301001,2026-3-1,办公用品,现金支出,qorvu-超级管理员,-20.00,970.00,备注"));
         QCOMPARE(lines[5], QStringLiteral("记录总数：3,,,,,现金余额：,880.00"));
         // Cancelling the chooser writes nothing.
         out.fileName.clear();
@@ -462,7 +484,8 @@ private slots:
         w.exportList();
         QFile f(out.fileName);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
+        const QStringList lines =
+            QString::fromUtf8(f.readAll().mid(3)).trimmed().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.last(), QStringLiteral("记录总数：2,,合计,-20.00"));
     }
 };

@@ -75,7 +75,7 @@ QStringList column(QAbstractItemModel *m, int c)
         out << m->index(r, c).data().toString();
     return out;
 }
-}
+} // namespace
 
 class TestPartnerReports : public QObject {
     Q_OBJECT
@@ -100,8 +100,11 @@ private slots:
         QVERIFY(!w.model()->index(1, 0).data(Qt::FontRole).isValid());
         w.hideZeroBox()->setChecked(false);
         QCOMPARE(w.countText(), QString("记录总数：3"));
-        QCOMPARE(b.book.db().selectOne("select 应收款+应付款 s from customer_wlz where wldwid=?",
-                                       {QString::number(even)}).number("s"), 0.0);
+        QCOMPARE(
+            b.book.db()
+                .selectOne("select 应收款+应付款 s from customer_wlz where wldwid=?", {QString::number(even)})
+                .number("s"),
+            0.0);
 
         // The clause is shared by the headings and survives the window.
         Reconciliation::SortOrder::shared().reset();
@@ -228,12 +231,14 @@ private slots:
         Book b;
         Database &db = b.book.db();
         auto cash = [&](const QString &date, const QString &no, const QString &kind, double amount) {
-            db.exec("insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,单据编号,摘要) "
-                    "values(?,'-',?,?,0,'现金','qorvu-超级管理员',?,?)",
-                    {date, kind, amount, no, "摘要" + no});
+            db.exec(
+                "insert into customer_lsz_xj(录入时间,客户名称,收支种类,金额,余额,类别,操作员,单据编号,摘要) "
+                "values(?,'-',?,?,0,'现金','qorvu-超级管理员',?,?)",
+                {date, kind, amount, no, "摘要" + no});
         };
         cash("2026-3-10", "QT1", "其它收入", 150);
-        db.exec("insert into customer_lsz_total(录入时间,收支种类,金额,单据编号,kmid) values('2026-3-10','销售收入',150,'QT1','40')");
+        db.exec("insert into customer_lsz_total(录入时间,收支种类,金额,单据编号,kmid) "
+                "values('2026-3-10','销售收入',150,'QT1','40')");
         cash("2026-3-9", "TX1", "提现转帐", -80);
         const qint64 key = b.voucher("QT1");
         Tfmstats_xjrj w(b.ctx);
@@ -260,10 +265,12 @@ private slots:
         });
         QVERIFY(!w.openDetail(0)); // the heading
         QVERIFY(w.openDetail(1));
-        QCOMPARE(seen, (QStringList{"现金日记 - 明细帐", "顺达商行2026-3-10现金日记     销售收入 明细帐    经手人：全部", "1"}));
+        QCOMPARE(seen, (QStringList{"现金日记 - 明细帐",
+                                    "顺达商行2026-3-10现金日记     销售收入 明细帐    经手人：全部", "1"}));
         QCOMPARE(b.opened, QList<qint64>{key});
         const QStringList printed = w.printDocument().lines();
-        QVERIFY2(printed.contains("收入合计:150.00    支出合计:0.00    收支差额:150.00    现金余额:" + w.onHandText().mid(5)),
+        QVERIFY2(printed.contains("收入合计:150.00    支出合计:0.00    收支差额:150.00    现金余额:"
+                                  + w.onHandText().mid(5)),
                  qPrintable(printed.join('\n')));
         QVERIFY(printed.contains("销售收入 | 150.00"));
     }

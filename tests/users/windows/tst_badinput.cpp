@@ -111,8 +111,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("password");
         QTest::newRow("quotes") << Quotes << Quotes;
-        QTest::newRow("Chinese") << "密码" << "密码";
-        QTest::newRow("blanks") << "  " << "  ";
+        QTest::newRow("Chinese") << "密码"
+                                 << "密码";
+        QTest::newRow("blanks") << "  "
+                                << "  ";
         QTest::newRow("long pasted") << Long5000 << Long5000.left(12);
     }
     void changePassword()
@@ -158,12 +160,28 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedNumber");
-        QTest::newRow("blank name") << "   " << "00001" << "职员姓名和职员编号不能为空" << "";
-        QTest::newRow("blank number") << "甲" << "   " << "职员姓名和职员编号不能为空" << "";
-        QTest::newRow("the super user's number") << "甲" << "qorvu" << "职员编号 qorvu 已存在" << "";
-        QTest::newRow("long number cut") << "甲" << "1234567" << "" << "12345";
-        QTest::newRow("quotes") << Quotes << "a'\"b" << "" << "a'\"b";
-        QTest::newRow("long name") << Long5000 << "甲乙" << "" << "甲乙";
+        QTest::newRow("blank name") << "   "
+                                    << "00001"
+                                    << "职员姓名和职员编号不能为空"
+                                    << "";
+        QTest::newRow("blank number") << "甲"
+                                      << "   "
+                                      << "职员姓名和职员编号不能为空"
+                                      << "";
+        QTest::newRow("the super user's number") << "甲"
+                                                 << "qorvu"
+                                                 << "职员编号 qorvu 已存在"
+                                                 << "";
+        QTest::newRow("long number cut") << "甲"
+                                         << "1234567"
+                                         << ""
+                                         << "12345";
+        QTest::newRow("quotes") << Quotes << "a'\"b"
+                                << ""
+                                << "a'\"b";
+        QTest::newRow("long name") << Long5000 << "甲乙"
+                                   << ""
+                                   << "甲乙";
     }
     void staffMember()
     {
@@ -200,10 +218,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blanks") << "   " << "部门名称不能为空";
+        QTest::newRow("blanks") << "   "
+                                << "部门名称不能为空";
         QTest::newRow("quotes") << Quotes << "";
         QTest::newRow("long") << Long5000 << "";
-        QTest::newRow("Chinese") << "财务部" << "";
+        QTest::newRow("Chinese") << "财务部"
+                                 << "";
     }
     void departmentName()
     {

@@ -16,7 +16,7 @@ QTreeWidgetItem *lineOf(QTreeWidget *list, const QString &number)
             return list->topLevelItem(i);
     return nullptr;
 }
-}
+} // namespace
 
 class TestRightsTable : public QObject {
     Q_OBJECT
@@ -24,7 +24,8 @@ private slots:
     void addedRightIsTickedPerMember()
     {
         BookContext b;
-        b.book.db().exec("insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','')");
+        b.book.db().exec(
+            "insert into customer_members(职员编号,职员姓名,pro,pw) values('007','张三','member','')");
         b.book.db().exec("insert into customer_qx(xh) values('007')");
         Tfmnbzy w(b.ctx);
         auto *list = w.findChild<QTreeWidget *>("lv_zy");

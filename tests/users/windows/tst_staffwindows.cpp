@@ -139,8 +139,8 @@ private slots:
         w.prepare();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const char *order[] = {"edit_name", "edit_no", "edit_phone", "cb_bm", "edit_address",
-                               "edit_bank", "memo_remark"};
+        const char *order[] = {"edit_name",    "edit_no",   "edit_phone", "cb_bm",
+                               "edit_address", "edit_bank", "memo_remark"};
         for (int i = 0; i + 1 < int(std::size(order)); ++i) {
             QWidget *from = w.findChild<QWidget *>(order[i]);
             QVERIFY(from->hasFocus() || (from->focusProxy() && from->focusProxy()->hasFocus())

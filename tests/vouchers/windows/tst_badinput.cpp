@@ -48,16 +48,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("message");
-        QTest::newRow("huge") << "9999999999999" << "9999999999999" << "";
+        QTest::newRow("huge") << "9999999999999"
+                              << "9999999999999"
+                              << "";
         // 14 whole digits no longer come back exactly from the book.
-        QTest::newRow("beyond exact storage") << "99999999999999" << ""
+        QTest::newRow("beyond exact storage") << "99999999999999"
+                                              << ""
                                               << "单价或金额格式不正确";
-        QTest::newRow("beyond any amount") << "99999999999999999999" << ""
+        QTest::newRow("beyond any amount") << "99999999999999999999"
+                                           << ""
                                            << "单价或金额格式不正确";
-        QTest::newRow("point alone") << "." << "" << "单价或金额格式不正确";
-        QTest::newRow("minus refused by the editor") << "-5" << "0" << "";
-        QTest::newRow("Chinese refused by the editor") << "五十" << "0" << "";
-        QTest::newRow("quote refused by the editor") << "1\"" << "0" << "";
+        QTest::newRow("point alone") << "."
+                                     << ""
+                                     << "单价或金额格式不正确";
+        QTest::newRow("minus refused by the editor") << "-5"
+                                                     << "0"
+                                                     << "";
+        QTest::newRow("Chinese refused by the editor") << "五十"
+                                                       << "0"
+                                                       << "";
+        QTest::newRow("quote refused by the editor") << "1\""
+                                                     << "0"
+                                                     << "";
     }
     void amountCell()
     {
@@ -78,12 +90,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("huge") << "9999999999999" << "9999999999999.00";
+        QTest::newRow("huge") << "9999999999999"
+                              << "9999999999999.00";
         QTest::newRow("more digits than an amount holds") << "12345678901234567890"
-                                                           << "1234567890123.00";
-        QTest::newRow("point alone") << "." << "0.00";
-        QTest::newRow("minus and letters refused") << "-1a" << "1.00";
-        QTest::newRow("Chinese refused") << "五十" << "0.00";
+                                                          << "1234567890123.00";
+        QTest::newRow("point alone") << "."
+                                     << "0.00";
+        QTest::newRow("minus and letters refused") << "-1a"
+                                                   << "1.00";
+        QTest::newRow("Chinese refused") << "五十"
+                                         << "0.00";
     }
     void paidAmount()
     {
@@ -108,8 +124,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "单据编号不能为空";
-        QTest::newRow("blanks") << "   " << "单据编号不能为空";
+        QTest::newRow("empty") << ""
+                               << "单据编号不能为空";
+        QTest::newRow("blanks") << "   "
+                                << "单据编号不能为空";
     }
     void numberField()
     {
@@ -142,11 +160,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("quotes") << "他说\"好\"和'行'" << "他说\"好\"和'行'";
-        QTest::newRow("markers") << "【甲】" << "【甲】";
+        QTest::newRow("quotes") << "他说\"好\"和'行'"
+                                << "他说\"好\"和'行'";
+        QTest::newRow("markers") << "【甲】"
+                                 << "【甲】";
         QTest::newRow("long") << Long5000 << Long5000;
-        QTest::newRow("blanks") << "   " << "   ";
-        QTest::newRow("grid separators") << "a↑b↓c|d" << "abc|d";
+        QTest::newRow("blanks") << "   "
+                                << "   ";
+        QTest::newRow("grid separators") << "a↑b↓c|d"
+                                         << "abc|d";
     }
     void textsSurviveADraft()
     {
@@ -186,8 +208,8 @@ private slots:
     void transferRemarkFromTheAccountsWindow()
     {
         VoucherFixture f;
-        f.pickers.accounts = {{QStringLiteral("现金"), 24, QStringLiteral("5"),
-                               QStringLiteral("存↑款↓\"'") + Long5000}};
+        f.pickers.accounts = {
+            {QStringLiteral("现金"), 24, QStringLiteral("5"), QStringLiteral("存↑款↓\"'") + Long5000}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
         static_cast<Tfmtxzz *>(w.get())->chooseAccount();
         QCOMPARE(w->grid()->cell(0, 4), QStringLiteral("存款\"'") + Long5000);

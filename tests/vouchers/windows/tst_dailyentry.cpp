@@ -93,15 +93,14 @@ private slots:
         f.dialogs.threeAskAnswers = {Dialogs::First};
         child<QPushButton>(w.get(), "sButton6")->click();
         QVERIFY(w->isClosed());
-        QCOMPARE(f.dialogs.warnings,
-                 QStringList{QStringLiteral("收款金额与合计金额不相符，是否继续过帐？")});
+        QCOMPARE(f.dialogs.warnings, QStringList{QStringLiteral("收款金额与合计金额不相符，是否继续过帐？")});
         const Row xj = f.db().selectOne(QStringLiteral("select 金额, 余额 from customer_lsz_xj"));
         QCOMPARE(xj.money(QStringLiteral("金额")), Money::fromFen(6000));
         QCOMPARE(Settings(f.db()).text(QStringLiteral("yecash")), QStringLiteral("560.00"));
 
         // The posted voucher shows what was received, not the total.
-        const qint64 posted = f.db().selectOne(QStringLiteral("select 编号 from customer_lc"))
-                                  .integer(QStringLiteral("编号"));
+        const qint64 posted =
+            f.db().selectOne(QStringLiteral("select 编号 from customer_lc")).integer(QStringLiteral("编号"));
         auto view = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::Posted, posted);
         QCOMPARE(child<QLineEdit>(view.get(), "edit_fkje")->text(), QStringLiteral("60.00"));
     }
@@ -110,8 +109,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("posted");
-        QTest::newRow("generated follows the lines") << "" << "【销售收入】等收入共25.00元";
-        QTest::newRow("typed is kept") << "货款" << "货款";
+        QTest::newRow("generated follows the lines") << ""
+                                                     << "【销售收入】等收入共25.00元";
+        QTest::newRow("typed is kept") << "货款"
+                                       << "货款";
     }
     void summaryOfAReopenedDraft()
     {
@@ -133,9 +134,12 @@ private slots:
         f.dialogs.threeAskAnswers = {Dialogs::First};
         child<QPushButton>(w.get(), "sButton6")->click();
         QVERIFY(w->isClosed());
-        QCOMPARE(f.db().selectOne(QStringLiteral("select 说明 from customer_lc")).text(QStringLiteral("说明")),
-                 posted);
-        QCOMPARE(f.db().selectOne(QStringLiteral("select 摘要 from customer_lsz_total")).text(QStringLiteral("摘要")),
+        QCOMPARE(
+            f.db().selectOne(QStringLiteral("select 说明 from customer_lc")).text(QStringLiteral("说明")),
+            posted);
+        QCOMPARE(f.db()
+                     .selectOne(QStringLiteral("select 摘要 from customer_lsz_total"))
+                     .text(QStringLiteral("摘要")),
                  posted);
     }
 
@@ -219,7 +223,8 @@ private slots:
     void transferDoubleClickOnColumnOneChoosesAnAccount()
     {
         VoucherFixture f;
-        f.pickers.accounts = {AccountPick{QStringLiteral("现金"), 24, QStringLiteral("50"), QStringLiteral("零钱")}};
+        f.pickers.accounts = {
+            AccountPick{QStringLiteral("现金"), 24, QStringLiteral("50"), QStringLiteral("零钱")}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
         auto *tw = static_cast<Tfmtxzz *>(w.get());
         w->show();
@@ -273,7 +278,8 @@ private slots:
     void longPartnerNameShowsItsStart()
     {
         VoucherFixture f;
-        const QString name = QStringLiteral("北京市海淀区中关村科技园区第一百零八号电子器材贸易有限责任公司第三分公司");
+        const QString name =
+            QStringLiteral("北京市海淀区中关村科技园区第一百零八号电子器材贸易有限责任公司第三分公司");
         f.pickers.partners = {{name, f.addPartner(name), false}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, VoucherMode::New);
         w->show();

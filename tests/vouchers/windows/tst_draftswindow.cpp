@@ -98,8 +98,8 @@ private slots:
         w.setSelectedIndex(2);
         w.openSelected();
         w.deleteSelected();
-        QCOMPARE(f.dialogs.messages, (QStringList{QStringLiteral("请选择一张草稿"),
-                                                  QStringLiteral("请选择一张草稿")}));
+        QCOMPARE(f.dialogs.messages,
+                 (QStringList{QStringLiteral("请选择一张草稿"), QStringLiteral("请选择一张草稿")}));
     }
 
     void postedDraftDeletedOnQuestion_data()
@@ -115,8 +115,7 @@ private slots:
         QFETCH(int, draftsLeft);
         VoucherFixture f;
         Settings(f.db()).set(QStringLiteral("createion"), QStringLiteral("1"));
-        DraftStore(f.db()).save(incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))),
-                                std::nullopt);
+        DraftStore(f.db()).save(incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))), std::nullopt);
         Tfmcg w(f.ctx);
         w.show();
         const int before = VoucherWindows::openCount();
@@ -143,8 +142,8 @@ private slots:
     void reopenedDraftSavedAgainUpdatesItsRow()
     {
         VoucherFixture f;
-        const qint64 key = DraftStore(f.db()).save(
-            incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))), std::nullopt);
+        const qint64 key =
+            DraftStore(f.db()).save(incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))), std::nullopt);
         Tfmcg w(f.ctx);
         w.show();
         f.today = QDate(2026, 3, 11);
@@ -164,10 +163,9 @@ private slots:
     void closingWithoutSavingKeepsDraft()
     {
         VoucherFixture f;
-        DraftStore(f.db()).save(incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))),
-                                std::nullopt);
-        const QString before = f.db().selectOne(QStringLiteral("select d_data from customer_cg"))
-                                   .text(QStringLiteral("d_data"));
+        DraftStore(f.db()).save(incomeDraft(f, f.addPartner(QStringLiteral("甲公司"))), std::nullopt);
+        const QString before =
+            f.db().selectOne(QStringLiteral("select d_data from customer_cg")).text(QStringLiteral("d_data"));
         Tfmcg w(f.ctx);
         w.show();
         RunnerScope runner([&](VoucherWindow &v) {
@@ -176,9 +174,9 @@ private slots:
         });
         w.openSelected();
         QCOMPARE(f.dialogs.confirmations, QStringList{QStringLiteral("确定要关闭单据吗?")});
-        QCOMPARE(f.db().selectOne(QStringLiteral("select d_data from customer_cg"))
-                     .text(QStringLiteral("d_data")),
-                 before);
+        QCOMPARE(
+            f.db().selectOne(QStringLiteral("select d_data from customer_cg")).text(QStringLiteral("d_data")),
+            before);
         QCOMPARE(grid(w)->rowCount(), 1);
     }
 

@@ -55,7 +55,8 @@ private slots:
         button->click();
         QCOMPARE(f.dialogs.confirmations.size(), 1);
         QVERIFY(f.dialogs.confirmations[0].contains(QStringLiteral("QT20260310001")));
-        QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("红字冲销完成，冲销单据编号：QT20260310002")});
+        QCOMPARE(f.dialogs.messages,
+                 QStringList{QStringLiteral("红字冲销完成，冲销单据编号：QT20260310002")});
         QCOMPARE(child<QLabel>(w.get(), "lbl_hr")->text(), QStringLiteral("已冲销"));
         QVERIFY(!child<QLabel>(w.get(), "lbl_hr")->isHidden());
         QVERIFY(button->isHidden());
@@ -93,8 +94,8 @@ private slots:
         f.state.rights = Rights();
         if (right)
             f.state.rights.grant(QStringLiteral("hczx"));
-        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income, posted ? VoucherMode::Posted : VoucherMode::New,
-                                         posted ? key : 0);
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Income,
+                                         posted ? VoucherMode::Posted : VoucherMode::New, posted ? key : 0);
         QCOMPARE(!child<QPushButton>(w.get(), "btn_hczx")->isHidden(), shown);
     }
 };

@@ -92,7 +92,8 @@ private slots:
         const QStringList lines = out.printed[0].lines();
         QCOMPARE(lines.first(), QStringLiteral("顺达商行收入单"));
         QVERIFY(lines.contains(QStringLiteral("【合计】 | 100.00")));
-        QVERIFY2(lines.contains(QStringLiteral("收款金额：60.00 元(陆拾圆)   经手人：qorvu-超级管理员  ")), qPrintable(lines.join(u"\n")));
+        QVERIFY2(lines.contains(QStringLiteral("收款金额：60.00 元(陆拾圆)   经手人：qorvu-超级管理员  ")),
+                 qPrintable(lines.join(u"\n")));
         QCOMPARE(out.printed[0].pageMm, QSizeF(125, 160));
         QVERIFY(f.dialogs.messages.isEmpty());
         // Pressing "打印" again asks again.
@@ -119,7 +120,8 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("合计金额大写：壹佰圆")));
         // The offered name carries the voucher's number.
         QCOMPARE(out.suggestedNames.size(), 1);
-        QVERIFY2(out.suggestedNames[0].startsWith(QStringLiteral("顺达商行收入单_QT")), qPrintable(out.suggestedNames[0]));
+        QVERIFY2(out.suggestedNames[0].startsWith(QStringLiteral("顺达商行收入单_QT")),
+                 qPrintable(out.suggestedNames[0]));
     }
 
     void printerFails()

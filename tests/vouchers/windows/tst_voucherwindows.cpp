@@ -61,13 +61,30 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("total");
-        QTest::newRow("whole") << "30" << "30" << "30" << "" << "合计金额： 30.00";
-        QTest::newRow("trailing zero") << "12.50" << "12.50" << "12.5" << "" << "合计金额： 12.50";
-        QTest::newRow("cut, not rounded") << "12.349" << "12.349" << "12.34" << ""
+        QTest::newRow("whole") << "30"
+                               << "30"
+                               << "30"
+                               << ""
+                               << "合计金额： 30.00";
+        QTest::newRow("trailing zero") << "12.50"
+                                       << "12.50"
+                                       << "12.5"
+                                       << ""
+                                       << "合计金额： 12.50";
+        QTest::newRow("cut, not rounded") << "12.349"
+                                          << "12.349"
+                                          << "12.34"
+                                          << ""
                                           << "合计金额： 12.34";
-        QTest::newRow("letters and minus dropped") << "-1a2b.5" << "12.5" << "12.5" << ""
+        QTest::newRow("letters and minus dropped") << "-1a2b.5"
+                                                   << "12.5"
+                                                   << "12.5"
+                                                   << ""
                                                    << "合计金额： 12.50";
-        QTest::newRow("two points") << "1.2.3" << "1.2.3" << "" << "单价或金额格式不正确"
+        QTest::newRow("two points") << "1.2.3"
+                                    << "1.2.3"
+                                    << ""
+                                    << "单价或金额格式不正确"
                                     << "合计金额： 0.00";
     }
     void amountCell()
@@ -187,15 +204,12 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("handler");
-        QTest::newRow("clerk, new") << false << false << int(VoucherMode::New) << false
-                                    << "007-张三";
+        QTest::newRow("clerk, new") << false << false << int(VoucherMode::New) << false << "007-张三";
         // Free users start on their own entry too, and may change it.
-        QTest::newRow("clerk with mjsr, new") << false << true << int(VoucherMode::New) << true
-                                              << "007-张三";
-        QTest::newRow("super user, new") << true << false << int(VoucherMode::New) << true
-                                         << "007-张三";
-        QTest::newRow("clerk, draft") << false << false << int(VoucherMode::Draft) << true
-                                      << "qorvu-超级管理员";
+        QTest::newRow("clerk with mjsr, new") << false << true << int(VoucherMode::New) << true << "007-张三";
+        QTest::newRow("super user, new") << true << false << int(VoucherMode::New) << true << "007-张三";
+        QTest::newRow("clerk, draft")
+            << false << false << int(VoucherMode::Draft) << true << "qorvu-超级管理员";
     }
     void handlerLock()
     {
@@ -219,8 +233,8 @@ private slots:
             v.handler = QStringLiteral("qorvu-超级管理员");
             key = DraftStore(f.db()).save(v, std::nullopt);
         }
-        for (VoucherKind kind : {VoucherKind::Income, VoucherKind::CashExpense,
-                                 VoucherKind::PartnerPayment, VoucherKind::Transfer}) {
+        for (VoucherKind kind : {VoucherKind::Income, VoucherKind::CashExpense, VoucherKind::PartnerPayment,
+                                 VoucherKind::Transfer}) {
             if (VoucherMode(mode) == VoucherMode::Draft && kind != VoucherKind::CashExpense)
                 continue;
             auto w = VoucherWindows::prepare(f.ctx, kind, VoucherMode(mode), key);
@@ -234,8 +248,7 @@ private slots:
     {
         VoucherFixture f;
         const int id = f.addPartner(QStringLiteral("甲公司"));
-        f.pickers.partners = {{QStringLiteral("甲公司"), id, false},
-                              {QStringLiteral("客户"), 22, true}};
+        f.pickers.partners = {{QStringLiteral("甲公司"), id, false}, {QStringLiteral("客户"), 22, true}};
         auto w = VoucherWindows::prepare(f.ctx, VoucherKind::PartnerPayment, VoucherMode::New);
         child<QToolButton>(w.get(), "btn_ghdw")->click();
         QCOMPARE(child<QLineEdit>(w.get(), "edit_ghdw")->text(), QStringLiteral("甲公司"));
@@ -261,8 +274,7 @@ private slots:
         QCOMPARE(w->objectName(), QStringLiteral("Tfmqtsr"));
         QCOMPARE(w->windowTitle(), QStringLiteral("收入单"));
         QCOMPARE(child<QLineEdit>(w.get(), "edit_no")->text(), QStringLiteral("QT20260310001"));
-        QCOMPARE(child<QComboBox>(w.get(), "cbe_jhd_zh")->currentData().toString(),
-                 QStringLiteral("现金"));
+        QCOMPARE(child<QComboBox>(w.get(), "cbe_jhd_zh")->currentData().toString(), QStringLiteral("现金"));
         QVERIFY(child<QCheckBox>(w.get(), "cb_okandprint")->isChecked());
         QVERIFY(child<EntryGrid>(w.get(), "sg_qtsr"));
 
@@ -291,8 +303,7 @@ private slots:
         QCOMPARE(lc.text(QStringLiteral("单据类型")), QStringLiteral("收入单"));
         QCOMPARE(lc.text(QStringLiteral("d_ghdw")), QStringLiteral("甲公司"));
         QCOMPARE(lc.text(QStringLiteral("经手人")), QStringLiteral("qorvu-超级管理员"));
-        QCOMPARE(lc.text(QStringLiteral("d_data")),
-                 QStringLiteral("销售收入↑30↑↓服务收入↑20↑↓"));
+        QCOMPARE(lc.text(QStringLiteral("d_data")), QStringLiteral("销售收入↑30↑↓服务收入↑20↑↓"));
         QCOMPARE(lc.text(QStringLiteral("d_id")), QStringLiteral("40|41|"));
         QCOMPARE(lc.text(QStringLiteral("d_sm")), QStringLiteral("三月"));
         QCOMPARE(lc.text(QStringLiteral("说明")), QStringLiteral("【销售收入】等收入共50.00元"));
@@ -311,11 +322,10 @@ private slots:
         QTest::addColumn<int>("confirmations");
         QTest::addColumn<qint64>("cashFen");
         QTest::addColumn<qint64>("bankFen");
-        QTest::newRow("cash expense") << int(VoucherKind::CashExpense) << "" << ""
-                                      << 0 << qint64(-8000) << qint64(0);
-        QTest::newRow("partner payment, part paid by bank")
-            << int(VoucherKind::PartnerPayment) << "20" << "银行存款" << 1 << qint64(0)
-            << qint64(-2000);
+        QTest::newRow("cash expense") << int(VoucherKind::CashExpense) << ""
+                                      << "" << 0 << qint64(-8000) << qint64(0);
+        QTest::newRow("partner payment, part paid by bank") << int(VoucherKind::PartnerPayment) << "20"
+                                                            << "银行存款" << 1 << qint64(0) << qint64(-2000);
     }
     void expenseKindsPost()
     {
@@ -383,8 +393,7 @@ private slots:
 
         f.today = QDate(2026, 3, 12);
         {
-            auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Draft,
-                                             key);
+            auto w = VoucherWindows::prepare(f.ctx, VoucherKind::CashExpense, VoucherMode::Draft, key);
             QCOMPARE(w->mode(), VoucherMode::Draft);
             QCOMPARE(child<QLineEdit>(w.get(), "edit_sm")->text(), QStringLiteral("初稿"));
             QCOMPARE(w->grid()->cell(0, 1), QStringLiteral("办公费"));
@@ -426,7 +435,8 @@ private slots:
         f.dialogs.confirmAnswers = {false};
         QVERIFY(!postDraft());
         QCOMPARE(f.dialogs.confirmations,
-                 QStringList{QStringLiteral("本单据与已过帐的单据XF20260310001内容相同。\n再次过帐将重复记帐，是否继续？")});
+                 QStringList{QStringLiteral(
+                     "本单据与已过帐的单据XF20260310001内容相同。\n再次过帐将重复记帐，是否继续？")});
         QCOMPARE(f.count(QStringLiteral("customer_lc")), 1);
     }
 
@@ -482,9 +492,7 @@ private slots:
         QCOMPARE(list->itemData(list->count() - 1).toString(), QStringLiteral("无"));
         QVERIFY(list->isHidden());
 
-        auto pick = [&](const QString &name) {
-            tw->pickFromList(list->findData(name));
-        };
+        auto pick = [&](const QString &name) { tw->pickFromList(list->findData(name)); };
         w->grid()->selectCell(0, 1);
         QVERIFY(!list->isHidden());
         QCOMPARE(list->geometry(), w->grid()->visualRect(w->grid()->model()->index(0, 1)));
@@ -512,8 +520,10 @@ private slots:
         QTest::addColumn<QString>("amountText");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<int>("messages");
-        QTest::newRow("amount") << "1500.456" << "1500.45" << 0;
-        QTest::newRow("negative refused") << "-20" << "" << 1;
+        QTest::newRow("amount") << "1500.456"
+                                << "1500.45" << 0;
+        QTest::newRow("negative refused") << "-20"
+                                          << "" << 1;
     }
     void transferChooseAccountFillsRow()
     {
@@ -567,8 +577,9 @@ private slots:
             static_cast<SubjectVoucherWindow *>(w.get())->chooseSubject();
             w->grid()->setCell(0, 2, QStringLiteral("75.5"));
             child<QLineEdit>(w.get(), "edit_fkje")->setText(QStringLiteral("75.50"));
-            child<QComboBox>(w.get(), "cbe_jhd_zh")->setCurrentIndex(
-                child<QComboBox>(w.get(), "cbe_jhd_zh")->findData(QStringLiteral("银行存款")));
+            child<QComboBox>(w.get(), "cbe_jhd_zh")
+                ->setCurrentIndex(
+                    child<QComboBox>(w.get(), "cbe_jhd_zh")->findData(QStringLiteral("银行存款")));
             clickOk(w.get());
             QVERIFY(w->isClosed());
         }
@@ -586,9 +597,8 @@ private slots:
         QCOMPARE(child<QComboBox>(w.get(), "cbe_jhd_zh")->currentData().toString(),
                  QStringLiteral("银行存款"));
         QCOMPARE(child<QLineEdit>(w.get(), "edit_fkje")->text(), QStringLiteral("75.50"));
-        for (const char *name : {"edit_date", "edit_no", "cbe_jsr", "edit_ghdw", "edit_sm",
-                                 "edit_zy", "cbe_jhd_zh", "edit_fkje", "sButton6", "sButton3",
-                                 "sButton5"})
+        for (const char *name : {"edit_date", "edit_no", "cbe_jsr", "edit_ghdw", "edit_sm", "edit_zy",
+                                 "cbe_jhd_zh", "edit_fkje", "sButton6", "sButton3", "sButton5"})
             QVERIFY2(!child<QWidget>(w.get(), name)->isEnabled(), name);
         QVERIFY(child<QPushButton>(w.get(), "sButton1")->isEnabled());
         QVERIFY(w->grid()->isReadOnly());
@@ -606,9 +616,10 @@ private slots:
     void postedViewBrowsesTheLedger()
     {
         VoucherFixture f;
-        f.db().exec(QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_data,d_id,pro) "
-                                   "values('2026-3-9','XF20260309001','现金支出','','',"
-                                   "'办公费↑10↑↓','52|','zs')"));
+        f.db().exec(
+            QStringLiteral("insert into customer_lc(日期,单据编号,单据类型,说明,经手人,d_data,d_id,pro) "
+                           "values('2026-3-9','XF20260309001','现金支出','','',"
+                           "'办公费↑10↑↓','52|','zs')"));
         const qint64 key = f.db().lastInsertId();
         QList<VoucherBrowse::Direction> asked;
         VoucherBrowse::setLedger([&](VoucherBrowse::Direction d) { asked << d; });
@@ -645,12 +656,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("income") << int(VoucherKind::Income)
-            << QStringList{"edit_date", "edit_no", "edit_ghdw", "cbe_jsr", "edit_sm", "edit_zy",
-                           "sg_qtsr", "cbe_jhd_zh", "edit_fkje"};
-        QTest::newRow("cash expense") << int(VoucherKind::CashExpense)
+                                << QStringList{"edit_date", "edit_no", "edit_ghdw",  "cbe_jsr",  "edit_sm",
+                                               "edit_zy",   "sg_qtsr", "cbe_jhd_zh", "edit_fkje"};
+        QTest::newRow("cash expense")
+            << int(VoucherKind::CashExpense)
             << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_xjfyd"};
         QTest::newRow("transfer") << int(VoucherKind::Transfer)
-            << QStringList{"edit_date", "edit_no", "cbe_jsr", "edit_sm", "edit_zy", "sg_txzz"};
+                                  << QStringList{"edit_date", "edit_no", "cbe_jsr",
+                                                 "edit_sm",   "edit_zy", "sg_txzz"};
     }
     void enterMovesOnAndActsAsOkInTheLastField()
     {

@@ -60,7 +60,8 @@ struct VoucherFixture {
     Database &db() { return book.db(); }
     qint64 count(const QString &table)
     {
-        return db().selectOne(QStringLiteral("select count(*) as n from ") + table)
+        return db()
+            .selectOne(QStringLiteral("select count(*) as n from ") + table)
             .integer(QStringLiteral("n"));
     }
     // A partner under the customer group.
