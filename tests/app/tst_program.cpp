@@ -20,6 +20,7 @@
 #include "store/files.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
+#include "support/startupdriver.h"
 #include "users/windows/tfmlogin.h"
 
 namespace {
@@ -33,50 +34,7 @@ public:
     int calls = 0;
 };
 
-// Plays the user: answers whatever modal window is up, then closes the
-// main window once its show step has run.
-class Driver : public QObject {
-public:
-    QString password = QStringLiteral("qorvu");
-    QStringList messages;
-    bool sawMainWindow = false;
-    bool mainNoData = false;
-    int logins = 0;
-
-    Driver()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
-        timer_.start(10);
-    }
-
-private:
-    void step()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *m = qobject_cast<MessageBase *>(modal)) {
-            messages << m->text();
-            m->accept();
-        } else if (auto *login = qobject_cast<Tfmlogin *>(modal)) {
-            ++logins;
-            login->findChild<QComboBox *>(QStringLiteral("cb_zybh"))->setEditText(QStringLiteral("qorvu"));
-            login->findChild<QLineEdit *>(QStringLiteral("edit_pw"))->setText(password);
-            // Queued: a refused login opens a message loop of its own.
-            QMetaObject::invokeMethod(login, &Tfmlogin::submit, Qt::QueuedConnection);
-        } else if (auto *date = qobject_cast<Tfmsetdate *>(modal)) {
-            date->tryClose();
-        } else if (!modal) {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<Tmainform *>(w);
-                if (form && form->isVisible() && form->showStepDone()) {
-                    sawMainWindow = true;
-                    mainNoData = form->appState().noDataMode;
-                    form->close();
-                }
-            }
-        }
-    }
-    QTimer timer_;
-};
+using Driver = StartupDriver;
 } // namespace
 
 class TestProgram : public QObject {

@@ -23,56 +23,13 @@
 #include "store/database.h"
 #include "store/files.h"
 #include "store/ziparchive.h"
+#include "support/startupdriver.h"
 #include "users/windows/tfmlogin.h"
 
 // Every bad file beside the program ends in a visible message and either a
 // clean exit or the no-data mode, within seconds; none is written to.
 namespace {
-class Driver : public QObject {
-public:
-    QStringList messages;
-    bool sawMainWindow = false;
-    bool mainNoData = false;
-    int logins = 0;
-
-    Driver()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { step(); });
-        timer_.start(10);
-        clock_.start();
-    }
-
-private:
-    void step()
-    {
-        // A start-up that shows nothing and never ends is the fault itself.
-        if (clock_.elapsed() > 20000)
-            qFatal("start-up hangs: %s", qPrintable(messages.join(u'|')));
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *m = qobject_cast<MessageBase *>(modal)) {
-            messages << m->text();
-            m->accept();
-        } else if (auto *login = qobject_cast<Tfmlogin *>(modal)) {
-            ++logins;
-            login->findChild<QComboBox *>(QStringLiteral("cb_zybh"))->setEditText(QStringLiteral("qorvu"));
-            login->findChild<QLineEdit *>(QStringLiteral("edit_pw"))->setText(QStringLiteral("qorvu"));
-            QMetaObject::invokeMethod(login, &Tfmlogin::submit, Qt::QueuedConnection);
-        } else if (auto *date = qobject_cast<Tfmsetdate *>(modal)) {
-            date->tryClose();
-        } else if (!modal) {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *form = qobject_cast<Tmainform *>(w);
-                if (form && form->isVisible() && form->showStepDone()) {
-                    sawMainWindow = true;
-                    mainNoData = form->appState().noDataMode;
-                    form->close();
-                }
-            }
-        }
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-};
+using Driver = StartupDriver;
 
 enum Bad {
     Empty,
