@@ -180,6 +180,9 @@ QWidget *Tmainform::buildBoard()
     companyLabel_ = new QLabel(board_);
     companyLabel_->setObjectName(QStringLiteral("lbl_company"));
     companyLabel_->setWordWrap(true);
+    // The column keeps its width whatever the name; a word too long to wrap
+    // is cut at the edge.
+    companyLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     side->addWidget(logo_, 0, Qt::AlignLeft);
     side->addWidget(companyLabel_);
     body->addLayout(side);
@@ -216,7 +219,11 @@ void Tmainform::setBanner(const QPixmap &banner)
 
 void Tmainform::setCompanyName(const QString &name)
 {
-    companyLabel_->setText(name);
+    // A caption, not a document: a very long name is shortened here and read
+    // whole in the tool tip.
+    constexpr int Shown = 60;
+    companyLabel_->setText(name.size() > Shown ? name.left(Shown - 1) + QChar(0x2026) : name);
+    companyLabel_->setToolTip(name);
     if (ctx_.state)
         ctx_.state->companyName = name;
 }

@@ -106,17 +106,28 @@ QSet<QString> CashJournal::subjectsBelow(const Database &db, int rootId)
     return below;
 }
 
+QString CashSource::caption() const
+{
+    if (isCash())
+        return QStringLiteral("现金日记");
+    return bankAccount ? QStringLiteral("银行日记（%1）").arg(name) : QStringLiteral("银行日记");
+}
+
 CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end, const QString &handlerChoice,
                              const QSet<QString> &incomeIds, const QSet<QString> &expenseIds,
-                             const Progress &progress)
+                             const Progress &progress, const CashSource &source)
 {
-    const SqlCondition range =
-        dateRangeCondition(QStringLiteral("customer_lsz_xj"), QStringLiteral("录入时间"), start, end);
+    const QString journal = MoneyLedger::journal(source.account);
+    const SqlCondition range = dateRangeCondition(journal, QStringLiteral("录入时间"), start, end);
     QString where = range.sql;
     QVariantList params = range.params;
     if (handlerChoice != AllHandlers) {
         where += QStringLiteral(" and 操作员 = ?");
         params << handlerChoice;
+    }
+    if (!source.isCash() && source.bankAccount) {
+        where += QStringLiteral(" and coalesce(zhid,25) = ?");
+        params << *source.bankAccount;
     }
     where += QStringLiteral(" and coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1");
 
@@ -132,9 +143,9 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
                     "select 录入时间,客户名称,收支种类,金额,"
                     "sum(cast(round(金额*100) as integer)) over (order by 帐款编号 rows unbounded "
                     "preceding)/100.0,"
-                    "类别,操作员,备注,realje,单据编号,yfys,摘要,softcraft from customer_lsz_xj where %1 "
+                    "类别,操作员,备注,realje,单据编号,yfys,摘要,softcraft from %1 where %2 "
                     "order by 帐款编号")
-                    .arg(where),
+                    .arg(journal, where),
                 params);
         // The work table holds exactly the selection, so the totals come from it.
         const Row sums = db.selectOne(QStringLiteral(
@@ -156,7 +167,8 @@ CashDay CashJournal::refresh(Database &db, const QDate &start, const QDate &end,
             db.exec(QStringLiteral("insert into customer_tmp_prtxjrj(kjkm,je) values(?,?)"),
                     {l.label, l.amount});
     });
-    day.onHand = MoneyLedger::balanceAt(db, LedgerAccount::Cash, end);
+    day.onHand = MoneyLedger::balanceAt(db, source.account, end, source.bankAccount);
+    day.onHandLabel = source.name + QStringLiteral("余额");
     if (progress)
         progress(4, 4);
     return day;
@@ -167,7 +179,7 @@ QStringList CashJournal::summaryTexts(const CashDay &day)
     return {QStringLiteral("收入合计:") + Amounts::display(day.receipts),
             QStringLiteral("支出合计:") + Amounts::display(day.payments),
             QStringLiteral("收支差额:") + Amounts::display(day.difference()),
-            QStringLiteral("现金余额:") + Amounts::display(day.onHand)};
+            day.onHandLabel + u':' + Amounts::display(day.onHand)};
 }
 
 QList<CashLine> CashJournal::lines(const CashDay &day)
@@ -182,8 +194,14 @@ QList<CashLine> CashJournal::lines(const CashDay &day)
     return out;
 }
 
-int CashJournal::fillDetail(Database &db, const QStringList &vouchers)
+int CashJournal::fillDetail(Database &db, const QStringList &vouchers, const CashSource &source)
 {
+    QVariantList params;
+    QString account;
+    if (!source.isCash() && source.bankAccount) {
+        account = QStringLiteral("and coalesce(zhid,25) = ? ");
+        params << *source.bankAccount;
+    }
     // The numbers go in as one bound JSON array, however many there are.
     QJsonArray list;
     for (const QString &v : vouchers)
@@ -194,25 +212,26 @@ int CashJournal::fillDetail(Database &db, const QStringList &vouchers)
         db.exec(QStringLiteral("delete from customer_syb_mx"));
         n = db.exec(QStringLiteral("insert into customer_syb_mx(idate,djno,zy,je,hr,hrfix) "
                                    "select 录入时间,单据编号,摘要,金额,coalesce(hr,0),coalesce(hrfix,0) "
-                                   "from customer_lsz_xj where 单据编号 in (select value from json_each(?)) "
-                                   "order by 帐款编号"),
-                    {json});
+                                   "from %1 where 单据编号 in (select value from json_each(?)) %2"
+                                   "order by 帐款编号")
+                        .arg(MoneyLedger::journal(source.account), account),
+                    QVariantList{json} + params);
     });
     return n;
 }
 
 QString CashJournal::title(const QString &company, const QString &startText, const QString &endText,
-                           const QString &handlerChoice)
+                           const QString &handlerChoice, const QString &caption)
 {
     const QString range = startText == endText ? startText : startText + QStringLiteral(" 至 ") + endText;
-    return company + range + QStringLiteral("现金日记       经手人：") + handlerChoice;
+    return company + range + caption + QStringLiteral("       经手人：") + handlerChoice;
 }
 
 QString CashJournal::detailTitle(const QString &company, const QString &startText, const QString &endText,
-                                 const QString &label, const QString &handlerChoice)
+                                 const QString &label, const QString &handlerChoice, const QString &caption)
 {
     const QString range = startText == endText ? startText : startText + QStringLiteral(" 至 ") + endText;
-    return company + range + QStringLiteral("现金日记     ") + label + QStringLiteral(" 明细帐")
+    return company + range + caption + QStringLiteral("     ") + label + QStringLiteral(" 明细帐")
            + QStringLiteral("    经手人：") + handlerChoice;
 }
 
@@ -251,6 +270,6 @@ TableShape CashJournal::table(const QString &title, const CashDay &day, const QL
     t.totals << QStringList{QStringLiteral("收入合计"), day.receipts.toTwoDecimals()}
              << QStringList{QStringLiteral("支出合计"), day.payments.toTwoDecimals()}
              << QStringList{QStringLiteral("收支差额"), day.difference().toTwoDecimals()}
-             << QStringList{QStringLiteral("现金余额"), day.onHand.toTwoDecimals()};
+             << QStringList{day.onHandLabel, day.onHand.toTwoDecimals()};
     return t;
 }

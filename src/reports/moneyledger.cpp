@@ -180,12 +180,19 @@ Money MoneyLedger::balance(const Database &db, LedgerAccount a, std::optional<in
     return s.money(opened ? QStringLiteral("bankmoney") : QStringLiteral("initbankmoney"));
 }
 
-Money MoneyLedger::balanceAt(const Database &db, LedgerAccount a, const QDate &day)
+Money MoneyLedger::balanceAt(const Database &db, LedgerAccount a, const QDate &day,
+                             std::optional<int> bankAccount)
 {
+    const bool one = a == LedgerAccount::Bank && bankAccount;
+    QVariantList params{dateSerial(day)};
+    if (one)
+        params << *bankAccount;
     const Row later = db.selectOne(QStringLiteral("select sum(cast(round(金额*100) as integer)) as s from ")
-                                       + journal(a) + QStringLiteral(" where datevalue(录入时间) > ?"),
-                                   {dateSerial(day)});
-    return balance(db, a) - Money::fromFen(later.integer(QStringLiteral("s")));
+                                       + journal(a) + QStringLiteral(" where datevalue(录入时间) > ?")
+                                       + (one ? QStringLiteral(" and coalesce(zhid,25) = ?") : QString()),
+                                   params);
+    return balance(db, a, one ? bankAccount : std::nullopt)
+           - Money::fromFen(later.integer(QStringLiteral("s")));
 }
 
 QStringList MoneyLedger::periodChoices(const Database &db)

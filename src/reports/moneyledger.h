@@ -57,7 +57,8 @@ Money balance(const Database &db, LedgerAccount a, std::optional<int> bankAccoun
 // The balance at the end of a day, by date: the current balance less what
 // moved on later days (a reversal carries its original's date, so table order
 // does not tell).
-Money balanceAt(const Database &db, LedgerAccount a, const QDate &day);
+Money balanceAt(const Database &db, LedgerAccount a, const QDate &day,
+                std::optional<int> bankAccount = std::nullopt);
 
 // "按日期范围", every closed month's name, "本月".
 QStringList periodChoices(const Database &db);

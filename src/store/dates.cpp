@@ -96,6 +96,14 @@ QDate Dates::readStored(const QString &text)
     return QDate(y, m, d);
 }
 
+QDate Dates::readTyped(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    return readStored(t);
+}
+
 QString Dates::titleText(const QDate &date)
 {
     return date.toString(QStringLiteral("MM月dd日，yyyy年"));

@@ -15,6 +15,9 @@ QString separatorOf(const QString &text);
 QDate readStored(const QString &text);
 // The same on UTF-8 bytes, without allocating; false when not a date.
 bool readStored(const char *text, qsizetype size, int &year, int &month, int &day);
+// A date as a person types it: any stored form ("2026-3-5", "2026/03/05")
+// or eight digits ("20260305"). Invalid date otherwise.
+QDate readTyped(const QString &text);
 // Today's date as the title bar shows it: "mm月dd日，yyyy年".
 QString titleText(const QDate &date);
 } // namespace Dates

@@ -1,4 +1,5 @@
 #include "uikit/reportwidgets.h"
+#include "uikit/typeddateedit.h"
 
 #include <QAbstractItemView>
 #include <QDateEdit>
@@ -10,7 +11,7 @@
 namespace ReportWidgets {
 QDateEdit *dateField(QWidget *parent, const char *objectName)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new TypedDateEdit(parent);
     d->setObjectName(QLatin1String(objectName));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-M-d"));

@@ -68,14 +68,6 @@ std::optional<VoucherKind> kindOf(const QString &text)
     return std::nullopt;
 }
 
-QDate dateOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.size() == 8 && t.toInt() > 0)
-        return QDate::fromString(t, QStringLiteral("yyyyMMdd"));
-    return Dates::readStored(t);
-}
-
 // Names the import can refer to, read once.
 struct Lookups {
     struct Named {
@@ -163,7 +155,7 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
             .arg(first.at(QStringLiteral("类型")));
     v.kind = *kind;
     const QString dateText = first.at(QStringLiteral("日期"));
-    v.date = dateOf(dateText);
+    v.date = Dates::readTyped(dateText);
     if (!v.date.isValid())
         return QStringLiteral("日期“%1”不是日期（例如 2024-3-5）").arg(dateText);
     if (g.lines.size() > VoucherRowCount)

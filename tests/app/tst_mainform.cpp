@@ -295,6 +295,32 @@ private slots:
         QVERIFY(!form->isMaximized());
     }
 
+    // A very long company name, with or without places to break, wraps or
+    // is cut in the board; it never makes the window wider than the screen.
+    void longCompanyNameKeepsTheWindowSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese") << QString(5000, QChar(0x987A));
+        QTest::newRow("one long word") << QString(5000, u'W');
+        QTest::newRow("words") << QStringLiteral("Shunda Trading ").repeated(350);
+    }
+    void longCompanyNameKeepsTheWindowSize()
+    {
+        QFETCH(QString, name);
+        Settings(book->db()).set(QStringLiteral("winstate"), QStringLiteral("0"));
+        auto form = superForm();
+        form->resize(1024, 700);
+        form->show();
+        form->setCompanyName(name);
+        QCoreApplication::processEvents();
+        QVERIFY2(form->minimumSizeHint().width() <= 1024,
+                 qPrintable(QString::number(form->minimumSizeHint().width())));
+        QVERIFY2(form->width() <= 1024, qPrintable(QString::number(form->width())));
+        QVERIFY2(form->height() <= 1000, qPrintable(QString::number(form->height())));
+        auto *label = form->findChild<QLabel *>(QStringLiteral("lbl_company"));
+        QCOMPARE(label->toolTip(), name); // the whole name is still there to read
+    }
+
     void closeGuardKeepsTheProgramRunning()
     {
         auto form = superForm();

@@ -2,6 +2,7 @@
 
 #include "vouchers/bankaccounts.h"
 #include "bank/bankjournal.h"
+#include "reports/cashjournal.h"
 #include "reports/moneyledger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
@@ -180,6 +181,63 @@ private slots:
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank, basic).toTwoDecimals(),
                  QStringLiteral("2120.50"));
         QCOMPARE(MoneyLedger::balance(db, LedgerAccount::Bank).toTwoDecimals(), QStringLiteral("3420.50"));
+    }
+
+    // The day book of the bank or of one account: its own rows, groups and
+    // balance at the end of the day, later days left out.
+    void dayBookOfTheBankAndOfOneAccount()
+    {
+        TestBook book;
+        Database &db = book.db();
+        const auto [basic, general] = openBook(db);
+        const QString partner = addPartner(db, "甲公司");
+        FakeDialogs dialogs;
+        Voucher paid = withPartner(VoucherKind::PartnerPayment, Day, "YF20260310001", "甲公司", QString(),
+                                   "建行一般户", "80", {{"房租", 50, "80"}});
+        Voucher later = income("工行基本户", "1000", "QT20260312001");
+        later.date = Day.addDays(2);
+        for (Voucher v : {income("工行基本户", "120.5", "QT20260310001"), paid,
+                          transfer(Day, "TX20260310001", {{"工行基本户", "建行一般户", "500"}}), later}) {
+            v.partnerId = partner;
+            QCOMPARE(PostingEngine(db, dialogs, v.date).post(v).outcome, OkOutcome::Posted);
+        }
+        const QSet<QString> in = CashJournal::subjectsBelow(db, 3), out = CashJournal::subjectsBelow(db, 4);
+        auto groups = [&](const QList<CashGroup> &gs) {
+            QStringList t;
+            for (const CashGroup &g : gs)
+                t << g.label + u'=' + g.amount.toShortText();
+            return t;
+        };
+
+        const CashDay one = CashJournal::refresh(db, Day, Day, CashJournal::AllHandlers, in, out, {},
+                                                 CashSource::bank(basic, Basic));
+        QCOMPARE(one.receipts.toShortText(), QStringLiteral("120.5"));
+        QCOMPARE(one.payments.toShortText(), QStringLiteral("500"));
+        QCOMPARE(groups(one.income), QStringList{"销售收入=120.5"});
+        QCOMPARE(groups(one.expense), QStringList{"提现转帐=500"});
+        QCOMPARE(CashJournal::summaryTexts(one).last(), QStringLiteral("工行基本户余额:1,620.50"));
+        QCOMPARE(CashJournal::fillDetail(db, CashJournal::vouchers(db, one.expense[0]),
+                                         CashSource::bank(basic, Basic)),
+                 1);
+
+        const CashDay all =
+            CashJournal::refresh(db, Day, Day, CashJournal::AllHandlers, in, out, {}, CashSource::bank());
+        QCOMPARE(all.receipts.toShortText(), QStringLiteral("620.5"));
+        QCOMPARE(all.payments.toShortText(), QStringLiteral("580"));
+        QCOMPARE(groups(all.expense), (QStringList{"房租=80", "提现转帐=500"}));
+        QCOMPARE(all.onHand.toShortText(), QStringLiteral("3040.5")); // 3000 + 120.5 - 80
+        QCOMPARE(CashJournal::fillDetail(db, CashJournal::vouchers(db, all.expense[1]), CashSource::bank()),
+                 2);
+
+        const CashDay second = CashJournal::refresh(db, Day, Day, CashJournal::AllHandlers, in, out, {},
+                                                    CashSource::bank(general, General));
+        QCOMPARE(groups(second.income), QStringList{"提现转帐=500"});
+        QCOMPARE(second.onHand.toShortText(), QStringLiteral("420"));
+        // The cash side is untouched by all of it.
+        const CashDay cash = CashJournal::refresh(db, Day, Day, CashJournal::AllHandlers, in, out);
+        QCOMPARE(cash.receipts.toShortText(), QStringLiteral("0"));
+        QCOMPARE(CashJournal::summaryTexts(cash).last(), QStringLiteral("现金余额:500.00"));
+        QCOMPARE(CashSource::bank(basic, Basic).caption(), QStringLiteral("银行日记（工行基本户）"));
     }
 
     void transferRefusesMoreThanTheAccountHolds()

@@ -16,6 +16,7 @@
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
 #include "store/database.h"
+#include "uikit/typeddateedit.h"
 
 Tfmczrz::Tfmczrz(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -23,11 +24,13 @@ Tfmczrz::Tfmczrz(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
     setWindowTitle(QStringLiteral("操作日志"));
 
     const QDate today = ctx_.today();
-    from_ = new QDateEdit(today.addMonths(-1), this);
+    from_ = new TypedDateEdit(this);
+    from_->setDate(today.addMonths(-1));
     from_->setObjectName(QStringLiteral("date_start"));
     from_->setCalendarPopup(true);
     from_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    to_ = new QDateEdit(today, this);
+    to_ = new TypedDateEdit(this);
+    to_->setDate(today);
     to_->setObjectName(QStringLiteral("date_end"));
     to_->setCalendarPopup(true);
     to_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -19,6 +19,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/typeddateedit.h"
 
 namespace {
 const QString NoStatement = QStringLiteral("请先计算调节表。");
@@ -31,7 +32,7 @@ Tfmyetjb::Tfmyetjb(AppContext &ctx, const BankAccount &account, QWidget *parent)
     setWindowTitle(QStringLiteral("银行存款余额调节表 - ") + account.name);
     setStyleSheet(QStringLiteral("QDialog { background: #dbe8f7; }"));
 
-    date_ = new QDateEdit(this);
+    date_ = new TypedDateEdit(this);
     date_->setObjectName(QStringLiteral("edit_date"));
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setCalendarPopup(true);

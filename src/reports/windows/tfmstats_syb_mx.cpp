@@ -20,6 +20,7 @@
 #include "store/database.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherwindows.h"
+#include "uikit/typeddateedit.h"
 
 Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -35,9 +36,9 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     range_ = new QWidget(this);
     auto *rangeRow = new QHBoxLayout(range_);
     rangeRow->setContentsMargins(0, 0, 0, 0);
-    auto *from = new QDateEdit(range_);
+    auto *from = new TypedDateEdit(range_);
     from->setObjectName(QStringLiteral("date_start"));
-    auto *to = new QDateEdit(range_);
+    auto *to = new TypedDateEdit(range_);
     to->setObjectName(QStringLiteral("date_end"));
     rangeRow->addWidget(new QLabel(QStringLiteral("日期范围："), range_));
     rangeRow->addWidget(from);

@@ -118,6 +118,11 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     connect(searchB, &QPushButton::clicked, this, &Tfmstats_xjlsz::search);
     connect(journalB, &QPushButton::clicked, this, [this] {
         Tfmstats_xjrj report(ctx_, this);
+        // The bank ledger opens the bank's day book, for the account it shows.
+        if (account() == LedgerAccount::Bank) {
+            report.setSource(account(), bankAccount());
+            report.refresh();
+        }
         report.exec();
     });
     connect(viewB, &QPushButton::clicked, this, [this] { openVoucher(); });

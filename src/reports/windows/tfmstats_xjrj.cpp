@@ -18,6 +18,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "vouchers/bankaccounts.h"
 
 namespace {
 Tfmstats_xjrj::DetailRunner &detailRunner()
@@ -44,6 +45,8 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     end_ = ReportWidgets::dateField(this, "date_end");
     handler_ = new QComboBox(this);
     handler_->setObjectName(QStringLiteral("cb_jsr"));
+    source_ = new QComboBox(this);
+    source_->setObjectName(QStringLiteral("cb_zh"));
     auto *todayB = makeButton(this, "btn_today", QStringLiteral("今天"));
     auto *backB = makeButton(this, "btn_back", QStringLiteral("往后"));
     auto *forwardB = makeButton(this, "btn_forward", QStringLiteral("往前"));
@@ -73,6 +76,8 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     filters->addWidget(start_);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
     filters->addWidget(end_);
+    filters->addWidget(new QLabel(QStringLiteral("帐户："), this));
+    filters->addWidget(source_);
     filters->addWidget(new QLabel(QStringLiteral("经手人："), this));
     filters->addWidget(handler_);
     filters->addWidget(refreshB);
@@ -112,10 +117,20 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
         incomeIds_ = CashJournal::subjectsBelow(ctx_.db(), 3);
         expenseIds_ = CashJournal::subjectsBelow(ctx_.db(), 4);
         handler_->addItems(CashJournal::handlerChoices(ctx_.db()));
+        source_->addItem(MoneyLedger::accountText(LedgerAccount::Cash), -1);
+        source_->addItem(MoneyLedger::accountText(LedgerAccount::Bank));
+        // With accounts below 银行存款, each of them on its own.
+        const QList<BankAccounts::Account> accounts = BankAccounts::list(ctx_.db());
+        if (accounts.size() > 1)
+            for (const BankAccounts::Account &a : accounts)
+                source_->addItem(QString(2 * (a.depth + 1), u' ')
+                                     + (a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name),
+                                 a.id);
     });
     cursor_ = ctx_.today();
     setRange(cursor_, cursor_);
     connect(handler_, &QComboBox::activated, this, [this] { refresh(); });
+    connect(source_, &QComboBox::activated, this, [this] { refresh(); });
     resize(640, 560);
     refresh();
 }
@@ -129,6 +144,23 @@ void Tfmstats_xjrj::setRange(const QDate &start, const QDate &end)
 void Tfmstats_xjrj::setHandler(const QString &choice)
 {
     handler_->setCurrentText(choice);
+}
+
+void Tfmstats_xjrj::setSource(LedgerAccount account, std::optional<int> bankAccount)
+{
+    const int i = account == LedgerAccount::Cash ? 0 : bankAccount ? source_->findData(*bankAccount) : 1;
+    source_->setCurrentIndex(i >= 0 ? i : 1);
+}
+
+CashSource Tfmstats_xjrj::source() const
+{
+    const int i = source_->currentIndex();
+    if (i <= 0)
+        return {};
+    if (i == 1)
+        return CashSource::bank();
+    return CashSource::bank(source_->currentData().toInt(),
+                            i == 2 ? QStringLiteral("银行存款本户") : source_->currentText().trimmed());
 }
 
 QString Tfmstats_xjrj::title() const
@@ -169,11 +201,14 @@ bool Tfmstats_xjrj::refresh()
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
     shownStart_ = start_->text();
     shownEnd_ = end_->text();
-    title_->setText(CashJournal::title(company, shownStart_, shownEnd_, handler));
+    const CashSource from = source();
+    setWindowTitle(from.isCash() ? QStringLiteral("现金日记") : QStringLiteral("银行日记"));
+    title_->setText(CashJournal::title(company, shownStart_, shownEnd_, handler, from.caption()));
     CashDay day;
     const bool ok = guarded(*ctx_.dialogs, [&] {
-        day = CashJournal::refresh(ctx_.db(), s, e, handler, incomeIds_, expenseIds_,
-                                   [&](int done, int total) { progress.setProgress(done, total); });
+        day = CashJournal::refresh(
+            ctx_.db(), s, e, handler, incomeIds_, expenseIds_,
+            [&](int done, int total) { progress.setProgress(done, total); }, from);
     });
     if (ok) {
         day_ = day;
@@ -241,15 +276,16 @@ bool Tfmstats_xjrj::openDetail(int line)
     if (l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading)
         return false;
     const CashGroup &g = l.kind == CashLine::Income ? day_.income[l.group] : day_.expense[l.group];
+    const CashSource from = source();
     if (!guarded(*ctx_.dialogs,
-                 [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g)); }))
+                 [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g), from); }))
         return false;
     Tfmstats_syb_mx list(ctx_, this);
-    list.setWindowTitle(CashJournal::DetailCaption);
+    list.setWindowTitle(from.isCash() ? CashJournal::DetailCaption : QStringLiteral("银行日记 - 明细帐"));
     list.setRangeVisible(false);
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
-    list.setTitle(
-        CashJournal::detailTitle(company, shownStart_, shownEnd_, l.label, handler_->currentText()));
+    list.setTitle(CashJournal::detailTitle(company, shownStart_, shownEnd_, l.label, handler_->currentText(),
+                                           from.caption()));
     list.load();
     if (detailRunner())
         detailRunner()(list);

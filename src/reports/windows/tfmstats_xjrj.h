@@ -16,7 +16,8 @@ class Tfmstats_syb_mx;
 struct AppContext;
 
 // "现金日记": cash received and paid for a day or a range, grouped by
-// subject, with the vouchers behind each group.
+// subject, with the vouchers behind each group; the same for the bank or
+// one bank account ("银行日记").
 class Tfmstats_xjrj : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
 
     void setRange(const QDate &start, const QDate &end);
     void setHandler(const QString &choice);
+    // Cash, the whole bank, or one bank account (银行存款 itself: 25).
+    void setSource(LedgerAccount account, std::optional<int> bankAccount = std::nullopt);
+    CashSource source() const;
     bool refresh();
     void today();
     void dayBack();    // "往后"
@@ -62,6 +66,7 @@ private:
     QLabel *cash_;
     QLabel *onHand_;
     QComboBox *handler_;
+    QComboBox *source_;
     QDateEdit *start_;
     QDateEdit *end_;
     QTableWidget *grid_;

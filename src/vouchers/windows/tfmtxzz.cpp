@@ -242,6 +242,9 @@ void Tfmtxzz::chooseAccount()
     }
     grid_->setCell(row, AmountColumn, *amount);
     grid_->setCell(row, RemarkColumn, picked->remark);
+    // The list laid over the cell shows what the cell now holds.
+    if (!accountList_->isHidden())
+        selectAccount(accountList_, grid_->cell(grid_->targetRow(), grid_->targetColumn()));
     recalculate();
 }
 

@@ -25,6 +25,7 @@
 #include "users/windows/tfmbm.h"
 #include "vouchers/windows/voucherwindow.h"
 #include "store/settings.h"
+#include "vouchers/bankaccounts.h"
 #include "vouchers/windows/voucherwindows.h"
 
 namespace {
@@ -273,6 +274,47 @@ private slots:
                                   + w.onHandText().mid(5)),
                  qPrintable(printed.join('\n')));
         QVERIFY(printed.contains("销售收入 | 150.00"));
+    }
+
+    // The same report over the bank, or one account of it.
+    void bankDayBook()
+    {
+        Book b;
+        Database &db = b.book.db();
+        int basic = 0;
+        QVERIFY(BankAccounts::add(db, "工行基本户", &basic).isEmpty());
+        auto bank = [&](const QString &no, double amount, int account) {
+            db.exec("insert into customer_lsz_bank(录入时间,客户名称,收支种类,金额,余额,类别,操作员,单据编号,"
+                    "摘要,zhid) values('2026-3-10','-','提现转帐',?,0,'银行存款','qorvu-超级管理员',?,?,?)",
+                    {amount, no, "摘要" + no, account});
+        };
+        bank("TX1", 300, basic);
+        bank("TX2", 45, 25);
+        Tfmstats_xjrj w(b.ctx);
+        const auto *accounts = w.findChild<QComboBox *>("cb_zh");
+        QStringList choices;
+        for (int i = 0; i < accounts->count(); ++i)
+            choices << accounts->itemText(i).trimmed();
+        QCOMPARE(choices, (QStringList{"现金", "银行存款", "银行存款（本户）", "工行基本户"}));
+        QCOMPARE(w.receiptsText(), QString("收入合计:0.00"));
+
+        w.setSource(LedgerAccount::Bank);
+        QVERIFY(w.refresh());
+        QCOMPARE(w.windowTitle(), QString("银行日记"));
+        QCOMPARE(w.title(), QString("顺达商行2026-3-10银行日记       经手人：全部"));
+        QCOMPARE(w.receiptsText(), QString("收入合计:345.00"));
+        QVERIFY2(w.onHandText().startsWith("银行存款余额:"), qPrintable(w.onHandText()));
+
+        w.setSource(LedgerAccount::Bank, basic);
+        QVERIFY(w.refresh());
+        QCOMPARE(w.title(), QString("顺达商行2026-3-10银行日记（工行基本户）       经手人：全部"));
+        QCOMPARE(w.receiptsText(), QString("收入合计:300.00"));
+        QStringList seen;
+        Tfmstats_xjrj::setDetailRunner([&](Tfmstats_syb_mx &list) {
+            seen << list.windowTitle() << QString::number(list.rows().size());
+        });
+        QVERIFY(w.openDetail(1));
+        QCOMPARE(seen, (QStringList{"银行日记 - 明细帐", "1"}));
     }
 
     void partnerSearchWindow()

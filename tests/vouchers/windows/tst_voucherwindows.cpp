@@ -541,6 +541,22 @@ private slots:
         QCOMPARE(f.dialogs.messages.size(), messages);
     }
 
+    // Picked while the account list lies over the cell: the list shows the
+    // account at once, not an empty box until the cell is left.
+    void transferPickShowsInTheListOverTheCell()
+    {
+        VoucherFixture f;
+        f.pickers.accounts = {{QStringLiteral("银行存款"), 25, QStringLiteral("80"), QString()}};
+        auto w = VoucherWindows::prepare(f.ctx, VoucherKind::Transfer, VoucherMode::New);
+        auto *tw = static_cast<Tfmtxzz *>(w.get());
+        w->grid()->selectCell(0, 1);
+        QVERIFY(!tw->accountList()->isHidden());
+        QCOMPARE(tw->accountList()->currentIndex(), -1);
+        tw->chooseAccount();
+        QCOMPARE(tw->accountList()->currentData().toString(), QStringLiteral("银行存款"));
+        QCOMPARE(tw->accountList()->currentText().trimmed().isEmpty(), false);
+    }
+
     void transferPosts()
     {
         VoucherFixture f;
