@@ -1,6 +1,6 @@
 #include "reports/windows/tfmstats_xjlsz.h"
 #include "uikit/reportwidgets.h"
-#include "vouchers/bankaccounts.h"
+#include "reports/windows/accountchoices.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -133,13 +133,7 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     guarded(*ctx_.dialogs, [&] {
         MoneyLedger::ensureIndexes(ctx_.db());
         period_->addItems(MoneyLedger::periodChoices(ctx_.db()));
-        // With accounts below 银行存款, each of them on its own.
-        const QList<BankAccounts::Account> accounts = BankAccounts::list(ctx_.db());
-        if (accounts.size() > 1)
-            for (const BankAccounts::Account &a : accounts)
-                type_->addItem(QString(2 * (a.depth + 1), u' ')
-                                   + (a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name),
-                               a.id);
+        addBankAccountChoices(type_, ctx_.db());
     });
     QDate s = ctx_.today(), e = ctx_.today();
     guarded(*ctx_.dialogs,

@@ -18,7 +18,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
-#include "vouchers/bankaccounts.h"
+#include "reports/windows/accountchoices.h"
 
 namespace {
 Tfmstats_xjrj::DetailRunner &detailRunner()
@@ -119,13 +119,7 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
         handler_->addItems(CashJournal::handlerChoices(ctx_.db()));
         source_->addItem(MoneyLedger::accountText(LedgerAccount::Cash), -1);
         source_->addItem(MoneyLedger::accountText(LedgerAccount::Bank));
-        // With accounts below 银行存款, each of them on its own.
-        const QList<BankAccounts::Account> accounts = BankAccounts::list(ctx_.db());
-        if (accounts.size() > 1)
-            for (const BankAccounts::Account &a : accounts)
-                source_->addItem(QString(2 * (a.depth + 1), u' ')
-                                     + (a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name),
-                                 a.id);
+        addBankAccountChoices(source_, ctx_.db());
     });
     cursor_ = ctx_.today();
     setRange(cursor_, cursor_);
