@@ -214,7 +214,8 @@ void HomeOverviewPanel::display(const HomeOverview::Figures &f)
     for (const HomeOverview::AccountBalance &a : f.accounts)
         rows += QStringLiteral("<tr><td style='padding-left:%1px'>%2</td><td align='right'>%3</td></tr>")
                     .arg(12 + 12 * a.depth)
-                    .arg(a.name.toHtmlEscaped(), yuan(a.balance).toHtmlEscaped());
+                    .arg((a.depth == 0 ? QStringLiteral("银行存款（本户）") : a.name).toHtmlEscaped(),
+                         yuan(a.balance).toHtmlEscaped());
     accounts_->setText(QStringLiteral("<table cellspacing='0' cellpadding='1' width='100%'>") + rows
                        + QStringLiteral("</table>"));
     accounts_->setVisible(f.accounts.size() > 1);

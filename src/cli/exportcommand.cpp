@@ -178,7 +178,8 @@ int Cli::exportReport(const QStringList &args)
                 const QList<qint64> keys = MoneyLedger::rangeKeys(db, *account, start, end);
                 const QList<LedgerRow> rows = MoneyLedger::fetch(db, *account, keys, 0, int(keys.size()));
                 const QString balance = MoneyLedger::balance(db, *account).toTwoDecimals();
-                result.report = ListReports::ledger(company, s, e, balance, rows);
+                result.report =
+                    ListReports::ledger(company, s, e, balance, rows, MoneyLedger::accountText(*account));
                 result.table = ListReports::ledgerTable(MoneyLedger::windowTitle(company, s, e, *account),
                                                         MoneyLedger::accountText(*account), balance, rows);
             } else if (which == u"partners") {

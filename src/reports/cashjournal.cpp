@@ -22,9 +22,12 @@ QString sign(bool receipts)
     return receipts ? QStringLiteral(">") : QStringLiteral("<");
 }
 
-// Receipts or payments of customer_lsz_xjrj grouped, summed in SQL: rows of
-// the split kinds go over their voucher's combined-journal lines on the
-// listed subjects. Groups come in the order they are first met.
+// Receipts or payments of customer_lsz_xjrj grouped: rows of the split
+// kinds go over their voucher's combined-journal lines on the listed
+// subjects. What moved through the money row is shared over those lines in
+// proportion (in fen, the remainder to the largest shares), so that a voucher
+// paid in part adds only what was paid and the groups add up to the totals.
+// Groups come in the order they are first met.
 QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString> &subjects)
 {
     struct Found {
@@ -40,21 +43,63 @@ QList<CashGroup> groupRows(const Database &db, bool receipts, const QSet<QString
                                            Money::fromFen(q.value(1).toLongLong()), receipts},
                                  q.value(2).toLongLong(), 0});
                });
-    // The label is the 收支种类 of the line where the subject is first met.
-    db.forEach(QStringLiteral("select t.kmid, sum(abs(cast(round(t.金额*100) as integer))), "
-                              "min(x.rowid * 1000000000 + t.rowid) as first, t.收支种类 "
+
+    struct Line {
+        qint64 row, line, fen;
+        QString kmid, label;
+    };
+    QHash<QString, int> groupOf; // kmid -> index in found
+    QList<Line> lines;
+    auto share = [&](qint64 moved) {
+        qint64 total = 0;
+        for (const Line &l : lines)
+            total += l.fen;
+        QList<qint64> parts;
+        QList<std::pair<qint64, int>> remainders;
+        qint64 given = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            // 128 bits: the largest amounts multiplied overflow 64.
+            const __int128 product = static_cast<__int128>(lines[i].fen) * moved;
+            const qint64 part = total == moved || total == 0 ? lines[i].fen : qint64(product / total);
+            parts << part;
+            given += part;
+            if (total != moved && total != 0)
+                remainders.append({qint64(product % total), i});
+        }
+        std::stable_sort(remainders.begin(), remainders.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (int k = 0; given < moved && k < remainders.size(); ++k, ++given)
+            ++parts[remainders[k].second];
+        for (int i = 0; i < lines.size(); ++i) {
+            const Line &l = lines[i];
+            auto it = groupOf.find(l.kmid);
+            if (it == groupOf.end()) {
+                it = groupOf.insert(l.kmid, int(found.size()));
+                found.append({CashGroup{l.label, l.kmid, Money(), receipts}, l.row, l.line});
+            }
+            found[*it].group.amount = found[*it].group.amount + Money::fromFen(parts[i]);
+        }
+        lines.clear();
+    };
+    qint64 currentRow = -1, moved = 0;
+    db.forEach(QStringLiteral("select x.rowid, abs(cast(round(x.金额*100) as integer)), t.rowid, t.kmid, "
+                              "abs(cast(round(t.金额*100) as integer)), t.收支种类 "
                               "from customer_lsz_xjrj x join customer_lsz_total t on t.单据编号 = x.单据编号 "
-                              "where x.金额 %1 0 and %2 group by t.kmid")
+                              "where x.金额 %1 0 and %2 order by x.rowid, t.rowid")
                    .arg(sign(receipts), splitCondition(receipts)),
                {}, [&](const QSqlQuery &q) {
-                   const QString kmid = q.value(0).toString();
-                   if (!subjects.contains(kmid))
-                       return;
-                   const qint64 first = q.value(2).toLongLong();
-                   found.append({CashGroup{q.value(3).toString(), kmid,
-                                           Money::fromFen(q.value(1).toLongLong()), receipts},
-                                 first / 1000000000, first % 1000000000});
+                   const qint64 row = q.value(0).toLongLong();
+                   if (row != currentRow) {
+                       share(moved);
+                       currentRow = row;
+                       moved = q.value(1).toLongLong();
+                   }
+                   const QString kmid = q.value(3).toString();
+                   if (subjects.contains(kmid))
+                       lines.append({row, q.value(2).toLongLong(), q.value(4).toLongLong(), kmid,
+                                     q.value(5).toString()});
                });
+    share(moved);
     std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
         return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstLine < b.firstLine;
     });

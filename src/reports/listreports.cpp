@@ -12,10 +12,11 @@ ReportBandLine pageNumberFooter(const QString &left)
 } // namespace
 
 BandedReport ListReports::ledger(const QString &company, const QString &startText, const QString &endText,
-                                 const QString &balanceText, const QList<LedgerRow> &rows)
+                                 const QString &balanceText, const QList<LedgerRow> &rows,
+                                 const QString &accountText)
 {
     BandedReport r;
-    r.title = company + QStringLiteral("现金流水帐");
+    r.title = company + accountText + QStringLiteral("流水帐");
     r.fileName = r.title + u'_' + startText + QStringLiteral("至") + endText;
     r.pageMm = QSizeF(210, 297);
     ReportBandLine head;
@@ -32,7 +33,8 @@ BandedReport ListReports::ledger(const QString &company, const QString &startTex
     for (const LedgerRow &l : rows)
         r.rows << ReportRow{{l.number, l.date, l.summary, l.kind, l.handler, l.amount, l.balance, l.remark},
                             l.reversed};
-    r.pageFooter << ReportBandLine::rule() << pageNumberFooter(QStringLiteral("现金余额：") + balanceText);
+    r.pageFooter << ReportBandLine::rule()
+                 << pageNumberFooter(accountText + QStringLiteral("余额：") + balanceText);
     return r;
 }
 

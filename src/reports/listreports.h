@@ -10,9 +10,11 @@
 
 // The printed and exported forms of the report lists.
 namespace ListReports {
-// The money-flow ledger; both accounts print "现金流水帐" and "现金余额：".
+// The money-flow ledger of an account ("现金", "银行存款" or a bank
+// account's name): "<account>流水帐" above, "<account>余额：" below.
 BandedReport ledger(const QString &company, const QString &startText, const QString &endText,
-                    const QString &balanceText, const QList<LedgerRow> &rows);
+                    const QString &balanceText, const QList<LedgerRow> &rows,
+                    const QString &accountText = QStringLiteral("现金"));
 TableShape ledgerTable(const QString &title, const QString &accountText, const QString &balanceText,
                        const QList<LedgerRow> &rows);
 

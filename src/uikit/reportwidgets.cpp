@@ -23,6 +23,10 @@ QLabel *title(QWidget *parent)
     auto *t = new QLabel(parent);
     t->setObjectName(QStringLiteral("lbl_jxctitle"));
     t->setAlignment(Qt::AlignCenter);
+    // The title follows the window's width, never sets it: a long company
+    // name wraps (or a word too long to wrap is cut at the edge).
+    t->setWordWrap(true);
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont f = t->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() + 2);

@@ -1,10 +1,30 @@
 #include "uikit/typeddateedit.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include "store/dates.h"
 
 TypedDateEdit::TypedDateEdit(QWidget *parent) : QDateEdit(parent) {}
+
+void TypedDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Over the whole text selected (Ctrl+A, a drag), a digit starts a new
+    // date from the year on; the field by itself would put it into the
+    // section it last stood in.
+    const QString typed = event->text();
+    QLineEdit *edit = lineEdit();
+    if (typed.size() == 1 && typed[0].isDigit() && edit->hasSelectedText()
+        && edit->selectedText().size() == edit->text().size()) {
+        // Selected again from the start, as Home and Shift+End would.
+        QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+        QDateEdit::keyPressEvent(&home);
+        QKeyEvent toEnd(QEvent::KeyPress, Qt::Key_End, Qt::ShiftModifier);
+        QDateEdit::keyPressEvent(&toEnd);
+    }
+    QDateEdit::keyPressEvent(event);
+}
 
 QValidator::State TypedDateEdit::validate(QString &input, int &pos) const
 {

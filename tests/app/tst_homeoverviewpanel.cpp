@@ -7,6 +7,7 @@
 
 #include "app/homeoverviewpanel.h"
 #include "app/mainform.h"
+#include "vouchers/bankaccounts.h"
 #include "vouchers/postingengine.h"
 #include "vouchers/reversalengine.h"
 #include "vouchers/windows/voucherwindow.h"
@@ -36,6 +37,27 @@ private slots:
         form.applyRights();
         QVERIFY(form.findChild<HomeOverviewPanel *>());
         QCOMPARE(form.homeArea()->isVisibleTo(&form), right);
+    }
+
+    // One line per bank account; 银行存款's own line says it is its own share,
+    // so it cannot be read as the total shown above it.
+    void oneLinePerBankAccount()
+    {
+        VoucherFixture f;
+        int basic = 0;
+        QVERIFY(BankAccounts::add(f.db(), QStringLiteral("工行基本户"), &basic).isEmpty());
+        BankAccounts::setOpenings(f.db(), {{basic, Money::fromFen(200000)}});
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        const QString lines = form.findChild<QLabel *>(QStringLiteral("lbl_home_accounts"))->text();
+        QVERIFY2(lines.contains(QStringLiteral("银行存款（本户）</td><td align='right'>0.00")),
+                 qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("工行基本户</td><td align='right'>2,000.00")),
+                 qPrintable(lines));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lbl_home_bank"))->text(),
+                 QStringLiteral("2,000.00 元"));
     }
 
     void followsPostingsAndOpensRecentVouchers()

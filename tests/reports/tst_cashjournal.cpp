@@ -126,6 +126,52 @@ private slots:
         QCOMPARE(t.totals.last(), (QStringList{"现金余额", "1235067.80"}));
     }
 
+    // A voucher paid in part adds what moved through the cash, shared over its
+    // subjects in proportion, so that the groups add up to the totals.
+    void partPaidVoucherAddsWhatWasPaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("moved");
+        QTest::addColumn<QStringList>("lines"); // kmid=subject=amount
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("income paid in part")
+            << "其它收入" << 120.0 << QStringList{"40=销售收入=100", "41=服务收入=50"}
+            << QStringList{"销售收入=80[Z1]", "服务收入=40[Z1]"};
+        QTest::newRow("thirds of a yuan")
+            << "其它收入" << 1.0 << QStringList{"40=销售收入=1", "41=服务收入=1", "40=销售收入=1"}
+            << QStringList{"销售收入=0.67[Z1]", "服务收入=0.33[Z1]"};
+        QTest::newRow("paid in full")
+            << "其它收入" << 150.0 << QStringList{"40=销售收入=100", "41=服务收入=50"}
+            << QStringList{"销售收入=100[Z1]", "服务收入=50[Z1]"};
+        QTest::newRow("expense paid in part")
+            << "往来支出" << -30.0 << QStringList{"48=采购支出=40", "50=房租=20"}
+            << QStringList{"采购支出=20[Z1]", "房租=10[Z1]"};
+        QTest::newRow("largest amounts")
+            << "其它收入" << 9999999999999.99
+            << QStringList{"40=销售收入=9999999999999.99", "41=服务收入=9999999999999.99"}
+            << QStringList{"销售收入=5000000000000[Z1]", "服务收入=4999999999999.99[Z1]"};
+    }
+    void partPaidVoucherAddsWhatWasPaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, moved);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, groups);
+        Book b;
+        b.cash("2026-3-10", "Z1", kind, moved);
+        for (const QString &l : lines) {
+            const QStringList p = l.split(u'=');
+            b.line("Z1", p[0].toInt(), p[1], p[2].toDouble());
+        }
+        const CashDay day = b.run(QDate(2026, 3, 10), QDate(2026, 3, 10));
+        const QList<CashGroup> &found = moved > 0 ? day.income : day.expense;
+        QCOMPARE(describe(b.db, found), groups);
+        Money sum;
+        for (const CashGroup &g : found)
+            sum += g.amount;
+        QCOMPARE(sum, moved > 0 ? day.receipts : day.payments);
+    }
+
     void handlerFilter()
     {
         Book b;

@@ -28,15 +28,20 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QDate, date);
-        for (const bool erasedFirst : {false, true}) {
+        // Selected by Ctrl+A, selected and erased, selected by the program.
+        for (const int way : {0, 1, 2}) {
             QWidget parent;
             QDateEdit *field = ReportWidgets::dateField(&parent, "date_start");
             field->setDate(QDate(2026, 12, 13));
             parent.show();
             field->setFocus();
-            field->findChild<QLineEdit *>()->selectAll();
-            if (erasedFirst)
-                QTest::keyClick(field, Qt::Key_Backspace);
+            if (way == 0) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                field->findChild<QLineEdit *>()->selectAll();
+                if (way == 1)
+                    QTest::keyClick(field, Qt::Key_Backspace);
+            }
             QTest::keyClicks(field, typed);
             QTest::keyClick(field, Qt::Key_Enter);
             QCOMPARE(field->date(), date);

@@ -102,7 +102,8 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
     grid->addWidget(new QLabel(QStringLiteral("现金："), this), 3, 0);
     grid->addWidget(cash_, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("(元)"), this), 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral("银行存款："), this), 4, 0);
+    auto *bankLabel = new QLabel(QStringLiteral("银行存款："), this);
+    grid->addWidget(bankLabel, 4, 0);
     grid->addWidget(bank_, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("(元)"), this), 4, 2);
     // One amount per bank account below 银行存款; the bank total is their sum.
@@ -117,6 +118,9 @@ Tfmwizzard::Tfmwizzard(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_
             accounts_.insert(a.id, edit);
             ++row;
         }
+        // With accounts below it, 银行存款's own field holds only its own share.
+        if (!accounts_.isEmpty())
+            bankLabel->setText(QStringLiteral("银行存款（本户）："));
     });
 
     finish_ = new QPushButton(QStringLiteral("完成"), this);

@@ -29,6 +29,8 @@ Tfmstats_syb_mx::Tfmstats_syb_mx(AppContext &ctx, QWidget *parent) : QDialog(par
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("lbl_jxctitle"));
     title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont tf = title_->font();
     tf.setBold(true);
     title_->setFont(tf);

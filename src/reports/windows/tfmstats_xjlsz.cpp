@@ -191,6 +191,11 @@ void Tfmstats_xjlsz::setBankAccount(int id)
         type_->setCurrentIndex(i);
 }
 
+QString Tfmstats_xjlsz::accountName() const
+{
+    return bankAccount() ? type_->currentText().trimmed() : MoneyLedger::accountText(account());
+}
+
 QString Tfmstats_xjlsz::title() const
 {
     return title_->text();
@@ -283,8 +288,7 @@ bool Tfmstats_xjlsz::refresh()
     model_->setRows(a, keys, bankAccount().has_value());
     if (!keys.isEmpty())
         setCurrentRow(int(keys.size()) - 1);
-    balance_->setText((bankAccount() ? type_->currentText().trimmed() : MoneyLedger::accountText(a))
-                      + QStringLiteral("余额：") + balanceText());
+    balance_->setText(accountName() + QStringLiteral("余额：") + balanceText());
     count_->setText(QStringLiteral("记录总数：") + QString::number(keys.size()));
     return true;
 }
@@ -342,8 +346,8 @@ void Tfmstats_xjlsz::browse(bool next)
 ReportDocument Tfmstats_xjlsz::printDocument() const
 {
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
-    return layoutReport(
-        ListReports::ledger(company, shownStart_, shownEnd_, balanceText(), model_->allRows()));
+    return layoutReport(ListReports::ledger(company, shownStart_, shownEnd_, balanceText(), model_->allRows(),
+                                            accountName()));
 }
 
 TableShape Tfmstats_xjlsz::exportTable() const

@@ -35,6 +35,8 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     QString title() const;
+    // "现金", "银行存款" or the bank account chosen.
+    QString accountName() const;
 
     void setAccount(LedgerAccount a);
     // The bank account the list is narrowed to; nothing for all of them.

@@ -12,8 +12,10 @@
 #include "uikit/tfmprintview.h"
 #include "reports/windows/tfmstats_syb_mx.h"
 #include "reports/windows/tfmstats_xjlsz.h"
+#include "reports/windows/tfmstats_xjrj.h"
 #include "closing/monthclose.h"
 #include "store/settings.h"
+#include "vouchers/bankaccounts.h"
 #include "support/bookcontext.h"
 #include "support/fakeprintoutput.h"
 #include "vouchers/windows/voucherbrowse.h"
@@ -405,6 +407,28 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("现金余额：880.00")));
     }
 
+    // The bank's ledger, or one account's, says so on paper: its title and
+    // its balance line name the account, not the cash.
+    void printedBankLedgerNamesItsAccount()
+    {
+        LedgerBook b;
+        int basic = 0;
+        QVERIFY(BankAccounts::add(b.book.db(), QStringLiteral("工行基本户"), &basic).isEmpty());
+        Tfmstats_xjlsz w(b.ctx);
+        w.setAccount(LedgerAccount::Bank);
+        QVERIFY(w.refresh());
+        QStringList lines = w.printDocument().lines();
+        QVERIFY2(lines.first().startsWith(QStringLiteral("顺达商行银行存款流水帐 | ")),
+                 qPrintable(lines.first()));
+        QVERIFY(lines.last().startsWith(QStringLiteral("银行存款余额：")));
+        w.setBankAccount(basic);
+        QVERIFY(w.refresh());
+        lines = w.printDocument().lines();
+        QVERIFY2(lines.first().startsWith(QStringLiteral("顺达商行工行基本户流水帐 | ")),
+                 qPrintable(lines.first()));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("工行基本户余额：")), qPrintable(lines.last()));
+    }
+
     void printerFailureIsSaid()
     {
         LedgerBook b;
@@ -442,6 +466,32 @@ private slots:
         b.dialogs.messages.clear();
         w.exportList();
         QVERIFY(b.dialogs.messages.isEmpty());
+    }
+
+    // A long company name wraps in the title; the windows keep a width that
+    // fits the screen, their buttons in reach.
+    void longCompanyNameKeepsTheWindowsOnScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one long word") << QString(300, u'W');
+        QTest::newRow("Chinese") << QString(300, QChar(0x987A));
+    }
+    void longCompanyNameKeepsTheWindowsOnScreen()
+    {
+        QFETCH(QString, name);
+        LedgerBook b;
+        b.state.companyName = name;
+        Tfmstats_xjlsz ledger(b.ctx);
+        Tfmstats_xjrj dayBook(b.ctx);
+        Tfmstats_syb_mx list(b.ctx);
+        list.setTitle(name + QStringLiteral("明细帐"));
+        for (QWidget *w : std::initializer_list<QWidget *>{&ledger, &dayBook, &list}) {
+            w->show();
+            QVERIFY2(w->minimumSizeHint().width() <= 1280,
+                     qPrintable(w->objectName() + u' ' + QString::number(w->minimumSizeHint().width())));
+            QVERIFY2(w->width() <= 1280, qPrintable(w->objectName() + u' ' + QString::number(w->width())));
+        }
+        QVERIFY(ledger.title().startsWith(name));
     }
 
     void voucherDetailList()
