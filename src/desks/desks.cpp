@@ -60,6 +60,8 @@ QString who(const Desks::Desk &d)
 std::optional<std::pair<Desks::Desk, QString>> heldByOther(const Database &db, qint64 self,
                                                            const QDateTime &now)
 {
+    if (!db.hasTable(QStringLiteral("customer_deskhold")))
+        return std::nullopt;
     const Row hold =
         db.selectOne(QStringLiteral("select deskid, work from customer_deskhold where hold = 1"));
     if (hold.isNull() || hold.value(QStringLiteral("deskid")).isNull())
