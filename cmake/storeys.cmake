@@ -5,7 +5,7 @@
 set(DUNVELL_STOREYS ground logic uikit windows app)
 set(DUNVELL_STOREY_ground store common reportengine)
 set(DUNVELL_STOREY_logic context audit users vouchers reports bank masterdata closing
-    maintenance online accessories help home)
+    maintenance online accessories help home desks)
 set(DUNVELL_STOREY_uikit uikit)
 # Every logic folder's windows/ stands on the UI kit.
 set(DUNVELL_STOREY_windows)

@@ -11,6 +11,7 @@
 #include "app/onlinewiring.h"
 #include "app/reportwiring.h"
 #include "app/hubwiring.h"
+#include "app/deskwiring.h"
 #include "app/program.h"
 #include "uikit/centredwindows.h"
 #include "app/voucherwiring.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     app.setDesktopFileName(QStringLiteral("dunvell"));
     Program program;
     program.addWiring(wireShellEntries);
+    program.addWiring(wireDesk);
     program.addWiring(wireMasterDataEntries);
     program.addWiring(wireVoucherEntries);
     program.addWiring(wireHubEntries);

@@ -262,6 +262,7 @@ void Tmainform::runShowStep()
             return;
         }
     }
+    runAction(QStringLiteral("show.desk"));
     runAction(QStringLiteral("show.setdate"));
 
     MainSettings settings;

@@ -1,5 +1,7 @@
 #include "app/maintenancewiring.h"
 
+#include "app/deskwiring.h"
+
 #include "maintenance/windows/tfmbackup.h"
 #include "maintenance/windows/tfmdatabackup.h"
 
@@ -35,8 +37,10 @@ void wireMaintenance(Tmainform &form, AppContext &ctx, const MaintenanceServices
         }
         form.reloadLogo();
     });
-    form.setEntryAction(QStringLiteral("menu.restore"),
-                        [&form, &ctx, services] { runRestore(ctx, services.restore, &form); });
+    form.setEntryAction(QStringLiteral("menu.restore"), [&form, &ctx, services] {
+        if (aloneOnTheBook(ctx, QStringLiteral("数据恢复")))
+            runRestore(ctx, services.restore, &form);
+    });
 }
 
 void wireMaintenanceEntries(Program &program)

@@ -1,5 +1,7 @@
 #include "app/masterdatawiring.h"
 
+#include "app/deskwiring.h"
+
 #include <QLineEdit>
 
 #include "masterdata/windows/subjectwindow.h"
@@ -68,6 +70,8 @@ void wireMasterDataEntries(Program &program)
         window.exec();
     });
     form.setEntryAction(QStringLiteral("link.opening"), [&ctx, &form] {
+        if (!aloneOnTheBook(ctx, QStringLiteral("期初建帐")))
+            return;
         Tfmwizzard::open(ctx, &form);
         guarded(*ctx.dialogs, [&] {
             ctx.state->companyName = CompanyInfo(ctx.db()).value(CompanyInfo::Name);

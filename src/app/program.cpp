@@ -16,6 +16,7 @@
 #include "app/splash.h"
 #include "uikit/widgetdialogs.h"
 #include "store/bookcheck.h"
+#include "desks/desks.h"
 #include "store/booklock.h"
 #include "store/database.h"
 #include "store/datamodule.h"
@@ -221,7 +222,10 @@ int Program::run()
         applySkin(resources.styleSheet);
 
     dm_ = std::make_unique<DataModule>(dataFolder_);
-    dm_->setUpgrade([](Database &db) { BankAccounts::ensureSchema(db); });
+    dm_->setUpgrade([](Database &db) {
+        BankAccounts::ensureSchema(db);
+        Desks::ensureSchema(db);
+    });
     ctx_.dm = dm_.get();
     ctx_.dialogs = dialogs_.get();
     ctx_.state = &state_;

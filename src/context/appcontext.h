@@ -26,6 +26,7 @@ struct AppState {
     QDate periodStart;
     int dateGapDays = 3;
     bool maximised = true;
+    qint64 deskId = 0; // this program's entry in the list of desks on the book
 };
 
 // The services a window is handed by its opener.

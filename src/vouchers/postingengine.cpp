@@ -1,5 +1,7 @@
 #include "vouchers/postingengine.h"
 
+#include "desks/desks.h"
+
 #include "context/appcontext.h"
 #include "audit/audit.h"
 #include "vouchers/closedperiod.h"
@@ -354,6 +356,9 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
     db_.transaction([&] {
+        // Another desk may be closing the book: nothing is posted meanwhile.
+        if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
+            throw PostingRefused(*held);
         // The number is taken for good only under the write lock: another
         // program on the same book may have posted it since the check.
         if (!VoucherNumbers::isFree(db_, voucher.number))

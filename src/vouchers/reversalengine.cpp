@@ -1,5 +1,7 @@
 #include "vouchers/reversalengine.h"
 
+#include "desks/desks.h"
+
 #include "audit/audit.h"
 #include "vouchers/closedperiod.h"
 #include "context/appcontext.h"
@@ -101,6 +103,8 @@ qint64 ReversalEngine::reverse(qint64 key)
     try {
         ReversalWriter writer(db_, afterWrite);
         db_.transaction([&] {
+            if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
+                throw PostingRefused(*held);
             // The mark is the check under the write lock: another copy of
             // the program may have reversed the voucher or closed its month
             // since. A posted voucher's other fields never change.

@@ -6,9 +6,13 @@
 #include <QTest>
 
 #include "app/homeoverviewpanel.h"
+#include "desks/changewatch.h"
+#include "store/datamodule.h"
+#include "support/fakedialogs.h"
 #include "app/mainform.h"
 #include "vouchers/bankaccounts.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/voucherflags.h"
 #include "vouchers/reversalengine.h"
 #include "vouchers/windows/voucherwindow.h"
 #include "vouchers/windows/voucherwindows.h"
@@ -109,6 +113,38 @@ private slots:
 
     // The transfer button follows the right of the user who logs in, also
     // when the overview was drawn before the log-in.
+    // A posting written by another connection (the command line, another
+    // desk) reaches the overview without a posting here.
+    void followsPostingsMadeElsewhere()
+    {
+        VoucherFixture f;
+        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
+        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
+        Tmainform form(f.ctx);
+        wireVoucherEntriesInto(form, f.ctx);
+        auto *panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+
+        Database other(QStringLiteral("another_desk"));
+        QVERIFY(other.open(f.ctx.dm->mainPath()));
+        Voucher v;
+        v.kind = VoucherKind::CashExpense;
+        v.date = f.today;
+        v.number = QStringLiteral("XF20260310009");
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), QStringLiteral("80"), {}};
+        FakeDialogs elsewhere;
+        // Another process: this one's posting listener hears nothing of it.
+        VoucherFlags::setPostedListener({});
+        QCOMPARE(PostingEngine(other, elsewhere, f.today).post(v).outcome, OkOutcome::Posted);
+        other.close();
+        QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
+        panel->findChild<ChangeWatch *>()->check();
+        QCOMPARE(cash->text(), QStringLiteral("420.00 元"));
+    }
+
     void transferButtonFollowsTheLoggedInUsersRight_data()
     {
         QTest::addColumn<bool>("right");

@@ -1,0 +1,30 @@
+#include "desks/changewatch.h"
+
+#include "store/database.h"
+
+ChangeWatch::ChangeWatch(Stamp stamp, int intervalMs, QObject *parent)
+    : QObject(parent), stamp_(std::move(stamp))
+{
+    last_ = stamp_();
+    connect(&timer_, &QTimer::timeout, this, &ChangeWatch::check);
+    timer_.start(intervalMs);
+}
+
+qint64 ChangeWatch::stampOf(const Database &db)
+{
+    if (!db.hasTable(QStringLiteral("customer_czrz")))
+        return 0;
+    return db.selectOne(QStringLiteral("select coalesce(max(编号), 0) as n from customer_czrz"))
+        .integer(QStringLiteral("n"));
+}
+
+void ChangeWatch::check()
+{
+    const std::optional<qint64> now = stamp_();
+    if (!now)
+        return; // closed for file work: looked at again once it is back
+    const bool moved = last_ && *now != *last_;
+    last_ = now;
+    if (moved)
+        emit changed();
+}
