@@ -85,6 +85,11 @@ bool BookFactory::createDataFolder(const QString &folder, QString *error)
            && createServerBook(dir.filePath(QStringLiteral("sdata.dat")), error);
 }
 
+QString BookFactory::schemaScript()
+{
+    return resourceText(QStringLiteral("schema.sql"));
+}
+
 bool BookFactory::isEmpty(const Database &db)
 {
     return db.tables().isEmpty();

@@ -19,6 +19,8 @@ bool createDataFolder(const QString &folder, QString *error = nullptr);
 bool createPostgresBook(const PgConnection &connection, QString *error = nullptr);
 // The same on a connection already open; throws DbError.
 void layOutPostgres(Database &db, bool delivered = true);
+// The delivered schema's tables, without rows (SQLite's dialect).
+QString schemaScript();
 // Whether the database holds no table yet.
 bool isEmpty(const Database &db);
 } // namespace BookFactory

@@ -37,6 +37,42 @@ QString pgCreateTable(const QString &sql)
     }
     return s;
 }
+// PostgreSQL 15 wants a name for every subquery in FROM; SQLite does not.
+QString nameSubqueries(const QString &sql)
+{
+    static const RE fromParen(QStringLiteral("\\b(from|join)\\s*\\(\\s*select\\b"), CI);
+    static const RE named(QStringLiteral("^\\s*(as\\s+)?(?!(where|group|order|limit|union|join|left|inner|on|"
+                                         "having|except|intersect)\\b)[\\w\"]+"),
+                          CI);
+    QString s = sql;
+    int n = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = fromParen.match(s, from);
+        if (!m.hasMatch())
+            break;
+        // The parenthesis that closes the subquery, outside quotes.
+        qsizetype i = s.indexOf(u'(', m.capturedStart());
+        int depth = 0;
+        bool quoted = false;
+        for (; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c == u'\'')
+                quoted = !quoted;
+            else if (!quoted && c == u'(')
+                ++depth;
+            else if (!quoted && c == u')' && --depth == 0)
+                break;
+        }
+        if (i >= s.size())
+            break;
+        const QString rest = s.mid(i + 1);
+        if (!named.match(rest).hasMatch())
+            s.insert(i + 1, QStringLiteral(" as sub%1").arg(++n));
+        from = m.capturedStart() + 1;
+    }
+    return s;
+}
 } // namespace
 
 QString Dialect::adapt(Engine engine, const QString &sql)
@@ -55,7 +91,7 @@ QString Dialect::adapt(Engine engine, const QString &sql)
         return QStringLiteral("BEGIN");
     QString s = sql;
     s.replace(castInteger, QStringLiteral("as bigint)"));
-    return s;
+    return nameSubqueries(s);
 }
 
 QStringList Dialect::statements(const QString &script)

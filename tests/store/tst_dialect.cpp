@@ -34,6 +34,13 @@ private slots:
                                << "BEGIN";
         QTest::newRow("64-bit casts") << "select cast(round(x*100) as integer) from t"
                                       << "select cast(round(x*100) as bigint) from t";
+        QTest::newRow("subqueries named") << "select max(d) from (select a as d from t union all select b "
+                                             "from (select b from u limit 1)) where 1"
+                                          << "select max(d) from (select a as d from t union all select b "
+                                             "from (select b from u limit 1) as sub2) "
+                                             "as sub1 where 1";
+        QTest::newRow("named subquery kept") << "select x from (select 1 as x) q join (select 2) as r on 1"
+                                             << "select x from (select 1 as x) q join (select 2) as r on 1";
         QTest::newRow("names alone") << "select text, integer_part from t"
                                      << "select text, integer_part from t";
     }

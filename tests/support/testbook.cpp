@@ -52,7 +52,21 @@ public:
         BookFactory::layOutPostgres(db);
         db.close();
     }
-    ~PgServer() { drop(template_); }
+    ~PgServer()
+    {
+        for (const QString &name : std::as_const(empty_))
+            drop(name);
+        drop(template_);
+    }
+
+    QString createEmpty()
+    {
+        const QString name = prefix_ + QStringLiteral("e%1").arg(empty_.size());
+        drop(name);
+        admin_.exec(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(name));
+        empty_ << name;
+        return name;
+    }
 
     QString create()
     {
@@ -72,6 +86,7 @@ private:
     Database admin_;
     QString prefix_;
     QString template_;
+    QStringList empty_;
 };
 
 PgServer &server()
@@ -84,6 +99,11 @@ PgServer &server()
 bool TestBook::onPostgres()
 {
     return qEnvironmentVariable("DUNVELL_TEST_ENGINE") == u"postgres";
+}
+
+QString TestBook::emptyDatabase()
+{
+    return server().createEmpty();
 }
 
 TestBook::TestBook()

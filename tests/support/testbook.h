@@ -18,8 +18,9 @@ public:
 
     // Whether test books live on PostgreSQL in this run.
     static bool onPostgres();
-    // The reason a test that only SQLite can run gives for skipping.
-    static const char *sqliteOnly() { return "SQLite only: the book is a file there, not here"; }
+    // On a PostgreSQL run: the name of a new empty database on the server,
+    // dropped when the test process ends.
+    static QString emptyDatabase();
 
 private:
     QTemporaryDir dir_;
