@@ -89,8 +89,11 @@ QString Dialect::adapt(Engine engine, const QString &sql)
         return pgTypes(sql);
     if (begin.match(sql).hasMatch())
         return QStringLiteral("BEGIN");
+    // SQLite's planner hints; PostgreSQL plans by itself.
+    static const RE hint(QStringLiteral("\\s+(not\\s+indexed|indexed\\s+by\\s+\\w+)\\b"), CI);
     QString s = sql;
     s.replace(castInteger, QStringLiteral("as bigint)"));
+    s.replace(hint, QString());
     return nameSubqueries(s);
 }
 

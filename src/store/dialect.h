@@ -15,7 +15,9 @@ namespace Dialect {
 // ALTER TABLE ... ADD get its types (64-bit integers, double precision,
 // byte-ordered text as SQLite compares it) and auto keys; a table without
 // an integer key gets a hidden "rowid" column so that insertion order is
-// kept; "BEGIN IMMEDIATE" becomes "BEGIN"; casts to integer widen to 64 bits.
+// kept; "BEGIN IMMEDIATE" becomes "BEGIN"; casts to integer widen to 64 bits;
+// SQLite's planner hints (NOT INDEXED, INDEXED BY) go; a subquery in FROM
+// gets a name.
 QString adapt(Engine engine, const QString &sql);
 // The statements of a script, split at the semicolons outside quotes.
 QStringList statements(const QString &script);

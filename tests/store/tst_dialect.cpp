@@ -41,6 +41,9 @@ private slots:
                                              "as sub1 where 1";
         QTest::newRow("named subquery kept") << "select x from (select 1 as x) q join (select 2) as r on 1"
                                              << "select x from (select 1 as x) q join (select 2) as r on 1";
+        QTest::newRow("planner hints")
+            << "select a from t not indexed where b in (select c from u indexed by ix_u)"
+            << "select a from t where b in (select c from u)";
         QTest::newRow("names alone") << "select text, integer_part from t"
                                      << "select text, integer_part from t";
     }
