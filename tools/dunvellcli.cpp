@@ -19,6 +19,8 @@ struct Command {
 
 const Command Commands[] = {
     {"check", Cli::check, "检查帐本（integrity_check 与帐目规则）"},
+    {"create", Cli::create, "建立新帐本（文件，或 --postgres 在数据库服务器上）"},
+    {"copy", Cli::copy, "在文件与数据库服务器之间复制整个帐本"},
     {"backup", Cli::backup, "备份数据文件夹到 backup.bak"},
     {"restore", Cli::restore, "用备份文件恢复数据文件夹"},
     {"import", Cli::importVouchers, "从 CSV 文件导入单据并过帐"},

@@ -22,6 +22,18 @@ const char *const Schema[] = {
     "create trigger if not exists customer_czrz_nodelete before delete on customer_czrz"
     " begin select raise(abort, '操作日志不允许删除'); end",
 };
+// The same guards on PostgreSQL: one trigger function raising the same words.
+const char *const PgSchema[] = {
+    "create table if not exists customer_czrz (编号 INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " itime TEXT, czy TEXT, kind TEXT, object TEXT, detail TEXT, prevhash TEXT, hash TEXT)",
+    "create or replace function customer_czrz_guard() returns trigger language plpgsql as $f$"
+    " begin if tg_op = 'UPDATE' then raise exception '操作日志不允许修改'; end if;"
+    " raise exception '操作日志不允许删除'; end $f$",
+    "create or replace trigger customer_czrz_noupdate before update on customer_czrz"
+    " for each row execute function customer_czrz_guard()",
+    "create or replace trigger customer_czrz_nodelete before delete on customer_czrz"
+    " for each row execute function customer_czrz_guard()",
+};
 } // namespace
 
 QStringList Audit::Kind::all()
@@ -35,12 +47,22 @@ void Audit::ensureTable(Database &db)
 {
     // A restore may have put back a book made before the log, so the look-up
     // runs every time; it reads the schema table only.
-    const Row guards =
-        db.selectOne(QStringLiteral("select count(*) as n from sqlite_master where name in"
-                                    " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
+    const Row guards = db.selectOne(
+        db.isPostgres()
+            ? QStringLiteral(
+                "select (select count(*) from pg_trigger where tgrelid=to_regclass('customer_czrz')"
+                " and tgname in ('customer_czrz_noupdate','customer_czrz_nodelete'))"
+                " + (case when to_regclass('customer_czrz') is null then 0 else 1 end) as n")
+            : QStringLiteral("select count(*) as n from sqlite_master where name in"
+                             " ('customer_czrz','customer_czrz_noupdate','customer_czrz_nodelete')"));
     if (guards.integer(QStringLiteral("n")) == 3)
         return;
     db.transaction([&] {
+        if (db.isPostgres()) {
+            for (const char *sql : PgSchema)
+                db.exec(QString::fromUtf8(sql));
+            return;
+        }
         for (const char *sql : Schema)
             db.exec(QString::fromUtf8(sql));
     });
@@ -95,7 +117,10 @@ Audit::ChainCheck Audit::check(QSqlDatabase db)
     ChainCheck result;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='customer_czrz'"))
+    const bool pg = db.driverName() == u"QPSQL";
+    if (!q.exec(
+            pg ? QStringLiteral("select 1 where to_regclass('customer_czrz') is not null")
+               : QStringLiteral("select 1 from sqlite_master where type='table' and name='customer_czrz'"))
         || !q.next())
         return result;
     QString previous;

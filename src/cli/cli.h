@@ -51,6 +51,8 @@ std::optional<int> parse(QCommandLineParser &parser, const QStringList &args, co
                          const QList<Exit> &codes);
 
 int check(const QStringList &args);
+int create(const QStringList &args);
+int copy(const QStringList &args);
 int backup(const QStringList &args);
 int restore(const QStringList &args);
 int importVouchers(const QStringList &args);

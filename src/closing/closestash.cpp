@@ -20,6 +20,20 @@ const Kept KeptTables[] = {
 };
 const char *const KeptSettings = "setname in ('lastjc','jccount')";
 
+// PostgreSQL: each value of a JSON array row typed as the column it goes to.
+QString pgRecord(const QString &table, const QString &columns)
+{
+    QStringList pairs, out;
+    const QStringList list = columns.split(u',');
+    for (int i = 0; i < list.size(); ++i) {
+        pairs << QStringLiteral("'%1', e.v->%2").arg(list[i]).arg(i);
+        out << QStringLiteral("r.") + list[i];
+    }
+    return QStringLiteral("select %1 from json_array_elements(cast(? as json)) with ordinality e(v, k),"
+                          " json_populate_record(null::%2, json_build_object(%3)) r order by e.k")
+        .arg(out.join(u','), table, pairs.join(u','));
+}
+
 QString extractColumns(const QString &columns)
 {
     QStringList out;
@@ -41,10 +55,13 @@ void CloseStash::keep(Database &db)
         const QString columns = QString::fromUtf8(k.columns);
         const QString where =
             table == u"setting" ? QStringLiteral(" where ") + QLatin1String(KeptSettings) : QString();
-        db.exec(QStringLiteral("insert into %1(yjid,tablename,rowsjson) select ?, ?, json_group_array(j) "
-                               "from (select %2 as j from %3%4 order by rowid)")
-                    .arg(Table, QStringLiteral("json_array(") + columns + u')', table, where),
-                {QVariant(QMetaType::fromType<qint64>()), table});
+        const QString sql =
+            db.isPostgres()
+                ? QStringLiteral("insert into %1(yjid,tablename,rowsjson) select ?, ?, "
+                                 "coalesce(json_agg(json_build_array(%2) order by rowid), '[]') from %3%4")
+                : QStringLiteral("insert into %1(yjid,tablename,rowsjson) select ?, ?, json_group_array(j) "
+                                 "from (select json_array(%2) as j from %3%4 order by rowid)");
+        db.exec(sql.arg(Table, columns, table, where), {QVariant(QMetaType::fromType<qint64>()), table});
     }
 }
 
@@ -70,6 +87,16 @@ bool CloseStash::restore(Database &db, qint64 closeKey)
             if (r.text(QStringLiteral("tablename")) == table)
                 json = r.text(QStringLiteral("rowsjson"));
         }
+        if (table == u"setting" && db.isPostgres()) {
+            db.exec(QStringLiteral(
+                        "update setting set restr=(select e->>1 from json_array_elements(cast(? as json)) e "
+                        "where e->>0=setting.setname) where ")
+                        + QLatin1String(KeptSettings)
+                        + QStringLiteral(
+                            " and setname in (select e->>0 from json_array_elements(cast(? as json)) e)"),
+                    {json, json});
+            continue;
+        }
         if (table == u"setting") {
             // The keys stay where they are; only their values go back.
             db.exec(
@@ -82,8 +109,10 @@ bool CloseStash::restore(Database &db, qint64 closeKey)
             continue;
         }
         db.exec(QStringLiteral("delete from ") + table);
-        db.exec(QStringLiteral("insert into %1(%2) select %3 from json_each(?) order by key")
-                    .arg(table, columns, extractColumns(columns)),
+        db.exec(db.isPostgres()
+                    ? QStringLiteral("insert into %1(%2) ").arg(table, columns) + pgRecord(table, columns)
+                    : QStringLiteral("insert into %1(%2) select %3 from json_each(?) order by key")
+                          .arg(table, columns, extractColumns(columns)),
                 {json});
     }
     db.exec(QStringLiteral("delete from %1 where yjid=?").arg(Table), {closeKey});

@@ -62,9 +62,9 @@ void SalesStats::build(Database &db, const QDate &start, const QDate &end)
         }
     }
     const Row totals = db.selectOne(
-        QStringLiteral("select ifnull(sum(xscount),0) as q, ifnull(sum(xsjj),0) as j, "
-                       "ifnull(sum(cast(round(xsje*100) as integer)),0) as z, "
-                       "ifnull(sum(cast(round(lr*100) as integer)),0) as p from customer_stats_xsybb"));
+        QStringLiteral("select coalesce(sum(xscount),0) as q, coalesce(sum(xsjj),0) as j, "
+                       "coalesce(sum(cast(round(xsje*100) as integer)),0) as z, "
+                       "coalesce(sum(cast(round(lr*100) as integer)),0) as p from customer_stats_xsybb"));
     const double q = totals.number(QStringLiteral("q"));
     const double z = Money::fromFen(totals.integer(QStringLiteral("z"))).toDouble();
     const double p = Money::fromFen(totals.integer(QStringLiteral("p"))).toDouble();

@@ -168,8 +168,8 @@ void Snapshots::buildAssets(Database &db, const QDate &start, const QDate &end, 
     db.exec(
         QStringLiteral(
             "insert into customer_wlz(单位全名,应收款,应付款,wldwid) "
-            "select w.单位名称, case when ifnull(g.b,0)>0 then g.b/100.0 else 0.0 end, "
-            "case when ifnull(g.b,0)<0 then -g.b/100.0 else 0.0 end, cast(w.id as text) "
+            "select w.单位名称, case when coalesce(g.b,0)>0 then g.b/100.0 else 0.0 end, "
+            "case when coalesce(g.b,0)<0 then -g.b/100.0 else 0.0 end, cast(w.id as text) "
             "from customer_wldw w left join ("
             "  select wldwid, sum(cast(round(j*100) as integer))-sum(cast(round(d*100) as integer)) as b "
             "  from customer_lsz_wlfx not indexed where (datevalue(idate) between ? and ?) group by wldwid"

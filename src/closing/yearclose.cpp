@@ -29,7 +29,7 @@ const char *const ZeroBalances =
     "create temp table year_zero as select g.wldwid as wldwid from (select wldwid,"
     " sum(cast(round(j*100) as integer)) as sj, sum(cast(round(d*100) as integer)) as sd"
     " from customer_lsz_wlfx group by wldwid) g join customer_wldw w on cast(w.id as text)=g.wldwid"
-    " and w.pro='det' where ifnull(g.sj,0)=ifnull(g.sd,0)";
+    " and w.pro='det' where coalesce(g.sj,0)=coalesce(g.sd,0)";
 } // namespace
 
 const QStringList &YearClose::archivedTables()

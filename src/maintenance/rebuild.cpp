@@ -59,10 +59,9 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
                         .arg(QLatin1String(RightsColumns), ones.join(u',')),
                     {QStringLiteral("qorvu")});
             // Rights added since delivery: the super user has them too.
-            for (const Row &c : db.select(QStringLiteral("pragma table_info(customer_qx)")))
-                if (Rights::addedFlags().contains(c.text(QStringLiteral("name"))))
-                    db.exec(
-                        QStringLiteral("update customer_qx set %1=1").arg(c.text(QStringLiteral("name"))));
+            for (const QString &c : db.columns(QStringLiteral("customer_qx")))
+                if (Rights::addedFlags().contains(c))
+                    db.exec(QStringLiteral("update customer_qx set %1=1").arg(c));
             db.exec(QStringLiteral("delete from customer_bm"));
         }
         done(5);

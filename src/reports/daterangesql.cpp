@@ -35,6 +35,25 @@ void partialYear(QList<Range> &out, int year, int fromMonth, int toMonth)
         prefixThenNonDigit(out, yd + QString::number(m));
 }
 
+// The key of a journal: SQLite's rowid under its own name, which PostgreSQL
+// has as well.
+QString keyOf(const QString &table)
+{
+    if (table == u"customer_lc")
+        return QStringLiteral("编号");
+    if (table == u"customer_lsz_xj" || table == u"customer_lsz_bank")
+        return QStringLiteral("帐款编号");
+    return QStringLiteral("rowid");
+}
+
+// Above every text a date can start with; a text, as both engines compare
+// texts with texts by their bytes.
+QString aboveAllTexts()
+{
+    static const char32_t highest[] = {0x10FFFF, 0x10FFFF, 0x10FFFF, 0x10FFFF};
+    return QString::fromUcs4(highest, 4);
+}
+
 } // namespace
 
 SqlCondition dateRangeRowids(const QString &table, const QString &column, const QDate &start,
@@ -44,7 +63,7 @@ SqlCondition dateRangeRowids(const QString &table, const QString &column, const 
     const QString exact = QStringLiteral("datevalue(%1) between ? and ?").arg(column);
     const QVariantList exactParams{dateSerial(start), dateSerial(end)};
     if (!start.isValid() || !end.isValid() || start > end || start.year() < 1000 || end.year() > 9998) {
-        c.sql = QStringLiteral("select rowid as k from %1 where %2").arg(table, exact);
+        c.sql = QStringLiteral("select %1 as k from %2 where %3").arg(keyOf(table), table, exact);
         c.params = exactParams;
         return c;
     }
@@ -74,13 +93,13 @@ SqlCondition dateRangeRowids(const QString &table, const QString &column, const 
     // the rowid are both in it); with "or" the planner may prefer reading
     // the table in rowid order.
     QStringList arms;
-    const QString select = QStringLiteral("select rowid as k from %1 where ").arg(table);
+    const QString select = QStringLiteral("select %1 as k from %2 where ").arg(keyOf(table), table);
     for (const Range &r : ranges) {
         // Both ends bounded, or the planner reads a one-sided range in rowid
-        // order through the table; every text sorts before any blob.
+        // order through the table.
         arms << select + QStringLiteral("%1 >= ? and %1 < ? and %2").arg(column, exact);
         c.params << (r.first.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(r.first))
-                 << (r.second.isEmpty() ? QVariant(QByteArray("\xff")) : QVariant(r.second));
+                 << (r.second.isEmpty() ? aboveAllTexts() : r.second);
         c.params += exactParams;
     }
     c.sql = arms.join(QStringLiteral(" union all "));
@@ -91,6 +110,6 @@ SqlCondition dateRangeCondition(const QString &table, const QString &column, con
                                 const QDate &end)
 {
     SqlCondition c = dateRangeRowids(table, column, start, end);
-    c.sql = QStringLiteral("rowid in (%1)").arg(c.sql);
+    c.sql = QStringLiteral("%1 in (%2)").arg(keyOf(table), c.sql);
     return c;
 }

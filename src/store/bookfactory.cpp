@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "store/bookcheck.h"
+#include "store/booklocation.h"
 #include "store/database.h"
 
 static void initSchemaResources()
@@ -82,4 +83,46 @@ bool BookFactory::createDataFolder(const QString &folder, QString *error)
     const QDir dir(folder);
     return createMainBook(dir.filePath(QStringLiteral("data.dat")), error)
            && createServerBook(dir.filePath(QStringLiteral("sdata.dat")), error);
+}
+
+QString BookFactory::schemaScript()
+{
+    return resourceText(QStringLiteral("schema.sql"));
+}
+
+bool BookFactory::isEmpty(const Database &db)
+{
+    return db.tables().isEmpty();
+}
+
+void BookFactory::layOutPostgres(Database &db, bool delivered)
+{
+    db.transaction([&] {
+        db.execScript(Dialect::serverFunctions());
+        db.execScript(resourceText(QStringLiteral("schema.sql")));
+        if (delivered)
+            db.execScript(resourceText(QStringLiteral("delivered.sql")));
+        db.execScript(Dialect::resyncKeys());
+    });
+}
+
+bool BookFactory::createPostgresBook(const PgConnection &connection, QString *error)
+{
+    Database db(QStringLiteral("bookfactory_pg_") + connection.describe());
+    if (!db.openPostgres(connection, error))
+        return false;
+    try {
+        if (!isEmpty(db)) {
+            if (error)
+                *error = QStringLiteral("数据库 %1 中已有数据表，不能在其中建立新帐本。")
+                             .arg(connection.describe());
+            return false;
+        }
+        layOutPostgres(db);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
 }

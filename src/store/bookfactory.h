@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class Database;
+struct PgConnection;
+
 // Creates the delivered book: data.dat with every table and its first rows,
 // and sdata.dat. Existing files are never overwritten.
 namespace BookFactory {
@@ -10,4 +13,14 @@ bool createMainBook(const QString &path, QString *error = nullptr);
 bool createServerBook(const QString &path, QString *error = nullptr);
 // Both files in a folder (created when missing).
 bool createDataFolder(const QString &folder, QString *error = nullptr);
+// Lays the delivered book out on an empty PostgreSQL database, with the
+// functions the queries use, in one transaction. A database that holds any
+// table is refused.
+bool createPostgresBook(const PgConnection &connection, QString *error = nullptr);
+// The same on a connection already open; throws DbError.
+void layOutPostgres(Database &db, bool delivered = true);
+// The delivered schema's tables, without rows (SQLite's dialect).
+QString schemaScript();
+// Whether the database holds no table yet.
+bool isEmpty(const Database &db);
 } // namespace BookFactory

@@ -1,10 +1,12 @@
 #include "store/database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include "store/booklocation.h"
 #include "store/bookprobe.h"
 #include "store/datevalue.h"
 #include "store/dblog.h"
@@ -127,6 +129,54 @@ bool Database::open(const QString &path, QString *error, bool create)
     return true;
 }
 
+bool Database::openPostgres(const PgConnection &c, QString *error)
+{
+    close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        if (!db.isValid()) {
+            if (error)
+                *error = QStringLiteral("本机没有安装 PostgreSQL 的数据库驱动（libqt6sql6-psql）。");
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            return false;
+        }
+        // Empty parts are left to libpq's PG* variables and service file.
+        if (!c.host.isEmpty())
+            db.setHostName(c.host);
+        if (c.port > 0)
+            db.setPort(c.port);
+        db.setDatabaseName(c.dbname);
+        if (!c.user.isEmpty())
+            db.setUserName(c.user);
+        QStringList options{QStringLiteral("application_name=dunvell"), QStringLiteral("connect_timeout=10")};
+        if (!c.sslmode.isEmpty())
+            options << QStringLiteral("sslmode=") + c.sslmode;
+        db.setConnectOptions(options.join(u';'));
+        if (!db.open()) {
+            if (error)
+                *error =
+                    QStringLiteral("无法连接数据库服务器（%1）：%2").arg(c.describe(), db.lastError().text());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+    engine_ = Engine::Postgres;
+    server_ = c.describe();
+    path_ = QStringLiteral("postgresql:") + server_;
+    serialKeys_.clear();
+    serialKeysRead_ = false;
+    return true;
+}
+
+QString Database::describe() const
+{
+    return engine_ == Engine::Postgres ? QStringLiteral("PostgreSQL ") + server_ : path_;
+}
+
 void Database::close()
 {
     if (!QSqlDatabase::contains(name_))
@@ -140,16 +190,21 @@ void Database::close()
     depth_ = 0;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
-        if (db.isOpen()) {
+        if (db.isOpen() && engine_ == Engine::Sqlite) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             q.finish();
             q = QSqlQuery();
-            db.close();
         }
+        if (db.isOpen())
+            db.close();
     }
     QSqlDatabase::removeDatabase(name_);
-    OpenBooks::remove(name_);
+    if (engine_ == Engine::Sqlite)
+        OpenBooks::remove(name_);
+    engine_ = Engine::Sqlite;
+    path_.clear();
+    server_.clear();
 }
 
 bool Database::isOpen() const
@@ -164,6 +219,8 @@ QSqlDatabase Database::handle() const
 
 sqlite3 *Database::rawHandle() const
 {
+    if (engine_ != Engine::Sqlite)
+        throw DbError(QStringLiteral("no SQLite handle on ") + describe());
     return *static_cast<sqlite3 *const *>(handle().driver()->handle().data());
 }
 
@@ -204,7 +261,7 @@ QSqlQuery &Database::prepared(const QString &sql) const
         throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(engine_ == Engine::Sqlite ? sql : pgStatement(sql)))
         throw failure(q.lastError(), sql);
     return *cache_.insert(sql, q);
 }
@@ -213,15 +270,20 @@ DbError Database::failure(const QSqlError &error, const QString &sql) const
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    const DbError::Kind kind = ok ? DbError::kindOfCode(code) : DbError::Kind::Engine;
+    const DbError::Kind kind = engine_ == Engine::Postgres ? DbError::kindOfState(error.nativeErrorCode())
+                               : ok                        ? DbError::kindOfCode(code)
+                                                           : DbError::Kind::Engine;
     const QString text =
         error.text() + QStringLiteral(" [") + error.nativeErrorCode() + QStringLiteral("]\n") + sql;
-    DbLog::write(logFolder(), QFileInfo(path_).fileName() + QStringLiteral(": ") + text);
+    DbLog::write(logFolder(), (engine_ == Engine::Sqlite ? QFileInfo(path_).fileName() : describe())
+                                  + QStringLiteral(": ") + text);
     return DbError(text, kind);
 }
 
 QString Database::logFolder() const
 {
+    if (!logFolder_.isEmpty() || engine_ == Engine::Postgres)
+        return logFolder_;
     return path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
 }
 
@@ -282,7 +344,7 @@ void Database::forEach(const QString &sql, const QVariantList &params,
         throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!q.prepare(engine_ == Engine::Sqlite ? sql : pgStatement(sql)))
         throw failure(q.lastError(), sql);
     bindAndRun(q, sql, params);
     while (q.next())
@@ -310,6 +372,26 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 int Database::execOnce(const QString &sql, const QVariantList &params)
 {
+    if (engine_ == Engine::Postgres) {
+        // PostgreSQL prepares only queries; the rest runs as it is.
+        static const QRegularExpression query(
+            QStringLiteral("^\\s*(select|insert|update|delete|with|values)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (params.isEmpty() && !query.match(sql).hasMatch()) {
+            execDirect(sql);
+            return 0;
+        }
+        QSqlQuery &q = prepared(sql);
+        bindAndRun(q, sql, params);
+        const int affected = q.numRowsAffected();
+        // An insert into a table with a serial key returns the keys it wrote.
+        if (q.isSelect()) {
+            while (q.next())
+                lastInsertId_ = q.value(0).toLongLong();
+        }
+        q.finish();
+        return affected;
+    }
     QSqlQuery &q = prepared(sql);
     bindAndRun(q, sql, params);
     const int affected = q.numRowsAffected();
@@ -318,10 +400,61 @@ int Database::execOnce(const QString &sql, const QVariantList &params)
     return affected;
 }
 
+void Database::execDirect(const QString &sql)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("not connected: ") + sql, DbError::Kind::NotConnected);
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch()) {
+        serialKeysRead_ = false;
+        seenTables_.clear();
+    }
+    QSqlQuery q(handle());
+    if (!q.exec(Dialect::adapt(engine_, sql)))
+        throw failure(q.lastError(), sql);
+}
+
+QString Database::pgStatement(const QString &sql) const
+{
+    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+\"?(\\w+)\"?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral("\\breturning\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString adapted = Dialect::adapt(engine_, sql);
+    const QRegularExpressionMatch m = insert.match(adapted);
+    if (!m.hasMatch() || adapted.contains(returning))
+        return adapted;
+    if (!serialKeysRead_) {
+        serialKeys_.clear();
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (q.exec(
+                QStringLiteral("select table_name, column_name from information_schema.columns"
+                               " where table_schema=current_schema() and column_default like 'nextval(%'"))) {
+            while (q.next())
+                serialKeys_.insert(q.value(0).toString(), q.value(1).toString());
+        }
+        serialKeysRead_ = true;
+    }
+    const auto key = serialKeys_.constFind(m.captured(1).toLower());
+    if (key == serialKeys_.constEnd())
+        return adapted;
+    QString s = adapted.trimmed();
+    while (s.endsWith(u';'))
+        s.chop(1);
+    return s + QStringLiteral(" returning ") + *key;
+}
+
 void Database::execScript(const QString &script)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("not connected: script"), DbError::Kind::NotConnected);
+    if (engine_ == Engine::Postgres) {
+        for (const QString &statement : Dialect::statements(script))
+            execOnce(statement, {});
+        return;
+    }
     auto *handle = *static_cast<sqlite3 *const *>(this->handle().driver()->handle().data());
     char *err = nullptr;
     const QByteArray utf8 = script.toUtf8();
@@ -336,15 +469,27 @@ void Database::execScript(const QString &script)
 
 QStringList Database::tables() const
 {
-    return handle().tables(QSql::Tables);
+    if (engine_ == Engine::Sqlite)
+        return handle().tables(QSql::Tables);
+    QStringList names;
+    for (const QVariantList &r : selectValues(Dialect::tablesQuery(engine_)))
+        names << r.value(0).toString();
+    return names;
+}
+
+QStringList Database::columns(const QString &table) const
+{
+    QStringList names;
+    for (const QVariantList &r : selectValues(Dialect::columnsQuery(engine_), {table}))
+        names << r.value(0).toString();
+    return names;
 }
 
 bool Database::hasTable(const QString &name) const
 {
     if (seenTables_.contains(name))
         return true;
-    const Row r =
-        selectOne(QStringLiteral("select 1 as n from sqlite_master where type='table' and name=?"), {name});
+    const Row r = selectOne(Dialect::hasTableQuery(engine_), {name});
     if (r.isNull())
         return false;
     seenTables_.insert(name);
@@ -353,6 +498,8 @@ bool Database::hasTable(const QString &name) const
 
 bool Database::checkpoint(bool passive)
 {
+    if (engine_ == Engine::Postgres)
+        return isOpen() && depth_ == 0;
     if (!isOpen() || depth_ > 0)
         return false;
     QSqlQuery q(handle());
@@ -366,6 +513,8 @@ bool Database::checkpoint(bool passive)
 
 void Database::afterCommit()
 {
+    if (engine_ == Engine::Postgres)
+        return;
     // Passive: the user never waits on another reader for it.
     if (++commitsSinceCheckpoint_ >= CommitsPerCheckpoint)
         checkpoint(true);
@@ -417,6 +566,7 @@ void Database::rollback()
     // here says only that.
     // A table made in the transaction is gone with it.
     seenTables_.clear();
+    serialKeysRead_ = false;
     if (!isOpen())
         return;
     QSqlQuery q(handle());

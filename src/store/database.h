@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "store/dberror.h"
+#include "store/dialect.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,8 +40,11 @@ private:
 
 using Rows = QList<Row>;
 
-// One SQLite connection. Every value goes in as a bound parameter ("?" or an
-// ASCII ":name"); statements are prepared once and reused.
+struct PgConnection;
+
+// One connection to a book: an SQLite file or a PostgreSQL database. Every
+// value goes in as a bound parameter ("?" or an ASCII ":name"); statements
+// are prepared once and reused.
 class Database {
 public:
     explicit Database(QString connectionName);
@@ -53,6 +57,14 @@ public:
     // database is refused before anything is written to it. Returns false and
     // fills error on failure.
     bool open(const QString &path, QString *error = nullptr, bool create = false);
+    // Connects to a PostgreSQL database; the password comes from libpq's own
+    // sources (~/.pgpass, PGPASSWORD, a service file).
+    bool openPostgres(const PgConnection &connection, QString *error = nullptr);
+    Engine engine() const { return engine_; }
+    bool isPostgres() const { return engine_ == Engine::Postgres; }
+    // The file, or the database and server, for the log.
+    QString describe() const;
+    void setLogFolder(const QString &folder) { logFolder_ = folder; }
     // Checkpoints the write-ahead log into the file and closes the connection.
     void close();
     bool isOpen() const;
@@ -68,10 +80,14 @@ public:
                  const std::function<void(const QSqlQuery &)> &fn) const;
     // Runs a statement that returns no rows; returns the rows it affected.
     int exec(const QString &sql, const QVariantList &params = {});
+    // The key of the last row an INSERT wrote (PostgreSQL: its serial key,
+    // or the hidden rowid of a table without one).
     qint64 lastInsertId() const { return lastInsertId_; }
     // Runs a script of ";"-separated statements (schema files).
     void execScript(const QString &script);
     QStringList tables() const;
+    // The columns of a table in their order.
+    QStringList columns(const QString &table) const;
     // Whether the table is there; once seen, taken to stay for as long as
     // the connection is open, so that hot paths ask the schema once.
     bool hasTable(const QString &name) const;
@@ -84,13 +100,14 @@ public:
 
     // Moves the write-ahead log into the book and shrinks it; false when a
     // reader or the disk prevented it. A passive one never waits for readers.
+    // PostgreSQL keeps its own log: always true there.
     bool checkpoint(bool passive = false);
     // The folder whose dunvell.log receives the technical text of errors.
     QString logFolder() const;
 
     // A statement prepared once for SQLite's own interface, for the few hot
     // paths that pass values through as SQLite holds them; finalized when
-    // the connection closes.
+    // the connection closes. SQLite only.
     sqlite3_stmt *rawStatement(const QString &sql);
     sqlite3 *rawHandle() const;
     // The error of a failed raw statement, its text written to the log.
@@ -106,9 +123,19 @@ private:
     DbError failure(const QSqlError &error, const QString &sql) const;
     void afterCommit();
     void rollback();
+    // PostgreSQL: the statement as run, with "RETURNING key" on an insert
+    // into a table with a serial key.
+    QString pgStatement(const QString &sql) const;
+    // Runs a statement that cannot be prepared (DDL, transaction control).
+    void execDirect(const QString &sql);
 
     QString name_;
     QString path_;
+    QString logFolder_;
+    QString server_;
+    Engine engine_ = Engine::Sqlite;
+    mutable QHash<QString, QString> serialKeys_;
+    mutable bool serialKeysRead_ = false;
     int depth_ = 0;
     int commitsSinceCheckpoint_ = 0;
     qint64 lastInsertId_ = 0;

@@ -1,5 +1,6 @@
 #include "store/datamodule.h"
 #include "store/bookcheck.h"
+#include "store/booklocation.h"
 #include "store/dberror.h"
 
 #include <QAtomicInt>
@@ -35,9 +36,22 @@ QString DataModule::serverPath() const
 
 bool DataModule::connect(QString *error)
 {
-    // Both or neither: a half-connected module would pass isConnected().
-    if (main_.open(mainPath(), error) && server_.open(serverPath(), error)) {
-        markBook();
+    PgConnection pg;
+    QString why;
+    const BookLocation::Kind kind = BookLocation::of(folder_, &pg, &why);
+    if (kind == BookLocation::Kind::Invalid) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const bool opened = kind == BookLocation::Kind::Postgres
+                            ? main_.openPostgres(pg, error)
+                            // Both or neither: a half-connected module would pass isConnected().
+                            : main_.open(mainPath(), error) && server_.open(serverPath(), error);
+    if (opened) {
+        main_.setLogFolder(folder_);
+        if (kind == BookLocation::Kind::Sqlite)
+            markBook();
         try {
             if (upgrade_)
                 upgrade_(main_);

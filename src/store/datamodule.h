@@ -6,7 +6,9 @@
 #include "store/database.h"
 
 // The data module: owns the connections to data.dat and sdata.dat in the data
-// folder. Created once after login; closes and reopens around file work.
+// folder, or to the PostgreSQL database the folder names (pgbook.conf), which
+// holds the tables of both. Created once after login; closes and reopens
+// around file work.
 class DataModule {
 public:
     explicit DataModule(QString dataFolder);
@@ -30,7 +32,8 @@ public:
 
     Database &db() { return main_; }
     const Database &db() const { return main_; }
-    Database &serverDb() { return server_; }
+    Database &serverDb() { return main_.isPostgres() ? main_ : server_; }
+    bool isPostgres() const { return main_.isPostgres(); }
 
 private:
     void markBook();

@@ -60,3 +60,20 @@ DbError::Kind DbError::kindOfCode(int code, int systemErrno)
     default: return Kind::Engine;
     }
 }
+
+DbError::Kind DbError::kindOfState(const QString &state)
+{
+    if (state == u"53100")
+        return Kind::DiskFull;
+    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"57014")
+        return Kind::Busy;
+    if (state == u"XX001" || state == u"XX002")
+        return Kind::Corrupt;
+    if (state == u"25006" || state == u"42501")
+        return Kind::ReadOnly;
+    if (state.startsWith(u"23"))
+        return Kind::Constraint;
+    if (state.startsWith(u"08") || state == u"57P01")
+        return Kind::NotConnected;
+    return Kind::Engine;
+}

@@ -19,6 +19,8 @@ public:
     // is sqlite3_system_errno() where known, so that a write refused for
     // lack of room counts as a full disk whatever code SQLite gave it.
     static Kind kindOfCode(int sqliteCode, int systemErrno = 0);
+    // The kind of a PostgreSQL SQLSTATE ("23505", "53100", ...).
+    static Kind kindOfState(const QString &sqlState);
 
 private:
     Kind kind_;

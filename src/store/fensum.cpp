@@ -46,6 +46,9 @@ sqlite3 *handleOf(const Database &db)
 
 bool FenSum::ensure(const Database &db)
 {
+    // A PostgreSQL book has it from the schema.
+    if (db.isPostgres())
+        return true;
     sqlite3 *h = handleOf(db);
     if (!h)
         return false;

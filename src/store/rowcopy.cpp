@@ -37,6 +37,14 @@ struct Reset {
 
 Money RowCopy::Source::money(int column) const
 {
+    if (values_) {
+        const QVariant v = values_->value(column);
+        if (v.isNull())
+            return Money();
+        if (v.typeId() == QMetaType::QString)
+            return Money::parse(v.toString()).value_or(Money());
+        return Money::fromDouble(v.toDouble());
+    }
     switch (sqlite3_column_type(s_, column)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(s_, column));
@@ -51,6 +59,18 @@ Money RowCopy::Source::money(int column) const
 int RowCopy::copy(Database &db, const QString &select, const QVariantList &selectParams,
                   const QString &insert, const QList<int> &columns, const Fill &fill)
 {
+    if (db.isPostgres()) {
+        int copied = 0;
+        for (const QVariantList &values : db.selectValues(select, selectParams)) {
+            const Source row(&values);
+            QVariantList params;
+            for (int i = 0; i < columns.size(); ++i)
+                params << (columns[i] >= 0 ? values.value(columns[i]) : fill(i, row));
+            db.exec(insert, params);
+            ++copied;
+        }
+        return copied;
+    }
     sqlite3_stmt *from = db.rawStatement(select);
     sqlite3_stmt *to = db.rawStatement(insert);
     const Reset fromDone{from}, toDone{to};
@@ -81,5 +101,7 @@ int RowCopy::copy(Database &db, const QString &select, const QVariantList &selec
 
 qint64 RowCopy::lastInsertId(const Database &db)
 {
+    if (db.isPostgres())
+        return db.lastInsertId();
     return sqlite3_last_insert_rowid(db.rawHandle());
 }

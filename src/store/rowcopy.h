@@ -14,17 +14,20 @@ struct sqlite3_stmt;
 // inside SQLite, the values passed through as SQLite holds them. Taking a
 // row of texts out into Qt's types and binding it back costs more than the
 // insert itself; a red reversal copies every row of a voucher this way.
+// PostgreSQL has no such interface: there the rows go through Qt's values.
 namespace RowCopy {
 
 // The row being copied, as SQLite holds it.
 class Source {
 public:
     explicit Source(sqlite3_stmt *statement) : s_(statement) {}
+    explicit Source(const QVariantList *values) : values_(values) {}
     // An amount column: a number, or a text that reads as one; else 0.
     Money money(int column) const;
 
 private:
-    sqlite3_stmt *s_;
+    sqlite3_stmt *s_ = nullptr;
+    const QVariantList *values_ = nullptr;
 };
 
 // What a parameter that does not come from a column is bound to.

@@ -8,9 +8,7 @@
 
 void RightsStore::ensureAddedColumns(Database &db)
 {
-    QStringList present;
-    for (const Row &r : db.select(QStringLiteral("pragma table_info(customer_qx)")))
-        present << r.text(QStringLiteral("name"));
+    const QStringList present = db.columns(QStringLiteral("customer_qx"));
     for (const QString &f : Rights::addedFlags()) {
         if (present.contains(f))
             continue;

@@ -41,10 +41,10 @@ StaffMember StaffStore::member(const QString &number) const
 // own number (exactly as stored) does not count against it.
 bool StaffStore::numberTaken(const QString &number, const QString &except) const
 {
-    return !db_.selectOne(
-                   QStringLiteral("select 职员编号 from customer_members where 职员编号=? collate nocase"
-                                  " and 职员编号 is not ? limit 1"),
-                   {number, except.isEmpty() ? QVariant() : QVariant(except)})
+    return !db_.selectOne(QStringLiteral("select 职员编号 from customer_members where ")
+                              + Dialect::sameText(db_.engine(), QStringLiteral("职员编号"))
+                              + QStringLiteral(" and 职员编号 is distinct from ? limit 1"),
+                          {number, except.isEmpty() ? QVariant() : QVariant(except)})
                 .isNull();
 }
 
@@ -138,7 +138,9 @@ QStringList StaffStore::departments() const
 
 bool StaffStore::departmentExists(const QString &name) const
 {
-    return !db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=? collate nocase"), {name})
+    return !db_.selectOne(QStringLiteral("select 部门 from customer_bm where ")
+                              + Dialect::sameText(db_.engine(), QStringLiteral("部门")),
+                          {name})
                 .isNull();
 }
 
@@ -155,7 +157,9 @@ QString StaffStore::checkRenamedDepartment(const QString &oldName, const QString
 {
     if (newName.trimmed().isEmpty())
         return QStringLiteral("部门名称不能为空");
-    if (!db_.selectOne(QStringLiteral("select 部门 from customer_bm where 部门=? collate nocase and 部门<>?"),
+    if (!db_.selectOne(QStringLiteral("select 部门 from customer_bm where ")
+                           + Dialect::sameText(db_.engine(), QStringLiteral("部门"))
+                           + QStringLiteral(" and 部门<>?"),
                        {newName, oldName})
              .isNull())
         return QStringLiteral("部门名称已存在");

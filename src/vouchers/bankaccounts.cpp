@@ -98,12 +98,7 @@ std::optional<MoneyAccount> below(const Database &db, int id)
 
 bool BankAccounts::hasAccountColumns(const Database &db)
 {
-    bool zhid = false;
-    db.forEach(QStringLiteral("pragma table_info(customer_lsz_bank)"), {}, [&](const QSqlQuery &q) {
-        if (q.value(1).toString() == u"zhid")
-            zhid = true;
-    });
-    return zhid && hasTable(db);
+    return db.columns(QStringLiteral("customer_lsz_bank")).contains(QStringLiteral("zhid")) && hasTable(db);
 }
 
 void BankAccounts::ensureSchema(Database &db, const std::function<void(int)> &afterWrite)
@@ -118,9 +113,7 @@ void BankAccounts::ensureSchema(Database &db, const std::function<void(int)> &af
         ++n;
     };
     db.transaction([&] {
-        QStringList columns;
-        db.forEach(QStringLiteral("pragma table_info(customer_lsz_bank)"), {},
-                   [&](const QSqlQuery &q) { columns << q.value(1).toString(); });
+        const QStringList columns = db.columns(QStringLiteral("customer_lsz_bank"));
         if (!columns.contains(QStringLiteral("zhid"))) {
             run(QStringLiteral("alter table customer_lsz_bank add column zhid INTEGER"));
             if (!columns.contains(QStringLiteral("zhye")))

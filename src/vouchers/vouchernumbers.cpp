@@ -88,8 +88,8 @@ std::pair<int, int> countAndTop(const Database &db, const QString &stem, int wid
     const QString high = width == 3 ? QStringLiteral("999") : QStringLiteral("9999");
     const Row r =
         db.selectOne(QStringLiteral("select count(*) as c, max(单据编号) as top from customer_lc"
-                                    " where 单据编号 >= ? and 单据编号 <= ? and length(单据编号) = ?"
-                                    " and substr(单据编号, ?) not glob '*[^0-9]*'"),
+                                    " where 单据编号 >= ? and 单据编号 <= ? and length(单据编号) = ? and ")
+                         + Dialect::onlyDigits(db.engine(), QStringLiteral("substr(单据编号, ?)")),
                      {stem + low, stem + high, stem.size() + width, stem.size() + 1});
     const int count = static_cast<int>(r.integer(QStringLiteral("c")));
     const int top = count ? r.text(QStringLiteral("top")).mid(stem.size()).toInt() : width == 3 ? 0 : 999;
@@ -185,7 +185,9 @@ QString firstFree(const Database &db, const QString &s)
 bool VoucherNumbers::isFree(const Database &db, const QString &number)
 {
     return db
-        .selectOne(QStringLiteral("select 1 from customer_lc where 单据编号=? collate nocase limit 1"),
+        .selectOne(QStringLiteral("select 1 from customer_lc where ")
+                       + Dialect::sameText(db.engine(), QStringLiteral("单据编号"))
+                       + QStringLiteral(" limit 1"),
                    {number})
         .isNull();
 }
@@ -196,24 +198,36 @@ bool VoucherNumbers::ensureUnique(Database &db)
     if (auto it = done.constFind(db.path()); it != done.constEnd())
         return *it;
     bool unique = true;
-    try {
-        db.exec(QStringLiteral(
-            "create unique index if not exists ux_lc_no on customer_lc(单据编号 collate nocase)"));
-    } catch (const DbError &) {
-        // Duplicates posted before this check existed are history and stay;
-        // the book refuses new ones through the trigger.
-        if (db.selectOne(QStringLiteral("select 1 from customer_lc group by 单据编号 collate nocase"
-                                        " having count(*) > 1 limit 1"))
-                .isNull())
-            throw;
+    const QString folded = Dialect::noCase(db.engine(), QStringLiteral("单据编号"));
+    // Duplicates posted before this check existed are history and stay;
+    // the book then refuses new ones through a trigger.
+    const bool duplicates = !db.selectOne(QStringLiteral("select 1 from customer_lc group by %1"
+                                                         " having count(*) > 1 limit 1")
+                                              .arg(folded))
+                                 .isNull();
+    if (!duplicates) {
+        db.exec(QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(%1)").arg(folded));
+    } else {
         unique = false;
         db.transaction([&] {
-            db.exec(QStringLiteral(
-                "create index if not exists ix_lc_no_nocase on customer_lc(单据编号 collate nocase)"));
-            db.exec(QStringLiteral(
-                "create trigger if not exists tr_lc_no_unique before insert on customer_lc"
-                " when exists(select 1 from customer_lc where 单据编号=new.单据编号 collate nocase)"
-                " begin select raise(abort, 'UNIQUE constraint failed: customer_lc.单据编号'); end"));
+            db.exec(
+                QStringLiteral("create index if not exists ix_lc_no_nocase on customer_lc(%1)").arg(folded));
+            if (db.isPostgres()) {
+                db.exec(QStringLiteral(
+                    "create or replace function tr_lc_no_unique() returns trigger language plpgsql as $f$"
+                    " begin if exists(select 1 from customer_lc where lower(单据编号)=lower(new.单据编号)) "
+                    "then"
+                    " raise exception 'UNIQUE constraint failed: customer_lc.单据编号' using errcode='23505';"
+                    " end if; return new; end $f$"));
+                db.exec(
+                    QStringLiteral("create or replace trigger tr_lc_no_unique before insert on customer_lc"
+                                   " for each row execute function tr_lc_no_unique()"));
+            } else {
+                db.exec(QStringLiteral(
+                    "create trigger if not exists tr_lc_no_unique before insert on customer_lc"
+                    " when exists(select 1 from customer_lc where 单据编号=new.单据编号 collate nocase)"
+                    " begin select raise(abort, 'UNIQUE constraint failed: customer_lc.单据编号'); end"));
+            }
         });
     }
     done.insert(db.path(), unique);

@@ -34,6 +34,7 @@ private:
 private slots:
     void fullDiskSaysSoAndPostsNothing()
     {
+        SKIP_ON_POSTGRES("a full disk is simulated through the file's page limit");
         TestBook book;
         Database &db = book.db();
         setBalances(db, "1000", "0");
@@ -66,6 +67,7 @@ private slots:
 
     void retryAfterTheCheckpointSucceeds()
     {
+        SKIP_ON_POSTGRES("checkpoints of the write-ahead log");
         TestBook book;
         Database &db = book.db();
         db.checkpoint();
@@ -82,6 +84,7 @@ private slots:
 
     void theWriteAheadLogStaysSmall()
     {
+        SKIP_ON_POSTGRES("the write-ahead log file");
         TestBook book;
         Database &db = book.db();
         const QString big(4000, u'z');

@@ -84,6 +84,7 @@ private slots:
     }
     void bookKeepsItsLocks()
     {
+        SKIP_ON_POSTGRES("POSIX locks of the book file");
         QFETCH(QString, operation);
         QFETCH(bool, refused);
         TestBook book; // the window's connections
@@ -150,6 +151,7 @@ private slots:
 
     void closedBookIsNoLongerHeld()
     {
+        SKIP_ON_POSTGRES("POSIX locks of the book file");
         QString path;
         {
             TestBook book;

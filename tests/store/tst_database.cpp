@@ -140,6 +140,7 @@ private slots:
 
     void connectsBothOrNeither()
     {
+        SKIP_ON_POSTGRES("the book is one database there, not two files");
         TestBook book;
         book.dm().disconnect();
         QVERIFY(QFile::rename(book.dm().serverPath(), book.dm().serverPath() + QStringLiteral(".away")));

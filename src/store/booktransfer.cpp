@@ -1,0 +1,235 @@
+#include "store/booktransfer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include "store/bookcheck.h"
+#include "store/bookfactory.h"
+#include "store/database.h"
+#include "store/files.h"
+
+namespace {
+// SQLite's own bookkeeping, not the book's.
+bool internal(const QString &table)
+{
+    return table.startsWith(u"sqlite_");
+}
+
+// The key rows are read in: the integer key, else the order rows came in.
+QString orderOf(const Database &db, const QString &table, const QStringList &columns)
+{
+    if (db.isPostgres()) {
+        const Row r =
+            db.selectOne(QStringLiteral("select column_name as c from information_schema.columns"
+                                        " where table_schema=current_schema() and table_name=lower(?)"
+                                        " and column_default like 'nextval(%'"),
+                         {table});
+        return r.isNull() ? QString() : r.text(QStringLiteral("c"));
+    }
+    Q_UNUSED(columns);
+    return QStringLiteral("rowid");
+}
+
+// A CREATE TABLE for a table the delivered schema does not have (archives a
+// close leaves, the undo stash), in the target's dialect.
+QString createOf(const Database &from, const QString &table)
+{
+    if (!from.isPostgres()) {
+        return from
+            .selectOne(QStringLiteral("select sql from sqlite_master where type='table' and name=?"), {table})
+            .text(QStringLiteral("sql"));
+    }
+    QStringList columns;
+    for (const Row &r :
+         from.select(QStringLiteral("select column_name as n, data_type as t, column_default as d"
+                                    " from information_schema.columns where table_schema=current_schema()"
+                                    " and table_name=? order by ordinal_position"),
+                     {table})) {
+        const QString name = r.text(QStringLiteral("n"));
+        const QString type = r.text(QStringLiteral("t"));
+        const bool serial = r.text(QStringLiteral("d")).startsWith(u"nextval(");
+        if (name == u"rowid" && serial)
+            continue;
+        if (serial)
+            columns << name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        else if (type == u"bigint" || type == u"integer" || type == u"smallint")
+            columns << name + QStringLiteral(" INTEGER");
+        else if (type == u"double precision" || type == u"real" || type == u"numeric")
+            columns << name + QStringLiteral(" REAL");
+        else
+            columns << name + QStringLiteral(" TEXT");
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
+}
+
+// The largest key each auto key has handed out, by table.
+QHash<QString, qint64> keysHandedOut(const Database &db)
+{
+    QHash<QString, qint64> out;
+    if (!db.isPostgres()) {
+        if (db.hasTable(QStringLiteral("sqlite_sequence")))
+            for (const Row &r : db.select(QStringLiteral("select name, seq from sqlite_sequence")))
+                out.insert(r.text(QStringLiteral("name")).toLower(), r.integer(QStringLiteral("seq")));
+        return out;
+    }
+    for (const Row &r : db.select(QStringLiteral(
+             "select table_name as t, pg_get_serial_sequence(quote_ident(table_name), column_name) as s"
+             " from information_schema.columns where table_schema=current_schema()"
+             " and column_default like 'nextval(%' and column_name<>'rowid'"))) {
+        // The sequence's name comes quoted from the catalogue.
+        const Row v = db.selectOne(
+            QStringLiteral("select case when is_called then last_value else last_value-1 end as v from ")
+            + r.text(QStringLiteral("s")));
+        if (v.integer(QStringLiteral("v")) > 0)
+            out.insert(r.text(QStringLiteral("t")), v.integer(QStringLiteral("v")));
+    }
+    return out;
+}
+
+void copyTables(Database &from, Database &to)
+{
+    const QStringList targetTables = to.tables();
+    QSet<QString> present;
+    for (const QString &t : targetTables)
+        present.insert(t.toLower());
+    for (const QString &table : from.tables()) {
+        if (internal(table))
+            continue;
+        if (!present.contains(table.toLower()))
+            to.execScript(createOf(from, table));
+        const QStringList source = from.columns(table);
+        const QStringList target = to.columns(table);
+        QStringList columns;
+        for (const QString &c : source)
+            if (target.contains(c, Qt::CaseInsensitive))
+                columns << c;
+        if (columns.isEmpty())
+            continue;
+        const QString list = columns.join(u',');
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString order = orderOf(from, table, columns);
+        const QString select =
+            QStringLiteral("select %1 from %2%3")
+                .arg(list, table, order.isEmpty() ? QString() : QStringLiteral(" order by ") + order);
+        const QString insert =
+            QStringLiteral("insert into %1(%2) values(%3)").arg(table, list, marks.join(u','));
+        from.forEach(select, {}, [&](const QSqlQuery &q) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i)
+                values << q.value(i);
+            to.exec(insert, values);
+        });
+    }
+    const QHash<QString, qint64> handed = keysHandedOut(from);
+    if (to.isPostgres()) {
+        for (auto it = handed.constBegin(); it != handed.constEnd(); ++it) {
+            const Row key =
+                to.selectOne(QStringLiteral("select column_name as c from information_schema.columns"
+                                            " where table_schema=current_schema() and table_name=?"
+                                            " and column_default like 'nextval(%' and column_name<>'rowid'"),
+                             {it.key()});
+            if (key.isNull())
+                continue;
+            to.selectOne(QStringLiteral("select setval(cast(pg_get_serial_sequence(?, ?) as regclass), ?)"),
+                         {it.key(), key.text(QStringLiteral("c")), it.value()});
+        }
+        to.execScript(Dialect::resyncKeys());
+    } else {
+        for (auto it = handed.constBegin(); it != handed.constEnd(); ++it)
+            to.exec(QStringLiteral("update sqlite_sequence set seq=max(seq, ?) where lower(name)=?"),
+                    {it.value(), it.key()});
+    }
+}
+
+bool openSource(Database &db, const BookTransfer::Place &p, QString *error)
+{
+    if (p.pg)
+        return db.openPostgres(*p.pg, error);
+    return db.open(QDir(p.folder).filePath(Files::MainBook), error);
+}
+} // namespace
+
+QString BookTransfer::Place::describe() const
+{
+    return pg ? QStringLiteral("PostgreSQL ") + pg->describe() : QDir::toNativeSeparators(folder);
+}
+
+std::optional<BookTransfer::Place> BookTransfer::place(const QString &text, QString *error)
+{
+    Place p;
+    if (text.contains(u'=')) {
+        p.pg = PgConnection::parse(text, error);
+        if (!p.pg)
+            return std::nullopt;
+        return p;
+    }
+    if (text.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有给出数据文件夹或数据库连接。");
+        return std::nullopt;
+    }
+    p.folder = QDir(text).absolutePath();
+    PgConnection pg;
+    switch (BookLocation::of(p.folder, &pg, error)) {
+    case BookLocation::Kind::Invalid: return std::nullopt;
+    case BookLocation::Kind::Postgres: p.pg = pg; break;
+    case BookLocation::Kind::Sqlite: break;
+    }
+    return p;
+}
+
+bool BookTransfer::copy(const Place &from, const Place &to, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    Database source(QStringLiteral("transfer_from"));
+    if (!openSource(source, from, error))
+        return false;
+    Database target(QStringLiteral("transfer_to"));
+    const QString mainPath = to.pg ? QString() : QDir(to.folder).filePath(Files::MainBook);
+    const QString serverPath = to.pg ? QString() : QDir(to.folder).filePath(Files::ServerBook);
+    if (to.pg) {
+        if (!target.openPostgres(*to.pg, error))
+            return false;
+        if (!BookFactory::isEmpty(target))
+            return fail(QStringLiteral("目标数据库 %1 不是空的，没有复制。").arg(to.pg->describe()));
+    } else {
+        if (QFile::exists(mainPath) || QFile::exists(serverPath))
+            return fail(QStringLiteral("目标文件夹 %1 中已有帐本，没有复制。").arg(to.describe()));
+        QDir().mkpath(to.folder);
+        if (!target.open(mainPath, error, true))
+            return false;
+    }
+    bool ok = false;
+    try {
+        target.transaction([&] {
+            if (to.pg) {
+                BookFactory::layOutPostgres(target, false);
+            } else {
+                target.execScript(BookFactory::schemaScript());
+                target.exec(QStringLiteral("PRAGMA application_id=%1").arg(BookCheck::ApplicationId));
+                target.exec(QStringLiteral("PRAGMA user_version=%1").arg(BookCheck::UserVersion));
+            }
+            copyTables(source, target);
+        });
+        ok = to.pg || BookFactory::createServerBook(serverPath, error);
+    } catch (const DbError &e) {
+        if (error)
+            *error = QStringLiteral("复制没有完成，目标没有改变：%1").arg(e.message());
+    }
+    target.close();
+    source.close();
+    if (!ok && !to.pg) {
+        for (const QString &f :
+             {mainPath, serverPath, mainPath + QStringLiteral("-wal"), mainPath + QStringLiteral("-shm")})
+            QFile::remove(f);
+    }
+    return ok;
+}

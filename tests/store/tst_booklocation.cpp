@@ -1,0 +1,114 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "store/booklocation.h"
+#include "store/datamodule.h"
+#include "support/testbook.h"
+
+class TestBookLocation : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("described"); // empty: refused
+        QTest::addColumn<QString>("why");
+        QTest::newRow("all keys, one a line")
+            << "# the office server\nhost=db.office\nport=5433\ndbname=书\nuser=cashier\nsslmode=require\n"
+            << "书 @ db.office:5433"
+            << "";
+        QTest::newRow("one line") << "dbname=book host=10.0.0.5"
+                                  << "book @ 10.0.0.5"
+                                  << "";
+        QTest::newRow("database only") << "dbname=book"
+                                       << "book"
+                                       << "";
+        QTest::newRow("password") << "dbname=book password=secret"
+                                  << ""
+                                  << "不能写密码";
+        QTest::newRow("password in capitals") << "dbname=book\nPASSWORD=x"
+                                              << ""
+                                              << "不能写密码";
+        QTest::newRow("unknown key") << "dbname=book options=-cfoo"
+                                     << ""
+                                     << "不认识";
+        QTest::newRow("no database") << "host=db.office"
+                                     << ""
+                                     << "dbname";
+        QTest::newRow("port not a number") << "dbname=book port=54x"
+                                           << ""
+                                           << "端口";
+        QTest::newRow("port out of range") << "dbname=book port=70000"
+                                           << ""
+                                           << "端口";
+        QTest::newRow("sslmode unknown") << "dbname=book sslmode=sometimes"
+                                         << ""
+                                         << "sslmode";
+        QTest::newRow("quote in a value") << "dbname=bo'ok"
+                                          << ""
+                                          << "不允许";
+        QTest::newRow("no equals sign") << "dbname=book localhost"
+                                        << ""
+                                        << "名称=值";
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, described);
+        QFETCH(QString, why);
+        QString error;
+        const auto c = PgConnection::parse(text, &error);
+        QCOMPARE(bool(c), !described.isEmpty());
+        if (c) {
+            QCOMPARE(c->describe(), described);
+            // What is written reads back the same.
+            const auto again = PgConnection::parse(c->toText());
+            QVERIFY(again);
+            QCOMPARE(again->toText(), c->toText());
+        } else {
+            QVERIFY2(error.contains(why), qPrintable(error));
+        }
+    }
+
+    void folderNamesItsEngine()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(BookLocation::of(dir.path()), BookLocation::Kind::Sqlite);
+        PgConnection c;
+        c.dbname = QStringLiteral("book");
+        c.port = 5433;
+        QVERIFY(BookLocation::write(dir.path(), c));
+        PgConnection read;
+        QCOMPARE(BookLocation::of(dir.path(), &read), BookLocation::Kind::Postgres);
+        QCOMPARE(read.describe(), QStringLiteral("book @ localhost:5433"));
+    }
+
+    void aBadConnectionFileOpensNothing()
+    {
+        QTemporaryDir dir;
+        QFile f(QDir(dir.path()).filePath(BookLocation::PgFile));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("dbname=book\npassword=secret\n");
+        f.close();
+        DataModule dm(dir.path());
+        QString error;
+        QVERIFY(!dm.connect(&error));
+        QVERIFY2(error.contains(QStringLiteral("不能写密码")), qPrintable(error));
+        QVERIFY(!dm.isConnected());
+        // No SQLite book was made in its place.
+        QVERIFY(!QFile::exists(dm.mainPath()));
+    }
+
+    void testBooksOpenOnTheChosenEngine()
+    {
+        TestBook book;
+        QCOMPARE(book.db().isPostgres(), TestBook::onPostgres());
+        QCOMPARE(BookLocation::of(book.folder()) == BookLocation::Kind::Postgres, TestBook::onPostgres());
+        QVERIFY(book.dm().serverDb().isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookLocation)
+#include "tst_booklocation.moc"
