@@ -39,6 +39,7 @@ struct Interface;
 //   高级(&V) menu_adv
 //     menu.password        mi_password        "修改用户密码<&P>"
 //     menu.settings        mi_settings        "系统设置<&S>..."       xtsz
+//     menu.booklocation    mi_booklocation    "帐本位置<&W>..."       xtsz
 //     menu.maintenance     mi_maintenance     "数据的维护<&O>"        sjwh
 //     超级管理员 menu_super (super user only)
 //     menu.undomonth       mi_undomonth       "撤消月结算(&F)"

@@ -47,6 +47,7 @@ void Tmainform::buildMenus()
     adv->setObjectName(QStringLiteral("menu_adv"));
     addEntry(adv, QStringLiteral("menu.password"), QStringLiteral("修改用户密码<&P>"));
     addEntry(adv, QStringLiteral("menu.settings"), QStringLiteral("系统设置<&S>..."));
+    addEntry(adv, QStringLiteral("menu.booklocation"), QStringLiteral("帐本位置<&W>..."));
     addEntry(adv, QStringLiteral("menu.maintenance"), QStringLiteral("数据的维护<&O>"));
     addEntry(adv, QStringLiteral("menu.auditlog"), QStringLiteral("操作日志<&L>"));
     QMenu *super = adv->addMenu(QStringLiteral("超级管理员"));
@@ -89,29 +90,14 @@ void Tmainform::applyRights()
         state.rights.grant(QStringLiteral("yhdz"));
     }
     static const std::pair<const char *, const char *> gates[] = {
-        {"btn_calculator", "wdkh"},
-        {"lnk_opening", "qcjz"},
-        {"mi_drafts", "cgcz"},
-        {"tile_drafts", "cgcz"},
-        {"lnk_ledger", "zmgztjbb"},
-        {"mi_reconciliation", "zmgztjbb"},
-        {"mi_ledger", "zmgztjbb"},
-        {"tile_staff", "fkd"},
-        {"tile_partners", "skd"},
-        {"tile_cashexpense", "xjfy"},
-        {"tile_partnerpayment", "ybfy"},
-        {"tile_income", "qtsr"},
-        {"mi_monthend", "yjs"},
-        {"mi_backup", "sjbf"},
-        {"mi_restore", "sjhf"},
-        {"mi_settings", "xtsz"},
-        {"mi_staff", "xtsz"},
-        {"mi_maintenance", "sjwh"},
-        {"mi_transfer", "txzz"},
-        {"mi_auditlog", "czrz"},
-        {"mi_closings", "zmgztjbb"},
-        {"mi_bankrecon", "yhdz"},
-        {"mi_bankaccounts", "kjkm"},
+        {"btn_calculator", "wdkh"},   {"lnk_opening", "qcjz"},         {"mi_drafts", "cgcz"},
+        {"tile_drafts", "cgcz"},      {"lnk_ledger", "zmgztjbb"},      {"mi_reconciliation", "zmgztjbb"},
+        {"mi_ledger", "zmgztjbb"},    {"tile_staff", "fkd"},           {"tile_partners", "skd"},
+        {"tile_cashexpense", "xjfy"}, {"tile_partnerpayment", "ybfy"}, {"tile_income", "qtsr"},
+        {"mi_monthend", "yjs"},       {"mi_backup", "sjbf"},           {"mi_restore", "sjhf"},
+        {"mi_settings", "xtsz"},      {"mi_booklocation", "xtsz"},     {"mi_staff", "xtsz"},
+        {"mi_maintenance", "sjwh"},   {"mi_transfer", "txzz"},         {"mi_auditlog", "czrz"},
+        {"mi_closings", "zmgztjbb"},  {"mi_bankrecon", "yhdz"},        {"mi_bankaccounts", "kjkm"},
     };
     for (const auto &[name, flag] : gates)
         setEnabledByRight(QLatin1String(name), QLatin1String(flag));

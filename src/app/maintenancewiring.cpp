@@ -1,6 +1,7 @@
 #include "app/maintenancewiring.h"
 
 #include "app/deskwiring.h"
+#include "home/windows/tfmbooklocation.h"
 
 #include "maintenance/windows/tfmbackup.h"
 #include "maintenance/windows/tfmdatabackup.h"
@@ -36,6 +37,10 @@ void wireMaintenance(Tmainform &form, AppContext &ctx, const MaintenanceServices
             ctx.state->payableLimit = window.values().payableLimit;
         }
         form.reloadLogo();
+    });
+    form.setEntryAction(QStringLiteral("menu.booklocation"), [&form, &ctx] {
+        Tfmbooklocation window(ctx, &form);
+        window.exec();
     });
     form.setEntryAction(QStringLiteral("menu.restore"), [&form, &ctx, services] {
         if (aloneOnTheBook(ctx, QStringLiteral("数据恢复")))

@@ -17,6 +17,7 @@
 #include "uikit/widgetdialogs.h"
 #include "store/bookcheck.h"
 #include "desks/desks.h"
+#include "store/booklocation.h"
 #include "store/booklock.h"
 #include "store/database.h"
 #include "store/datamodule.h"
@@ -100,6 +101,9 @@ bool Program::singleInstance()
 
 bool Program::checkBook(bool &noData)
 {
+    // A book on a server has no file to look at; the log-in connects to it.
+    if (BookLocation::of(dataFolder_) == BookLocation::Kind::Postgres)
+        return true;
     const BookCheck::Result check = BookCheck::inspect(QDir(dataFolder_).filePath(Files::MainBook));
     switch (check.state) {
     case BookCheck::State::Ok: return true;
@@ -138,10 +142,14 @@ std::optional<CurrentUser> Program::login()
     static QAtomicInt logins;
     Database db(QStringLiteral("login_%1").arg(logins.fetchAndAddRelaxed(1)));
     QString error;
-    if (!db.open(QDir(dataFolder_).filePath(Files::MainBook), &error)) {
-        startupError(QStringLiteral("无法打开数据文件%1，程序无法正常启动。"
-                                    "请恢复备份数据或者请求技术支持协助。")
-                         .arg(Files::MainBook),
+    if (!BookLocation::openMain(db, dataFolder_, &error)) {
+        const bool onServer = BookLocation::of(dataFolder_) == BookLocation::Kind::Postgres;
+        startupError(onServer ? QStringLiteral("无法连接帐本所在的数据库服务器，程序无法正常启动。"
+                                               "请检查网络和服务器，或者请求技术支持协助。\n")
+                                    + error
+                              : QStringLiteral("无法打开数据文件%1，程序无法正常启动。"
+                                               "请恢复备份数据或者请求技术支持协助。")
+                                    .arg(Files::MainBook),
                      QStringLiteral("login open: ") + error);
         return std::nullopt;
     }

@@ -1,4 +1,6 @@
 #include "home/startup.h"
+
+#include "store/booklocation.h"
 #include "common/randomdigits.h"
 
 #include <QDir>
@@ -22,6 +24,17 @@ void Startup::finishInterruptedWork(const QString &dataFolder, Dialogs &dialogs)
 Startup::FolderCheck Startup::checkDataFolder(const QString &dataFolder)
 {
     const QDir dir(dataFolder);
+    QString why;
+    switch (BookLocation::of(dataFolder, nullptr, &why)) {
+    case BookLocation::Kind::Invalid: return {FolderState::Missing, why};
+    case BookLocation::Kind::Postgres:
+        // The book is on the server; only the resources are files here.
+        if (!QFile::exists(dir.filePath(Files::InterfaceArchive)))
+            return {FolderState::Missing,
+                    QStringLiteral("文件%1丢失，程序无法正常启动。").arg(Files::InterfaceArchive)};
+        return {};
+    case BookLocation::Kind::Sqlite: break;
+    }
     for (const QString &file : {Files::InterfaceArchive, Files::ServerBook}) {
         if (!QFile::exists(dir.filePath(file)))
             return {FolderState::Missing, QStringLiteral("文件%1丢失，程序无法正常启动。").arg(file)};

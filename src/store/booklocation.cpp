@@ -1,5 +1,7 @@
 #include "store/booklocation.h"
 
+#include "store/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -109,6 +111,17 @@ BookLocation::Kind BookLocation::of(const QString &folder, PgConnection *connect
     if (connection)
         *connection = *c;
     return Kind::Postgres;
+}
+
+bool BookLocation::openMain(Database &db, const QString &folder, QString *error)
+{
+    PgConnection pg;
+    switch (of(folder, &pg, error)) {
+    case Kind::Postgres: return db.openPostgres(pg, error);
+    case Kind::Sqlite: return db.open(QDir(folder).filePath(QStringLiteral("data.dat")), error);
+    case Kind::Invalid: break;
+    }
+    return false;
 }
 
 bool BookLocation::write(const QString &folder, const PgConnection &connection, QString *error)

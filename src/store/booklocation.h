@@ -7,6 +7,8 @@
 // database the folder names in pgbook.conf. That file holds "key=value"
 // lines (host, port, dbname, user, sslmode) and never a password: libpq
 // takes one from ~/.pgpass, PGPASSWORD or a service file.
+class Database;
+
 struct PgConnection {
     QString host;
     int port = 0;
@@ -32,6 +34,8 @@ enum class Kind { Sqlite, Postgres, Invalid };
 // What the data folder names; for Postgres, connection is filled; for
 // Invalid, error says why.
 Kind of(const QString &folder, PgConnection *connection = nullptr, QString *error = nullptr);
+// Opens the book's main connection, whichever engine the folder names.
+bool openMain(Database &db, const QString &folder, QString *error = nullptr);
 // Writes pgbook.conf into the folder (through a temporary file).
 bool write(const QString &folder, const PgConnection &connection, QString *error = nullptr);
 } // namespace BookLocation

@@ -289,6 +289,8 @@ QString Database::logFolder() const
 
 void Database::bindAndRun(QSqlQuery &q, const QString &sql, const QVariantList &params) const
 {
+    if (onStatement)
+        onStatement(q.lastQuery(), params);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec()) {
@@ -535,6 +537,11 @@ void Database::transaction(const std::function<void()> &fn)
     }
     for (int attempt = 1;; ++attempt) {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // One writer at a time on the book, as SQLite's immediate transaction
+        // gives: what a write reads (balances, the next number, the log's last
+        // link) stays true until it commits, whichever desk writes.
+        if (engine_ == Engine::Postgres)
+            exec(Dialect::writeLock());
         depth_ = 1;
         try {
             fn();

@@ -114,6 +114,9 @@ public:
     DbError rawFailure(const QString &sql) const;
     // Test hook: runs after the checkpoint that precedes a retry.
     std::function<void()> afterCheckpoint;
+    // Benchmark hook: every prepared statement as the engine got it, with its
+    // values, so that the engine alone can be timed on the same work.
+    std::function<void(const QString &sql, const QVariantList &params)> onStatement;
 
 private:
     QSqlQuery &prepared(const QString &sql) const;

@@ -248,3 +248,9 @@ QString Dialect::onlyDigits(Engine engine, const QString &expr)
     return engine == Engine::Sqlite ? expr + QStringLiteral(" not glob '*[^0-9]*'")
                                     : expr + QStringLiteral(" !~ '[^0-9]'");
 }
+
+QString Dialect::writeLock()
+{
+    // Any constant will do: advisory locks belong to one database, the book's.
+    return QStringLiteral("select pg_advisory_xact_lock(5713026)");
+}

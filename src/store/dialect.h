@@ -42,6 +42,9 @@ QString columnsQuery(Engine engine);
 QString noCase(Engine engine, const QString &expr);
 // A condition "column equals the bound value", ASCII letters folded.
 QString sameText(Engine engine, const QString &column);
+// PostgreSQL: the statement that makes a write transaction the book's only
+// writer until it ends (an advisory lock of the book's database).
+QString writeLock();
 // A condition true when expr holds only the digits 0-9 (or nothing).
 QString onlyDigits(Engine engine, const QString &expr);
 } // namespace Dialect

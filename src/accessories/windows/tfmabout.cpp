@@ -35,6 +35,17 @@ Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)
     dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     dataFolder->setWordWrap(true);
     dataFolder->setVisible(!folder.isEmpty());
+    // Which engine keeps the book, and on which server.
+    QString engineText;
+    if (ctx.dm && ctx.dm->isConnected())
+        engineText = ctx.dm->db().engine() == Engine::Postgres
+                         ? QStringLiteral("帐本位置：%1").arg(ctx.dm->db().describe())
+                         : QStringLiteral("帐本位置：本机文件（SQLite）");
+    auto *engine = new QLabel(engineText, this);
+    engine->setObjectName(QStringLiteral("lb_engine"));
+    engine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    engine->setWordWrap(true);
+    engine->setVisible(!engineText.isEmpty());
 
     auto *contact = new QLabel(Accessories::contactLines().join(u'\n'), this);
     contact->setObjectName(QStringLiteral("lb_contact"));
@@ -70,6 +81,7 @@ Tfmabout::Tfmabout(AppContext &ctx, QWidget *parent) : QDialog(parent)
     layout->addWidget(notice_);
     layout->addWidget(contact);
     layout->addWidget(dataFolder);
+    layout->addWidget(engine);
     layout->addWidget(memoryBox);
     layout->addLayout(buttons);
     resize(440, 380);
