@@ -3,6 +3,7 @@
 
 #include "desks/desks.h"
 #include "store/database.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 namespace {
@@ -148,8 +149,7 @@ private slots:
     {
         Book b;
         b.start(desk("0001", "张三", "前台电脑"));
-        b.db.exec(
-            "CREATE TRIGGER no_desk BEFORE INSERT ON customer_desks BEGIN SELECT RAISE(ABORT, 'no'); END");
+        failingTrigger(b.db, "no_desk", "before insert", "customer_desks");
         QString refusal;
         QVERIFY_THROWS_EXCEPTION(DbError, Desks::begin(b.db, desk("0002", "李四", "财务电脑"),
                                                        Now.addSecs(Desks::StaleSeconds + 1), &refusal));
