@@ -181,6 +181,9 @@ Backup::Result Backup::make(const Options &options)
         }
         entries.append({EntryPrefix + name, source});
     }
+    // By name, wherever the books came from.
+    std::sort(entries.begin(), entries.end(),
+              [](const ZipArchive::Entry &a, const ZipArchive::Entry &b) { return a.name < b.name; });
     progress(5);
 
     const QString partName = work.partial(folder, ArchiveName);
