@@ -8,9 +8,11 @@
 
 #include "audit/audit.h"
 #include "cli/cli.h"
+#include "desks/desks.h"
 #include "store/dates.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
+#include "store/booklocation.h"
 #include "store/booklock.h"
 #include "store/database.h"
 #include "store/dblog.h"
@@ -28,18 +30,35 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The book the data folder holds or names.
+bool openBook(Database &db, const QString &data, QString *why)
+{
+    PgConnection server;
+    switch (BookLocation::of(data, &server, why)) {
+    case BookLocation::Kind::Invalid: return false;
+    case BookLocation::Kind::Postgres: return db.openPostgres(server, why);
+    case BookLocation::Kind::Sqlite: break;
+    }
+    const QString mainBook = QDir(data).filePath(Files::MainBook);
+    if (!QFileInfo(mainBook).isFile()) {
+        *why = QStringLiteral("找不到帐本 %1").arg(native(mainBook));
+        return false;
+    }
+    return db.open(mainBook, why);
+}
+
 // The log entry a backup or a restore leaves in the book. The work is done
 // by then; a book that cannot take the entry (busy, read-only) is said so.
-void logEntry(const QString &mainBook, const QString &kind, const QString &object, const QString &detail)
+void logEntry(const QString &data, const QString &kind, const QString &object, const QString &detail)
 {
     Database db(connectionName());
     QString why;
     try {
-        if (db.open(mainBook, &why)) {
+        if (openBook(db, data, &why)) {
             Audit::record(db, kind, object, detail);
             return;
         }
-        DbLog::write(QFileInfo(mainBook).absolutePath(), QStringLiteral("operation log: ") + why);
+        DbLog::write(data, QStringLiteral("operation log: ") + why);
         why = QStringLiteral("无法打开帐本。");
     } catch (const DbError &e) {
         why = e.userText();
@@ -61,18 +80,13 @@ int Cli::backup(const QStringList &args)
                        {Ok, Problems, Usage, CannotOpen}))
         return *r;
     const QString data = dataFolder(p);
-    const QString mainBook = QDir(data).filePath(Files::MainBook);
-    if (!QFileInfo(mainBook).isFile()) {
-        err(QStringLiteral("备份失败：找不到帐本 %1").arg(native(mainBook)));
-        return CannotOpen;
-    }
     Backup::Plan plan;
     {
         Database db(connectionName());
         QString why;
-        if (!db.open(mainBook, &why)) {
+        if (!openBook(db, data, &why)) {
             DbLog::write(data, QStringLiteral("backup: open: ") + why);
-            err(QStringLiteral("备份失败：无法打开帐本 %1。").arg(native(mainBook)));
+            err(QStringLiteral("备份失败：无法打开帐本：") + why);
             return CannotOpen;
         }
         try {
@@ -110,7 +124,7 @@ int Cli::backup(const QStringList &args)
         err(QStringLiteral("备份失败：") + result.error);
         return Problems;
     }
-    logEntry(mainBook, Audit::Kind::Backup, result.archive,
+    logEntry(data, Audit::Kind::Backup, result.archive,
              result.dated.isEmpty() ? QStringLiteral("备份完成")
                                     : QStringLiteral("备份完成，另存 ") + result.dated);
     out(QStringLiteral("备份完成：%1").arg(native(result.archive)));
@@ -154,6 +168,28 @@ int Cli::restore(const QStringList &args)
         }
     }
 
+    // A book on a server may have desks at work elsewhere; a restore runs alone.
+    if (BookLocation::of(data) == BookLocation::Kind::Postgres) {
+        Database db(connectionName());
+        QString why;
+        if (!openBook(db, data, &why)) {
+            DbLog::write(data, QStringLiteral("restore: open: ") + why);
+            err(QStringLiteral("恢复失败：无法打开帐本：") + why);
+            return Problems;
+        }
+        try {
+            Desks::ensureSchema(db);
+            if (const auto refusal = Desks::refuseWhileOthersWork(db, 0, QDateTime::currentDateTimeUtc(),
+                                                                  QStringLiteral("数据恢复"))) {
+                err(QStringLiteral("恢复失败：") + *refusal);
+                return InUse;
+            }
+        } catch (const DbError &e) {
+            err(QStringLiteral("恢复失败：") + e.userText());
+            return Problems;
+        }
+    }
+
     Progress bar(QStringLiteral("检查备份"));
     Restore::Staged staged(archive, data, bar.callback());
     bar.done();
@@ -188,7 +224,7 @@ int Cli::restore(const QStringList &args)
         return Problems;
     }
     // The restored book gets the entry: its own log is the one that goes on.
-    logEntry(QDir(data).filePath(Files::MainBook), Audit::Kind::Restore, archive,
+    logEntry(data, Audit::Kind::Restore, archive,
              aside.isEmpty() ? QStringLiteral("恢复完成")
                              : QStringLiteral("恢复完成，原数据保存在 ") + aside);
     out(aside.isEmpty()

@@ -24,12 +24,27 @@ QString archiveName(const QString &key, const QString &table)
     return QStringLiteral("backup_") + key + u'_' + table;
 }
 
-// Zero balances over the whole ledger, all partners in one pass.
-const char *const ZeroBalances =
-    "create temp table year_zero as select g.wldwid as wldwid from (select wldwid,"
-    " sum(cast(round(j*100) as integer)) as sj, sum(cast(round(d*100) as integer)) as sd"
-    " from customer_lsz_wlfx group by wldwid) g join customer_wldw w on cast(w.id as text)=g.wldwid"
-    " and w.pro='det' where coalesce(g.sj,0)=coalesce(g.sd,0)";
+// Zero balances over the whole ledger, all partners in one pass, summed in
+// fen (PostgreSQL's fensum() rounds a tie away from zero as SQLite's round()).
+QString zeroBalances(const Database &db)
+{
+    const auto fen = [&](const char *c) {
+        return db.isPostgres() ? QStringLiteral("fensum(%1)").arg(QLatin1String(c))
+                               : QStringLiteral("sum(cast(round(%1*100) as integer))").arg(QLatin1String(c));
+    };
+    return QStringLiteral("create temp table year_zero as select g.wldwid as wldwid from (select wldwid,"
+                          " %1 as sj, %2 as sd"
+                          " from customer_lsz_wlfx group by wldwid) g join customer_wldw w on "
+                          "cast(w.id as text)=g.wldwid"
+                          " and w.pro='det' where coalesce(g.sj,0)=coalesce(g.sd,0)")
+        .arg(fen("j"), fen("d"));
+}
+
+// The session's own tables, as each engine names their schema.
+QString zeroTable(const Database &db)
+{
+    return db.isPostgres() ? QStringLiteral("pg_temp.year_zero") : QStringLiteral("temp.year_zero");
+}
 } // namespace
 
 const QStringList &YearClose::archivedTables()
@@ -132,6 +147,15 @@ QStringList YearClose::archiveStatements(const Database &db, const QString &key,
                                          const QString &dropWhere)
 {
     const QString archive = archiveName(key, table);
+    if (db.isPostgres()) {
+        // The rows are copied: a table renamed on PostgreSQL takes its
+        // indexes and the sequence of its key along. The table stays, and its
+        // keys go on from where they were.
+        return {QStringLiteral("drop table if exists ") + archive,
+                QStringLiteral("create table %1 as select * from %2").arg(archive, table),
+                dropWhere.isEmpty() ? QStringLiteral("delete from ") + table
+                                    : QStringLiteral("delete from %1 where %2").arg(table, dropWhere)};
+    }
     if (!dropWhere.isEmpty()) {
         // Most rows stay: copying the table and deleting the few that go
         // (found through the partner index) writes less than moving the rest.
@@ -169,10 +193,10 @@ QStringList YearClose::statements(const Database &db, const QString &key)
     QStringList sql;
     for (const QString &t : archivedTables()) {
         if (t == Ledger) {
-            sql << QString::fromLatin1(ZeroBalances);
+            sql << zeroBalances(db);
             sql << archiveStatements(db, key, t,
-                                     QStringLiteral("wldwid in (select wldwid from temp.year_zero)"));
-            sql << QStringLiteral("drop table temp.year_zero");
+                                     QStringLiteral("wldwid in (select wldwid from %1)").arg(zeroTable(db)));
+            sql << QStringLiteral("drop table ") + zeroTable(db);
         } else {
             sql << archiveStatements(db, key, t);
         }
@@ -194,9 +218,9 @@ QString YearClose::close(const QString &name, const QDate &end, const QDate &tod
         };
 
         archiveTable(QStringLiteral("customer_lc"));
-        db.execScript(QString::fromLatin1(ZeroBalances));
-        archiveTable(Ledger, QStringLiteral("wldwid in (select wldwid from temp.year_zero)"));
-        db.execScript(QStringLiteral("drop table temp.year_zero"));
+        db.execScript(zeroBalances(db));
+        archiveTable(Ledger, QStringLiteral("wldwid in (select wldwid from %1)").arg(zeroTable(db)));
+        db.execScript(QStringLiteral("drop table ") + zeroTable(db));
         for (const char *t : {"customer_lsz_bs", "customer_lsz_by", "customer_lsz_jh", "customer_lsz_jhth",
                               "customer_lsz_total", "customer_lsz_xs", "customer_lsz_xsth"})
             archiveTable(QLatin1String(t));

@@ -12,6 +12,8 @@
 #include "maintenance/bookcopy.h"
 #include "maintenance/workfiles.h"
 #include "store/database.h"
+#include "store/booklocation.h"
+#include "store/booktransfer.h"
 #include "store/dblog.h"
 #include "store/fileerror.h"
 #include "store/files.h"
@@ -139,13 +141,38 @@ Backup::Result Backup::make(const Options &options)
 
     // Books are copied through SQLite so that the archive holds what was
     // committed, the write-ahead log included; their -wal and -shm files
-    // never go in on their own.
+    // never go in on their own. A book on a server goes in as the SQLite
+    // books made from its tables in one snapshot, so that any backup
+    // restores anywhere.
     QList<ZipArchive::Entry> entries;
+    PgConnection server;
+    QString where;
+    const BookLocation::Kind kind = BookLocation::of(dataFolder, &server, &where);
+    if (kind == BookLocation::Kind::Invalid)
+        return failed(dataFolder, QStringLiteral("无法读取帐本位置，备份没有完成：") + where,
+                      QStringLiteral("location: ") + where);
+    const QDir fromServer(work.filePath(QStringLiteral("book")));
+    if (kind == BookLocation::Kind::Postgres) {
+        BookTransfer::Place from;
+        from.pg = server;
+        BookTransfer::Place to;
+        to.folder = fromServer.path();
+        QString why;
+        if (!BookTransfer::copy(from, to, &why))
+            return failed(dataFolder,
+                          QStringLiteral("无法复制服务器 %1 上的帐本，备份没有完成。").arg(server.describe()),
+                          QStringLiteral("copy from server: ") + why);
+        for (const QString &name : {Files::MainBook, Files::ServerBook})
+            entries.append({EntryPrefix + name, fromServer.filePath(name)});
+    }
     for (const QString &name : data.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
         if (!isArchived(name))
             continue;
         QString source = data.filePath(name);
         if (isBookName(name)) {
+            // Files a folder naming a server book may still hold are not its book.
+            if (kind == BookLocation::Kind::Postgres)
+                continue;
             source = work.filePath(name);
             QString why;
             if (!BookCopy::copy(data.filePath(name), source, &why))
@@ -154,6 +181,9 @@ Backup::Result Backup::make(const Options &options)
         }
         entries.append({EntryPrefix + name, source});
     }
+    // By name, wherever the books came from.
+    std::sort(entries.begin(), entries.end(),
+              [](const ZipArchive::Entry &a, const ZipArchive::Entry &b) { return a.name < b.name; });
     progress(5);
 
     const QString partName = work.partial(folder, ArchiveName);

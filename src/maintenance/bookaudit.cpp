@@ -10,6 +10,8 @@
 #include "maintenance/bookrules.h"
 #include "maintenance/integritypieces.h"
 #include "maintenance/paralleljobs.h"
+#include "store/booklocation.h"
+#include "store/database.h"
 #include "store/files.h"
 
 namespace {
@@ -128,11 +130,57 @@ QList<BookAudit::RuleJob> BookAudit::ruleJobs(const IntegrityPieces::Plan &plan)
             {{5}, 2 * rows("customer_lc") + rows("customer_lsz_total") + 1}};
 }
 
+namespace {
+// The rules on a book on a server, one after the other in one read-only
+// snapshot, so that work at other desks meanwhile cannot show as a finding.
+BookAudit::Report runOnServer(const PgConnection &connection, const std::function<void(int)> &progress)
+{
+    BookAudit::Report r;
+    r.note = QStringLiteral("文件检查（integrity_check、预写日志）只适用于SQLite帐本；"
+                            "帐本在PostgreSQL服务器 %1 上，只检查了帐本规则。")
+                 .arg(connection.describe());
+    Database db(connectionName());
+    QString why;
+    if (!db.openPostgres(connection, &why)) {
+        r.opened = false;
+        r.error = QStringLiteral("无法打开帐本：") + why;
+        return r;
+    }
+    QSqlQuery q(db.handle());
+    if (!q.exec(QStringLiteral("begin transaction isolation level repeatable read read only"))) {
+        r.opened = false;
+        r.error = QStringLiteral("无法读取帐本：") + q.lastError().text();
+        return r;
+    }
+    for (int s = 0; s < BookRules::count(); ++s) {
+        // A statement that fails spoils the transaction: each step runs
+        // under a savepoint, so that the next one reads the same snapshot.
+        QSqlQuery(db.handle()).exec(QStringLiteral("savepoint step"));
+        r.findings << BookRules::run(db.handle(), s);
+        QSqlQuery(db.handle()).exec(QStringLiteral("rollback to savepoint step"));
+        if (progress)
+            progress((s + 1) * 100 / BookRules::count());
+    }
+    q.exec(QStringLiteral("rollback"));
+    return r;
+}
+} // namespace
+
 BookAudit::Report BookAudit::run(const QString &dataFolder, const std::function<void(int)> &progress)
 {
     Report r;
     if (progress)
         progress(0);
+    PgConnection pg;
+    QString where;
+    switch (BookLocation::of(dataFolder, &pg, &where)) {
+    case BookLocation::Kind::Sqlite: break;
+    case BookLocation::Kind::Postgres: return runOnServer(pg, progress);
+    case BookLocation::Kind::Invalid:
+        r.opened = false;
+        r.error = QStringLiteral("无法打开帐本：") + where;
+        return r;
+    }
     const QDir dir(dataFolder);
     const QString mainPath = dir.filePath(Files::MainBook);
     const QString serverPath = dir.filePath(Files::ServerBook);

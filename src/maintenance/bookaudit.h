@@ -25,10 +25,15 @@ struct Report {
     bool opened = true; // false: a book could not be opened at all
     QString error;      // why, when not opened
     QList<Finding> findings;
+    // What the check could not look at on this book, for the user: the
+    // file checks on a book on a PostgreSQL server.
+    QString note;
     bool ok() const { return opened && findings.isEmpty(); }
 };
 
 // Both books of the data folder; progress in percent, on the calling thread.
+// A folder that names a PostgreSQL book gets the rules only, in one
+// read-only snapshot: the server keeps its own files.
 // The pieces run side by side on connections of their own; the findings come
 // in the same order every time: the main book's structure, its rules (only
 // when the structure is sound), then the server book.

@@ -10,12 +10,29 @@
 
 #include "audit/auditlog.h"
 #include "store/dates.h"
+#include "store/dialect.h"
+#include "store/fensum.h"
 #include "store/files.h"
 #include "store/money.h"
 #include "vouchers/vouchergrid.h"
 
 namespace {
 const QString Main = Files::MainBook;
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == u"QPSQL" ? Engine::Postgres : Engine::Sqlite;
+}
+
+// The sum of an amount column in whole fen. PostgreSQL's round() of a
+// double breaks ties to even; its fensum() rounds them away from zero, as
+// SQLite's round() does.
+QString fenSum(const QSqlDatabase &db, const QString &column)
+{
+    return engineOf(db) == Engine::Postgres
+               ? FenSum::of(column, true)
+               : QStringLiteral("sum(cast(round(%1*100) as integer))").arg(column);
+}
 
 QString quoted(const QString &identifier)
 {
@@ -32,11 +49,14 @@ struct Source {
 
 struct Query {
     QSqlQuery q;
-    explicit Query(QSqlDatabase db, const QString &sql, const QVariantList &params = {}) : q(db)
+    Engine engine;
+    explicit Query(QSqlDatabase db, const QString &sql, const QVariantList &params = {})
+        : q(db), engine(engineOf(db))
     {
         run(sql, params);
     }
-    Query(const Source &source, const QString &sql, const QVariantList &params = {}) : q(source.db)
+    Query(const Source &source, const QString &sql, const QVariantList &params = {})
+        : q(source.db), engine(engineOf(source.db))
     {
         if (source.record)
             source.record(sql, params);
@@ -45,7 +65,7 @@ struct Query {
     void run(const QString &sql, const QVariantList &params)
     {
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!q.prepare(Dialect::adapt(engine, sql)))
             throw q.lastError().text() + u'\n' + sql;
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
@@ -75,18 +95,21 @@ std::optional<Money> storedMoney(const QVariant &v)
 // Archive tables a year-end close leaves ("backup_<key>_<table>").
 QStringList archivesOf(QSqlDatabase db, const QString &table)
 {
+    const QString suffix = u'_' + table.toLower();
     QStringList names;
-    Query q(db,
-            QStringLiteral("select name from sqlite_master where type='table' and name like ? escape '\\'"),
-            {QStringLiteral("backup\\_%\\_") + QString(table).replace(u'_', QStringLiteral("\\_"))});
-    while (q.next())
-        names << q.text(0);
+    Query q(db, Dialect::tablesQuery(engineOf(db)));
+    while (q.next()) {
+        const QString name = q.text(0);
+        const QString lower = name.toLower();
+        if (lower.startsWith(QStringLiteral("backup_")) && lower.mid(7).endsWith(suffix))
+            names << name;
+    }
     return names;
 }
 
 bool hasTable(QSqlDatabase db, const QString &table)
 {
-    Query q(db, QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {table});
+    Query q(db, Dialect::hasTableQuery(engineOf(db)), {table});
     return q.next();
 }
 
@@ -233,19 +256,18 @@ void checkGrids(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRules
 {
     const Source src{db, record};
     const QString transfer = QStringLiteral("提现转帐");
-    Query q(
-        src,
-        QStringLiteral(
-            "select 编号, 单据编号, 单据类型, d_data, coalesce(hrfix,0)=1,"
-            " case when 单据类型='提现转帐' then (select count(*) from customer_lsz_xj x where "
-            "x.单据编号=c.单据编号)"
-            " else (select count(*) from customer_lsz_total t where t.单据编号=c.单据编号) end,"
-            " case when 单据类型='提现转帐' then (select coalesce(sum(cast(round(金额*100) as integer)),0)"
-            " from customer_lsz_xj x where x.单据编号=c.单据编号)"
-            " else (select coalesce(sum(cast(round(金额*100) as integer)),0)"
-            " from customer_lsz_total t where t.单据编号=c.单据编号) end"
-            " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出','提现转帐')"
-            " order by 单据编号, 编号"));
+    Query q(src, QStringLiteral(
+                     "select 编号, 单据编号, 单据类型, d_data, coalesce(hrfix,0)=1,"
+                     " case when 单据类型='提现转帐' then (select count(*) from customer_lsz_xj x where "
+                     "x.单据编号=c.单据编号)"
+                     " else (select count(*) from customer_lsz_total t where t.单据编号=c.单据编号) end,"
+                     " case when 单据类型='提现转帐' then (select coalesce(%1,0)"
+                     " from customer_lsz_xj x where x.单据编号=c.单据编号)"
+                     " else (select coalesce(%1,0)"
+                     " from customer_lsz_total t where t.单据编号=c.单据编号) end"
+                     " from customer_lc c where 单据类型 in ('收入单','现金支出','往来支出','提现转帐')"
+                     " order by 单据编号, 编号")
+                     .arg(fenSum(db, QStringLiteral("金额"))));
 
     // Numbers posted twice in an old book share their journal rows: the
     // lines of all of them are counted together. A line too many tells most
@@ -367,8 +389,8 @@ void checkBalances(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
         tables << archivesOf(db, journal);
         qint64 fen = 0;
         for (const QString &t : tables) {
-            Query s(src, QStringLiteral("select coalesce(sum(cast(round(金额*100) as integer)),0) from %1")
-                             .arg(quoted(t)));
+            Query s(src, QStringLiteral("select coalesce(%1,0) from %2")
+                             .arg(fenSum(db, QStringLiteral("金额")), quoted(t)));
             if (s.next())
                 fen += s.integer(0);
         }
@@ -417,12 +439,12 @@ void checkPartners(QSqlDatabase db, QList<BookAudit::Finding> &out, const BookRu
     QList<std::pair<QVariant, Group>> groups;
     QHash<QString, qsizetype> byPartner;
     {
-        Query g(src,
-                QStringLiteral("select s.wldwid, s.sj, s.sd, s.n, s.last,"
-                               " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
-                               "  select wldwid, sum(cast(round(j*100) as integer)) as sj,"
-                               "  sum(cast(round(d*100) as integer)) as sd, count(*) as n, max(编号) as last"
-                               "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid"));
+        Query g(src, QStringLiteral("select s.wldwid, s.sj, s.sd, s.n, s.last,"
+                                    " (select ye from customer_lsz_wlfx l where l.编号=s.last) from ("
+                                    "  select wldwid, %1 as sj,"
+                                    "  %2 as sd, count(*) as n, max(编号) as last"
+                                    "  from customer_lsz_wlfx group by wldwid) s order by s.wldwid")
+                         .arg(fenSum(db, QStringLiteral("j")), fenSum(db, QStringLiteral("d"))));
         while (g.next()) {
             if (!g.at(0).isNull())
                 byPartner.insert(g.text(0), groups.size());

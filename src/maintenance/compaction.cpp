@@ -24,6 +24,19 @@ bool Compaction::compact(DataModule &dm, QString *error)
             *error = sentence;
         return false;
     };
+    if (dm.isPostgres()) {
+        // The server keeps its own files: VACUUM gives dead rows' room back
+        // for reuse while the desks go on working, and ANALYZE refreshes the
+        // planner's figures.
+        try {
+            dm.db().exec(QStringLiteral("VACUUM (ANALYZE)"));
+            Audit::record(dm.db(), Audit::Kind::Compaction, dm.db().describe(),
+                          QStringLiteral("VACUUM (ANALYZE)"));
+        } catch (const DbError &e) {
+            return fail(e.userText(), e.message());
+        }
+        return true;
+    }
     const qint64 sizeBefore = QFileInfo(book).size();
     dm.disconnect();
     bool ok = false;

@@ -8,6 +8,7 @@ class DataModule;
 // folder (WorkFiles), which then replaces the book in one rename. Both
 // connections are closed for the work and opened again afterwards, also when
 // it fails; error gets the sentence for the user, the log the details.
+// A book on a PostgreSQL server is vacuumed and analysed there instead.
 namespace Compaction {
 bool compact(DataModule &dm, QString *error = nullptr);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/settings.h"
 #include "users/password.h"
 
@@ -70,6 +71,9 @@ void Rebuild::run(Database &db, const Keep &keep, const std::function<void(int)>
         done(6);
         empty(db, {"customer_backupyearlist", "customer_backyear_sybzc", "customer_cg"});
         restoreFrom(db, "customer_ck", "customer_ckbackup");
+        // Rows copied with their keys leave PostgreSQL's sequences behind.
+        if (db.isPostgres())
+            db.execScript(Dialect::resyncKeys());
         db.exec(QStringLiteral("delete from customer_coinfo"));
         for (const char *item : {"电话", "地址", "公司名称"})
             db.exec(QStringLiteral("insert into customer_coinfo(cname,cval) values(?,'')"),

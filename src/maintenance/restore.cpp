@@ -13,6 +13,8 @@
 #include "maintenance/bookcopy.h"
 #include "maintenance/restorejournal.h"
 #include "maintenance/workfiles.h"
+#include "store/booklocation.h"
+#include "store/booktransfer.h"
 #include "store/database.h"
 #include "store/datevalue.h"
 #include "store/dblog.h"
@@ -259,6 +261,15 @@ QString Restore::Staged::apply(QString *error)
             *error = error_.isEmpty() ? QStringLiteral("已经恢复过") : error_;
         return QString();
     }
+    PgConnection server;
+    QString where;
+    switch (BookLocation::of(dataFolder_, &server, &where)) {
+    case BookLocation::Kind::Sqlite: break;
+    case BookLocation::Kind::Postgres: return applyToServer(server, error);
+    case BookLocation::Kind::Invalid:
+        return fail(QStringLiteral("无法读取帐本位置，数据没有改变：") + where,
+                    QStringLiteral("location: ") + where);
+    }
     const bool hadData = QFileInfo::exists(dataFolder_);
     QString aside;
     if (hadData) {
@@ -291,6 +302,64 @@ QString Restore::Staged::apply(QString *error)
                     QStringLiteral("rename staged in: ") + FileError::technical(e));
     }
     journal.finish();
+    applied_ = true;
+    work_.reset();
+    return aside;
+}
+
+QString Restore::Staged::applyToServer(const PgConnection &server, QString *error)
+{
+    auto fail = [&](const QString &why, const QString &detail) {
+        DbLog::write(dataFolder_, QStringLiteral("restore apply: ") + detail);
+        if (error)
+            *error = why;
+        return QString();
+    };
+    // The book as it is now, as an SQLite book in the work item until all
+    // is done: a restore killed meanwhile leaves no half copy behind.
+    const QString copy = work_->filePath(QStringLiteral("aside"));
+    BookTransfer::Place from;
+    from.pg = server;
+    BookTransfer::Place to;
+    to.folder = copy;
+    QString why;
+    if (!BookTransfer::copy(from, to, &why))
+        return fail(QStringLiteral("无法保存服务器 %1 上现在的帐本，数据没有改变。").arg(server.describe()),
+                    QStringLiteral("copy aside: ") + why);
+    const QDir data(dataFolder_);
+    const QDir stage(staged_);
+    for (const QString &name : data.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (Backup::isArchived(name) && !Backup::isBookName(name))
+            QFile::copy(data.filePath(name), QDir(copy).filePath(name));
+
+    BookTransfer::Place restored;
+    restored.folder = staged_;
+    if (!BookTransfer::replace(restored, server, &why))
+        return fail(QStringLiteral("无法把备份写入服务器 %1 上的帐本，数据没有改变。").arg(server.describe()),
+                    QStringLiteral("replace: ") + why);
+
+    // The book is restored; the copy of the old one goes beside the folder.
+    const QString base = asideFolder(dataFolder_, QDateTime::currentDateTime());
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QStringLiteral("-%1").arg(n);
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(aside).constData()) != 0) {
+        const int e = errno;
+        DbLog::write(dataFolder_, QStringLiteral("restore apply: keep aside: ") + FileError::technical(e));
+        aside.clear();
+    }
+    // The archive's resources replace the folder's, each in one rename.
+    for (const QString &name : stage.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!Backup::isArchived(name) || Backup::isBookName(name))
+            continue;
+        if (std::rename(QFile::encodeName(stage.filePath(name)).constData(),
+                        QFile::encodeName(data.filePath(name)).constData())
+            != 0) {
+            const int e = errno;
+            DbLog::write(dataFolder_,
+                         QStringLiteral("restore apply: resource %1: %2").arg(name, FileError::technical(e)));
+        }
+    }
     applied_ = true;
     work_.reset();
     return aside;

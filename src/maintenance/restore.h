@@ -9,6 +9,7 @@
 namespace WorkFiles {
 class Item;
 }
+struct PgConnection;
 
 // Restoring the data folder from a backup archive. Nothing here asks: the
 // caller shows the summary, checks the password and restarts the program.
@@ -59,9 +60,14 @@ public:
     // between them (RestoreJournal). The connections to the books must be
     // closed. Returns the folder the old data now lives in, or empty with
     // error filled.
+    // A data folder that names a PostgreSQL book keeps naming it: the book in
+    // the database is replaced as a whole in one transaction, after an SQLite
+    // copy of it went aside; the archive's resources replace the folder's.
     QString apply(QString *error);
 
 private:
+    QString applyToServer(const PgConnection &server, QString *error);
+
     QString dataFolder_;
     std::unique_ptr<WorkFiles::Item> work_;
     QString staged_; // the unpacked data folder inside work_

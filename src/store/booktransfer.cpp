@@ -123,6 +123,8 @@ void copyTables(Database &from, Database &to)
                 values << q.value(i);
             to.exec(insert, values);
         });
+        if (BookTransfer::afterTable)
+            BookTransfer::afterTable(table);
     }
     const QHash<QString, qint64> handed = keysHandedOut(from);
     if (to.isPostgres()) {
@@ -145,13 +147,40 @@ void copyTables(Database &from, Database &to)
     }
 }
 
+// The source in one read-only snapshot, held until the connection closes.
 bool openSource(Database &db, const BookTransfer::Place &p, QString *error)
 {
-    if (p.pg)
-        return db.openPostgres(*p.pg, error);
-    return db.open(QDir(p.folder).filePath(Files::MainBook), error);
+    if (!(p.pg ? db.openPostgres(*p.pg, error) : db.open(QDir(p.folder).filePath(Files::MainBook), error)))
+        return false;
+    try {
+        if (p.pg) {
+            db.exec(QStringLiteral("begin transaction isolation level repeatable read read only"));
+        } else {
+            // A read transaction in SQLite takes its snapshot at the first read.
+            db.exec(QStringLiteral("begin"));
+            db.selectOne(QStringLiteral("select count(*) from sqlite_master"));
+        }
+    } catch (const DbError &e) {
+        if (error)
+            *error = QStringLiteral("无法读取来源帐本：") + e.message();
+        return false;
+    }
+    return true;
+}
+
+// Ends the snapshot; nothing was written through it.
+void closeSource(Database &db)
+{
+    try {
+        if (db.isOpen())
+            db.exec(QStringLiteral("rollback"));
+    } catch (const DbError &) {
+    }
+    db.close();
 }
 } // namespace
+
+std::function<void(const QString &table)> BookTransfer::afterTable;
 
 QString BookTransfer::Place::describe() const
 {
@@ -198,8 +227,10 @@ bool BookTransfer::copy(const Place &from, const Place &to, QString *error)
     if (to.pg) {
         if (!target.openPostgres(*to.pg, error))
             return false;
-        if (!BookFactory::isEmpty(target))
+        if (!BookFactory::isEmpty(target)) {
+            closeSource(source);
             return fail(QStringLiteral("目标数据库 %1 不是空的，没有复制。").arg(to.pg->describe()));
+        }
     } else {
         if (QFile::exists(mainPath) || QFile::exists(serverPath))
             return fail(QStringLiteral("目标文件夹 %1 中已有帐本，没有复制。").arg(to.describe()));
@@ -225,11 +256,44 @@ bool BookTransfer::copy(const Place &from, const Place &to, QString *error)
             *error = QStringLiteral("复制没有完成，目标没有改变：%1").arg(e.message());
     }
     target.close();
-    source.close();
+    closeSource(source);
     if (!ok && !to.pg) {
         for (const QString &f :
              {mainPath, serverPath, mainPath + QStringLiteral("-wal"), mainPath + QStringLiteral("-shm")})
             QFile::remove(f);
     }
+    return ok;
+}
+
+bool BookTransfer::replace(const Place &from, const PgConnection &to, QString *error)
+{
+    Database source(QStringLiteral("transfer_from"));
+    if (!openSource(source, from, error))
+        return false;
+    Database target(QStringLiteral("transfer_to"));
+    if (!target.openPostgres(to, error)) {
+        closeSource(source);
+        return false;
+    }
+    bool ok = false;
+    try {
+        // PostgreSQL drops and makes tables inside a transaction: a failure
+        // anywhere leaves the old book as it was.
+        target.transaction([&] {
+            for (const QString &table : target.tables()) {
+                QString quoted = table;
+                quoted.replace(u'"', QStringLiteral("\"\""));
+                target.execScript(QStringLiteral("drop table \"%1\" cascade").arg(quoted));
+            }
+            BookFactory::layOutPostgres(target, false);
+            copyTables(source, target);
+        });
+        ok = true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = QStringLiteral("恢复没有完成，数据库中的帐本没有改变：%1").arg(e.message());
+    }
+    target.close();
+    closeSource(source);
     return ok;
 }

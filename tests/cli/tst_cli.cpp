@@ -13,10 +13,12 @@
 #include "reports/reconciliation.h"
 #include "reportengine/tableexport.h"
 #include "store/bookfactory.h"
+#include "store/booklocation.h"
 #include "store/booklock.h"
 #include "store/database.h"
 #include "store/files.h"
 #include "store/settings.h"
+#include "support/testbook.h"
 
 namespace {
 struct Run {
@@ -491,6 +493,58 @@ private slots:
                            QStringLiteral("2024年3月")});
         QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains(QStringLiteral("没有名为“2024年3月”的月结期间")));
+    }
+
+    // A data folder naming a book on a PostgreSQL server: the check reads
+    // the rules and says the file checks are not for it; backup and restore
+    // go through the usual archive.
+    void aServerBookIsCheckedBackedUpAndRestored()
+    {
+        if (!TestBook::onPostgres())
+            QSKIP("a book on a PostgreSQL server: run with DUNVELL_TEST_ENGINE=postgres");
+        PgConnection server;
+        server.dbname = TestBook::emptyDatabase();
+        data = dir.filePath(QStringLiteral("onserver"));
+        QCOMPARE(cli({QStringLiteral("create"), QStringLiteral("--postgres"),
+                      QStringLiteral("dbname=") + server.dbname})
+                     .code,
+                 0);
+        Database db(QStringLiteral("server_book"));
+        QVERIFY(db.openPostgres(server));
+        CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("晨光商店"));
+
+        const Run ok = cli({QStringLiteral("check")});
+        QVERIFY2(ok.code == 0, qPrintable(ok.out + ok.err));
+        QVERIFY(ok.out.startsWith(QStringLiteral("检查通过")));
+        QVERIFY2(ok.out.contains(QStringLiteral("文件检查（integrity_check、预写日志）只适用于SQLite帐本")),
+                 qPrintable(ok.out));
+        Settings(db).set(QStringLiteral("yecash"), QStringLiteral("5"));
+        const Run bad = cli({QStringLiteral("check")});
+        QCOMPARE(bad.code, 1);
+        QVERIFY2(bad.out.contains(QStringLiteral("现金余额 yecash=5.00")), qPrintable(bad.out));
+        Settings(db).set(QStringLiteral("yecash"), QStringLiteral("0"));
+
+        const QString target = dir.filePath(QStringLiteral("server-nightly"));
+        QDir().mkpath(target);
+        const Run b = cli({QStringLiteral("backup"), QStringLiteral("--to"), target});
+        QVERIFY2(b.code == 0, qPrintable(b.err));
+        const QString archive = QDir(target).filePath(QStringLiteral("backup.bak"));
+        QCOMPARE(db.selectOne(QStringLiteral("select kind from customer_czrz order by 编号 desc limit 1"))
+                     .text(QStringLiteral("kind")),
+                 QStringLiteral("数据备份"));
+
+        CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("改了"));
+        db.close();
+        const Run r = cli({QStringLiteral("restore"), QStringLiteral("--yes"), archive});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.contains(QStringLiteral("原来的数据保存在")));
+        QVERIFY(QFile::exists(QDir(data).filePath(BookLocation::PgFile)));
+        QVERIFY(db.openPostgres(server));
+        QCOMPARE(CompanyInfo(db).value(CompanyInfo::Name), QStringLiteral("晨光商店"));
+        QCOMPARE(db.selectOne(QStringLiteral("select kind from customer_czrz order by 编号 desc limit 1"))
+                     .text(QStringLiteral("kind")),
+                 QStringLiteral("数据恢复"));
+        QCOMPARE(cli({QStringLiteral("check")}).code, 0);
     }
 
     void helpListsTheExitCodes()

@@ -12,6 +12,8 @@
 #include "maintenance/backup.h"
 #include "maintenance/workfiles.h"
 #include "maintenancefixture.h"
+#include "store/booktransfer.h"
+#include "store/datamodule.h"
 #include "store/dblog.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
@@ -49,7 +51,7 @@ QByteArray noise(int size)
 }
 
 // The rows of data.dat inside an archive.
-int archivedVouchers(const QString &archive)
+int archivedVouchers(const QString &archive, const QString &table = QStringLiteral("customer_lc"))
 {
     QTemporaryDir out;
     if (ZipArchive::extract(archive, Backup::Password,
@@ -59,8 +61,8 @@ int archivedVouchers(const QString &archive)
     Database db(QStringLiteral("archived"));
     if (!db.open(QDir(out.path()).filePath(QStringLiteral("data/data.dat"))))
         return -1;
-    const int n = int(
-        db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer(QStringLiteral("n")));
+    const int n =
+        int(db.selectOne(QStringLiteral("select count(*) as n from ") + table).integer(QStringLiteral("n")));
     db.close();
     return n;
 }
@@ -138,7 +140,8 @@ private slots:
             book.db(), book.folder(), target.path(), [&](int p) { percents << p; }, Now);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.archive, target.path() + QStringLiteral("/backup.bak"));
-        QVERIFY(QFileInfo::exists(book.folder() + QStringLiteral("/data.dat-wal")));
+        if (!TestBook::onPostgres())
+            QVERIFY(QFileInfo::exists(book.folder() + QStringLiteral("/data.dat-wal")));
 
         const QString listing = python(QLatin1String(ListScript), {r.archive, Backup::Password});
         QStringList lines = listing.split(u'\n');
@@ -182,12 +185,16 @@ private slots:
     {
         TestBook book;
         Database &db = book.db();
-        db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        const bool onFile = !TestBook::onPostgres();
+        if (onFile)
+            db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
         for (int i = 0; i < 20; ++i)
             addVoucher(db, QStringLiteral("2026-3-%1").arg(i + 1), QStringLiteral("QT%1").arg(i), 10);
-        QVERIFY(QFileInfo(book.folder() + QStringLiteral("/data.dat-wal")).size() > 0);
-        Database other(QStringLiteral("other"));
-        QVERIFY(other.open(book.dm().mainPath()));
+        if (onFile)
+            QVERIFY(QFileInfo(book.folder() + QStringLiteral("/data.dat-wal")).size() > 0);
+        DataModule otherDesk(book.folder());
+        QVERIFY(otherDesk.connect());
+        Database &other = otherDesk.db();
         other.exec(QStringLiteral("BEGIN IMMEDIATE"));
         addVoucher(other, QStringLiteral("2026-3-30"), QStringLiteral("QTopen"), 1);
 
@@ -199,6 +206,36 @@ private slots:
         other.exec(QStringLiteral("ROLLBACK"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(archivedVouchers(r.archive), 20);
+    }
+
+    // A voucher posted at another desk while the tables are read is in the
+    // archive whole (the voucher and its journal row) or not at all.
+    void aPostingDuringTheBackupIsWholeOrAbsent()
+    {
+        TestBook book;
+        for (int i = 0; i < 3; ++i)
+            addVoucher(book.db(), QStringLiteral("2026-3-%1").arg(i + 1), QStringLiteral("QT%1").arg(i), 10);
+        DataModule otherDesk(book.folder());
+        QVERIFY(otherDesk.connect());
+        bool posted = false;
+        BookTransfer::afterTable = [&](const QString &table) {
+            if (posted || table.toLower() != u"customer_lc")
+                return;
+            otherDesk.db().transaction(
+                [&] { addVoucher(otherDesk.db(), QStringLiteral("2026-3-9"), QStringLiteral("QTdesk"), 1); });
+            posted = true;
+        };
+        QTemporaryDir target;
+        Backup::Options o;
+        o.dataFolder = book.folder();
+        o.folder = target.path();
+        const Backup::Result r = Backup::make(o);
+        BookTransfer::afterTable = nullptr;
+        QVERIFY2(r.ok, qPrintable(r.error));
+        // Only a book on a server is read table by table.
+        QCOMPARE(posted, TestBook::onPostgres());
+        QCOMPARE(archivedVouchers(r.archive), 3);
+        QCOMPARE(archivedVouchers(r.archive, QStringLiteral("customer_lsz_total")), 3);
     }
 
     void compression_data()

@@ -99,13 +99,23 @@ private slots:
             QCOMPARE(engine.post(v).outcome, OkOutcome::Posted);
         }
         // Free pages for the free list.
-        db.execScript(QStringLiteral("create table scratch(x); insert into scratch values(zeroblob(20000));"
-                                     " drop table scratch;"));
+        if (!TestBook::onPostgres())
+            db.execScript(
+                QStringLiteral("create table scratch(x); insert into scratch values(zeroblob(20000));"
+                               " drop table scratch;"));
         book->dm().disconnect();
         path = QDir(book->folder()).filePath(Files::MainBook);
     }
 
     void cleanup() { book.reset(); }
+
+    // A change made behind the check's back, on whichever engine holds the book.
+    void change(const QString &sql, const QVariantList &params = {})
+    {
+        QVERIFY(book->dm().connect());
+        book->db().exec(sql, params);
+        book->dm().disconnect();
+    }
 
     // Every kind, the longest grid, transfers that move no journal and
     // reversals: each voucher's lines match its journal rows.
@@ -171,12 +181,7 @@ private slots:
     {
         QFETCH(QString, grid);
         QFETCH(QString, finding);
-        {
-            Database w(QStringLiteral("by-hand"));
-            QVERIFY(w.open(path));
-            w.exec(QStringLiteral("update customer_lc set d_data=? where 单据编号='QT20260302001'"), {grid});
-            w.close();
-        }
+        change(QStringLiteral("update customer_lc set d_data=? where 单据编号='QT20260302001'"), {grid});
         const BookAudit::Report r = BookAudit::run(book->folder());
         QVERIFY(r.opened);
         QCOMPARE(r.findings.size(), 1);
@@ -196,6 +201,34 @@ private slots:
         QCOMPARE(seen.first(), 0);
         QCOMPARE(seen.last(), 100);
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        // The file checks are only for a file, and the user is told so.
+        QCOMPARE(r.note.contains(QStringLiteral("只适用于SQLite帐本")), TestBook::onPostgres());
+    }
+
+    // A journal amount half a fen off: summed in fen, the half goes away
+    // from zero on both engines, as the balance was kept.
+    void halfAFenRoundsAwayFromZero_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("rounded up") << "1600.13" << true;
+        QTest::newRow("rounded to even") << "1600.12" << false;
+    }
+    void halfAFenRoundsAwayFromZero()
+    {
+        QFETCH(QString, cash);
+        QFETCH(bool, holds);
+        change(QStringLiteral("update customer_lsz_xj set 金额=100.125 where 单据编号='QT20260302001'"));
+        change(QStringLiteral("update setting set restr=? where setname='yecash'"), {cash});
+        const BookAudit::Report r = BookAudit::run(book->folder());
+        QVERIFY(r.opened);
+        if (holds) {
+            QVERIFY2(r.ok(), qPrintable(r.findings.value(0).line()));
+        } else {
+            QCOMPARE(r.findings.size(), 1);
+            QVERIFY2(r.findings.first().what.startsWith(QStringLiteral("现金余额 yecash=1600.12")),
+                     qPrintable(r.findings.first().line()));
+        }
     }
 
     // Each damage is one only part of the check sees: an index entry or a
@@ -213,6 +246,7 @@ private slots:
 
     void damageIsReported()
     {
+        SKIP_ON_POSTGRES("damage to the book file");
         QFETCH(QString, object);
         QFETCH(bool, quickSees);
         const QString number = QStringLiteral("QT20260302001");

@@ -8,6 +8,7 @@
 #include "maintenance/compaction.h"
 #include "maintenance/rebuild.h"
 #include "context/rights.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 #include "users/password.h"
 
@@ -16,7 +17,10 @@ using namespace ClosingFixture;
 namespace {
 qint64 count(Database &db, const QString &table)
 {
-    return db.selectOne(QStringLiteral("select count(*) as n from \"%1\"").arg(table))
+    // Quoted, the name is taken as it is; PostgreSQL made it lower case.
+    return db
+        .selectOne(
+            QStringLiteral("select count(*) as n from \"%1\"").arg(db.isPostgres() ? table.toLower() : table))
         .integer(QStringLiteral("n"));
 }
 
@@ -108,7 +112,8 @@ void TestRebuild::keepOptions()
         QCOMPARE(qx[0].text(QStringLiteral("xh")), QStringLiteral("qorvu"));
         int flags = 0;
         for (int i = 1; i < qx[0].record().count(); ++i) {
-            if (qx[0].record().fieldName(i) == u"cbview")
+            // PostgreSQL's stand-in for SQLite's rowid is no right.
+            if (qx[0].record().fieldName(i) == u"cbview" || qx[0].record().fieldName(i) == u"rowid")
                 continue;
             QCOMPARE(qx[0].record().value(i).toInt(), 1);
             ++flags;
@@ -133,7 +138,7 @@ void TestRebuild::keepOptions()
         QVERIFY2(count(db, QLatin1String(t)) == 0, t);
     QVERIFY(db.tables().filter(QStringLiteral("backup_")).isEmpty());
     QVERIFY(db.tables().filter(QStringLiteral("customer_yjxsybb")).isEmpty());
-    QCOMPARE(dump(db, QStringLiteral("select * from customer_coinfo")),
+    QCOMPARE(dump(db, QStringLiteral("select cname,cval from customer_coinfo order by rowid")),
              (QStringList{QStringLiteral("电话|"), QStringLiteral("地址|"), QStringLiteral("公司名称|")}));
     QCOMPARE(dump(db, QStringLiteral("select classname,parentid,selfid from customer_gdzc")),
              QStringList{QStringLiteral("固定资产|1|23")});
@@ -158,13 +163,13 @@ void TestRebuild::failureLeavesBookUnchanged()
     TestBook book;
     fullBook(book);
     Database &db = book.db();
-    db.execScript(QStringLiteral("create trigger fail before insert on customer_coinfo "
-                                 "begin select raise(abort,'injected'); end"));
+    failingTrigger(db, QStringLiteral("fail"), QStringLiteral("before insert"),
+                   QStringLiteral("customer_coinfo"));
     const QStringList before = dumpBook(db);
     QVERIFY_THROWS_EXCEPTION(DbError, Rebuild::run(db, {}));
     QCOMPARE(dumpBook(db), before);
     // And a failure at the very end, after the archives were dropped.
-    db.execScript(QStringLiteral("drop trigger fail"));
+    dropTrigger(db, QStringLiteral("fail"), QStringLiteral("customer_coinfo"));
     const QStringList again = dumpBook(db);
     QVERIFY_THROWS_EXCEPTION(DbError, Rebuild::run(db, {}, [](int step) {
                                  if (step == 12)
@@ -185,6 +190,7 @@ void TestRebuild::compactionKeepsTheBook()
     db.exec(QStringLiteral("delete from customer_fav"));
     const QStringList log{QStringLiteral("customer_czrz")};
     const QStringList before = dumpBook(db, log);
+    const bool onFile = !TestBook::onPostgres();
     book.dm().disconnect();
     const qint64 bloated = QFileInfo(book.dm().mainPath()).size();
     QVERIFY(book.dm().connect());
@@ -194,6 +200,8 @@ void TestRebuild::compactionKeepsTheBook()
     QCOMPARE(dump(book.db(), QStringLiteral("select kind from customer_czrz order by 编号 desc limit 1")),
              QStringList{Audit::Kind::Compaction});
     book.dm().disconnect();
+    if (!onFile)
+        return; // the server keeps its own files
     QVERIFY(QFileInfo(book.dm().mainPath()).size() < bloated);
     // Nothing is left beside the book.
     QCOMPARE(QDir(book.folder()).entryList(QDir::Files),

@@ -19,11 +19,14 @@
 #include "home/datalocation.h"
 #include "home/startup.h"
 #include "store/bookfactory.h"
+#include "store/booklocation.h"
+#include "store/booktransfer.h"
 #include "store/datamodule.h"
 #include "store/dblog.h"
 #include "store/settings.h"
 #include "store/ziparchive.h"
 #include "support/fakedialogs.h"
+#include "support/testbook.h"
 
 using namespace MaintenanceFixture;
 
@@ -36,10 +39,19 @@ struct Installed {
     QTemporaryDir program;
     QString data;
     std::unique_ptr<DataModule> dm;
-    Installed()
+    // onServer: the data folder names a book in a new database on the
+    // PostgreSQL server of the run.
+    explicit Installed(bool onServer = false)
     {
         data = program.filePath(QStringLiteral("data"));
-        BookFactory::createDataFolder(data);
+        if (onServer) {
+            PgConnection c;
+            c.dbname = TestBook::emptyDatabase();
+            BookFactory::createPostgresBook(c);
+            BookLocation::write(data, c);
+        } else {
+            BookFactory::createDataFolder(data);
+        }
         QFile f(QDir(data).filePath(QStringLiteral("interface.rez")));
         f.open(QIODevice::WriteOnly);
         f.write("skin");
@@ -169,9 +181,117 @@ QString cliErrors(const std::function<int()> &command)
 }
 } // namespace
 
+// What a restore is seen by: the vouchers, the partners and the company.
+QStringList bookFacts(Database &db)
+{
+    QStringList out;
+    for (const Row &r : db.select(QStringLiteral("select 单据编号, d_je from customer_lc order by 单据编号")))
+        out << r.text(QStringLiteral("单据编号")) + u'=' + r.money(QStringLiteral("d_je")).toTwoDecimals();
+    for (const Row &r : db.select(QStringLiteral("select 单位名称 from customer_wldw order by id")))
+        out << r.text(QStringLiteral("单位名称"));
+    out << CompanyInfo(db).value(CompanyInfo::Name);
+    return out;
+}
+
+#define NEEDS_SERVER()                                                                                       \
+    do {                                                                                                     \
+        if (!TestBook::onPostgres())                                                                         \
+            QSKIP("a book on a PostgreSQL server: run with DUNVELL_TEST_ENGINE=postgres");                   \
+    } while (false)
+
 class TestRestore : public QObject {
     Q_OBJECT
 private slots:
+    // Any backup restores anywhere: a server book's archive into a folder,
+    // a file book's into the server's database, and the server's own back.
+    void restoresAcrossEngines_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<bool>("toServer");
+        QTest::newRow("server to server") << true << true;
+        QTest::newRow("file to server") << false << true;
+        QTest::newRow("server to file") << true << false;
+    }
+    void restoresAcrossEngines()
+    {
+        NEEDS_SERVER();
+        QFETCH(bool, fromServer);
+        QFETCH(bool, toServer);
+        Installed source(fromServer);
+        QTemporaryDir target;
+        const QString archive = makeBackup(source, target.path());
+        QVERIFY(!archive.isEmpty());
+        const QStringList expected = bookFacts(source.dm->db());
+
+        Installed in(toServer);
+        Database &db = in.dm->db();
+        db.exec(QStringLiteral("delete from customer_lc where 单据编号='QT20260228001'"));
+        addVoucher(db, QStringLiteral("2026-3-1"), QStringLiteral("QTlater"), 9);
+        CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("改了"));
+        const QStringList changed = bookFacts(db);
+
+        Restore::Staged staged(archive, in.data);
+        QVERIFY2(staged.ok(), qPrintable(staged.error()));
+        QCOMPARE(staged.summary().vouchers, 3);
+        in.dm->disconnect();
+        QString error;
+        const QString aside = staged.apply(&error);
+        QVERIFY2(!aside.isEmpty(), qPrintable(error));
+        // The folder names the same place as before.
+        QCOMPARE(BookLocation::of(in.data) == BookLocation::Kind::Postgres, toServer);
+        QVERIFY(in.dm->connect());
+        QCOMPARE(bookFacts(in.dm->db()), expected);
+        // A book restored from an archive takes keys after the restored ones.
+        addVoucher(in.dm->db(), QStringLiteral("2026-3-2"), QStringLiteral("QTafter"), 1);
+        QCOMPARE(in.dm->db()
+                     .selectOne(QStringLiteral("select count(*) as n from customer_lc"))
+                     .integer(QStringLiteral("n")),
+                 4);
+        QVERIFY(QFile::exists(QDir(in.data).filePath(QStringLiteral("interface.rez"))));
+
+        // The book as it was, aside as a book of its own.
+        DataModule old(aside);
+        QVERIFY(old.connect());
+        QCOMPARE(bookFacts(old.db()), changed);
+        old.disconnect();
+        QCOMPARE(in.left(), (QStringList{QStringLiteral("data"), QFileInfo(aside).fileName()}));
+    }
+
+    // Replacing the server's book fails midway: the book in the database is
+    // as it was, and nothing is left beside the data folder.
+    void aFailedReplaceLeavesTheServerBook()
+    {
+        NEEDS_SERVER();
+        Installed in(true);
+        QTemporaryDir target;
+        const QString archive = makeBackup(in, target.path());
+        QVERIFY(!archive.isEmpty());
+        addVoucher(in.dm->db(), QStringLiteral("2026-3-1"), QStringLiteral("QTlater"), 9);
+        const QStringList before = bookFacts(in.dm->db());
+        const QStringList tables = in.dm->db().tables();
+        const QStringList left = in.left();
+        in.dm->disconnect();
+        int copied = 0;
+        BookTransfer::afterTable = [&](const QString &table) {
+            // The copy that goes aside is the first transfer, the replace the second.
+            if (table.toLower() == u"customer_lc" && ++copied == 2)
+                throw DbError(QStringLiteral("injected"));
+        };
+        QString error;
+        {
+            Restore::Staged staged(archive, in.data);
+            QVERIFY2(staged.ok(), qPrintable(staged.error()));
+            QVERIFY(staged.apply(&error).isEmpty());
+        }
+        BookTransfer::afterTable = nullptr;
+        QCOMPARE(copied, 2);
+        QVERIFY2(error.startsWith(QStringLiteral("无法把备份写入服务器")), qPrintable(error));
+        QVERIFY(in.dm->connect());
+        QCOMPARE(bookFacts(in.dm->db()), before);
+        QCOMPARE(in.dm->db().tables(), tables);
+        QCOMPARE(in.left(), left);
+    }
+
     // Everything changed after the backup is gone again; every table is as it
     // was, the old data folder is kept aside.
     void goodArchiveRoundTrips()

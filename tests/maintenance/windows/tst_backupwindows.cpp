@@ -14,6 +14,8 @@
 #include "maintenance/windows/tfmseldir.h"
 #include "app/mainform.h"
 #include "store/settings.h"
+#include "store/dblog.h"
+#include "support/failingtrigger.h"
 #include "support/bookcontext.h"
 
 namespace {
@@ -134,14 +136,16 @@ private slots:
         const QString folder = cause == u"folder" ? QStringLiteral("/proc/") : target.path() + u'/';
         Settings(b.book.db()).set(QStringLiteral("backuppath"), folder);
         if (cause == u"book")
-            b.book.db().exec(QStringLiteral("create trigger refuse before update on setting "
-                                            "begin select raise(abort, 'refused by trigger'); end"));
+            failingTrigger(b.book.db(), QStringLiteral("refuse"), QStringLiteral("before update"),
+                           QStringLiteral("setting"));
         Tfmdatabackup window(b.ctx, Chooser().fn());
         window.run();
         QCOMPARE(b.dialogs.messages.size(), 1);
         QString shown = b.dialogs.messages.first();
         QVERIFY(shown.startsWith(QStringLiteral("备份失败：")));
         shown.remove(folder);
+        // The sentence may name the log file; no other technical text.
+        shown.remove(DbLog::FileName);
         QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
         QCOMPARE(setting(b, "backuppath"), folder);
     }

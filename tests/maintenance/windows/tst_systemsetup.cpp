@@ -16,6 +16,7 @@
 #include "app/mainform.h"
 #include "store/dberror.h"
 #include "store/settings.h"
+#include "support/failingtrigger.h"
 #include "support/bookcontext.h"
 
 namespace {
@@ -152,9 +153,8 @@ private slots:
     void savingIsAllOrNothing()
     {
         BookContext b;
-        b.book.db().execScript(
-            QStringLiteral("CREATE TRIGGER t BEFORE UPDATE ON setting WHEN new.setname='yfksx' "
-                           "BEGIN SELECT RAISE(ABORT, 'disk says no'); END;"));
+        failingTrigger(b.book.db(), QStringLiteral("t"), QStringLiteral("before update"),
+                       QStringLiteral("setting"), QStringLiteral("new.setname='yfksx'"));
         Tfmsystemsetup w(b.ctx, b.book.folder(), {}, {}, QPixmap());
         child<QLineEdit>(w, "edit_coname")->setText(QStringLiteral("新公司"));
         child<QLineEdit>(w, "edit_ysksx")->setText(QStringLiteral("99"));
