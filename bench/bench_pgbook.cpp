@@ -215,6 +215,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         Filled f = fill(db, vouchers);
+        // What autovacuum does to a book that grew over the years.
+        db.exec(QStringLiteral("analyze"));
         std::printf("book of %d vouchers on %s filled in %.1f s\n", vouchers, qPrintable(db.describe()),
                     t.elapsed() / 1000.0);
         Alone alone(database(name));

@@ -140,6 +140,9 @@ void copyTables(Database &from, Database &to)
                          {it.key(), key.text(QStringLiteral("c")), it.value()});
         }
         to.execScript(Dialect::resyncKeys());
+        // Statistics for the planner at once: until autovacuum comes round, a
+        // freshly loaded table is planned as an empty one (whole scans).
+        to.exec(QStringLiteral("analyze"));
     } else {
         for (auto it = handed.constBegin(); it != handed.constEnd(); ++it)
             to.exec(QStringLiteral("update sqlite_sequence set seq=max(seq, ?) where lower(name)=?"),
