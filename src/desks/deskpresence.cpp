@@ -26,7 +26,10 @@ std::optional<QString> DeskPresence::begin(const QString &staffNo, const QString
     desk_ = Desks::Desk{0, staffNo, staffName, QSysInfo::machineHostName(), program, clock_(), {}};
     QString refusal;
     Desks::ensureSchema(*db);
-    const std::optional<qint64> id = Desks::begin(*db, desk_, clock_(), &refusal);
+    // A file book is opened by one program of a folder at a time (its lock
+    // file), so an entry like this one is its own, left by a crash.
+    const std::optional<qint64> id =
+        Desks::begin(*db, desk_, clock_(), &refusal, db->engine() == Engine::Sqlite);
     if (!id)
         return refusal;
     id_ = *id;

@@ -94,12 +94,17 @@ void Desks::ensureSchema(Database &db)
     });
 }
 
-std::optional<qint64> Desks::begin(Database &db, const Desk &desk, const QDateTime &now, QString *refusal)
+std::optional<qint64> Desks::begin(Database &db, const Desk &desk, const QDateTime &now, QString *refusal,
+                                   bool takeOver)
 {
     std::optional<qint64> id;
     db.transaction([&] {
         db.exec(QStringLiteral("delete from customer_desks where seen < ?"), {staleBefore(now)});
         // Windows count once per user and computer; the command line may run beside them.
+        if (takeOver)
+            db.exec(QStringLiteral(
+                        "delete from customer_desks where staffno = ? and computer = ? and program = ?"),
+                    {desk.staffNo, desk.computer, desk.program});
         if (desk.program != u"dunvell-cli") {
             const Row same =
                 db.selectOne(QStringLiteral("select %1 from customer_desks where staffno = ? and "
@@ -109,7 +114,8 @@ std::optional<qint64> Desks::begin(Database &db, const Desk &desk, const QDateTi
             if (!same.isNull()) {
                 if (refusal)
                     *refusal =
-                        QStringLiteral("%1已在%2上登录，同一用户在同一台电脑上只能登录一次。")
+                        QStringLiteral("%1已在%2上登录，同一用户在同一台电脑上只能登录一次。"
+                                       "（程序若是异常退出的，请一分半钟后再试。）")
                             .arg(desk.staffName.isEmpty() ? desk.staffNo : desk.staffName, desk.computer);
                 return;
             }

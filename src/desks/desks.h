@@ -31,7 +31,11 @@ void ensureSchema(Database &db);
 
 // Registers this desk. The same user on the same computer works only once:
 // a second start there is refused with the reason. The desk's id otherwise.
-std::optional<qint64> begin(Database &db, const Desk &desk, const QDateTime &now, QString *refusal);
+// takeOver: an entry of the same user, computer and program is taken to be
+// this program's own from before a crash (where a lock elsewhere makes sure
+// that no other such program runs) and replaced instead of refused.
+std::optional<qint64> begin(Database &db, const Desk &desk, const QDateTime &now, QString *refusal,
+                            bool takeOver = false);
 // Shows that the desk is alive; false when its row was cleared meanwhile
 // (it is registered again then, under a new id written to id).
 bool beat(Database &db, qint64 &id, const Desk &desk, const QDateTime &now);

@@ -103,11 +103,21 @@ private slots:
             QVERIFY(!first.begin(QStringLiteral("0001"), QStringLiteral("张三")));
             QVERIFY(first.id() != 0);
             DeskPresence second(book, &now);
-            QCOMPARE(second.begin(QStringLiteral("0001"), QStringLiteral("张三")).value_or(QString()),
-                     QStringLiteral("张三已在%1上登录，同一用户在同一台电脑上只能登录一次。")
-                         .arg(QSysInfo::machineHostName()));
+            const auto again = second.begin(QStringLiteral("0001"), QStringLiteral("张三"));
+            if (TestBook::onPostgres()) {
+                QCOMPARE(again.value_or(QString()),
+                         QStringLiteral("张三已在%1上登录，同一用户在同一台电脑上只能登录一次。"
+                                        "（程序若是异常退出的，请一分半钟后再试。）")
+                             .arg(QSysInfo::machineHostName()));
+            } else {
+                // A file book's own lock keeps a second program out: this is a
+                // crashed run's entry, taken over.
+                QVERIFY(!again);
+                QCOMPARE(Desks::others(db, 0, now()).size(), 1);
+            }
             QVERIFY(!second.begin(QStringLiteral("0002"), QStringLiteral("李四")));
-            QCOMPARE(Desks::others(db, 0, now()).size(), 2);
+            // The taken-over entry was the second's, and it left it for 李四.
+            QCOMPARE(Desks::others(db, 0, now()).size(), TestBook::onPostgres() ? 2 : 1);
         }
         QCOMPARE(Desks::others(db, 0, now()).size(), 0);
     }

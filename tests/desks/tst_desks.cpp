@@ -72,9 +72,22 @@ private slots:
         QCOMPARE(id.has_value(), welcome);
         QCOMPARE(refusal.isEmpty(), welcome);
         if (!welcome)
-            QCOMPARE(refusal, QString("某人已在前台电脑上登录，同一用户在同一台电脑上只能登录一次。"));
+            QCOMPARE(refusal, QString("某人已在前台电脑上登录，同一用户在同一台电脑上只能登录一次。"
+                                      "（程序若是异常退出的，请一分半钟后再试。）"));
         // A desk that stopped beating is cleared by the next one that starts.
         QCOMPARE(b.rows(), secondsLater > Desks::StaleSeconds ? 1 : welcome ? 2 : 1);
+    }
+
+    // Where a lock elsewhere keeps a second such program out (a file book),
+    // the same entry is a crashed run's own and is taken over.
+    void takenOverAfterACrash()
+    {
+        Book b;
+        b.start(desk("0001", "张三", "前台电脑"));
+        QString refusal;
+        QVERIFY(Desks::begin(b.db, desk("0001", "张三", "前台电脑"), Now.addSecs(5), &refusal, true));
+        QVERIFY(refusal.isEmpty());
+        QCOMPARE(b.rows(), 1);
     }
 
     void othersAreNamed()
