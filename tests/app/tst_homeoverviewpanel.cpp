@@ -19,6 +19,29 @@
 #include "app/voucherwiring.h"
 #include "../vouchers/windows/vouchers_fixture.h"
 
+namespace {
+// A book open with 500 in cash, the main window and its overview showing it.
+struct OpenHome {
+    VoucherFixture f;
+    Tmainform form{(prepare(f), f.ctx)};
+    HomeOverviewPanel *panel = nullptr;
+    QLabel *cash = nullptr;
+    OpenHome()
+    {
+        wireVoucherEntriesInto(form, f.ctx);
+        panel = form.findChild<HomeOverviewPanel *>();
+        panel->refresh();
+        cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+    }
+    static bool prepare(VoucherFixture &f)
+    {
+        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
+        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
+        return true;
+    }
+};
+} // namespace
+
 class TestHomeOverviewPanel : public QObject {
     Q_OBJECT
 private slots:
@@ -66,14 +89,11 @@ private slots:
 
     void followsPostingsAndOpensRecentVouchers()
     {
-        VoucherFixture f;
-        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
-        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
-        Tmainform form(f.ctx);
-        wireVoucherEntriesInto(form, f.ctx);
-        auto *panel = form.findChild<HomeOverviewPanel *>();
-        panel->refresh();
-        auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+        OpenHome home;
+        VoucherFixture &f = home.f;
+        Tmainform &form = home.form;
+        HomeOverviewPanel *panel = home.panel;
+        QLabel *cash = home.cash;
         QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
 
         Voucher v;
@@ -111,20 +131,14 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
     }
 
-    // The transfer button follows the right of the user who logs in, also
-    // when the overview was drawn before the log-in.
     // A posting written by another connection (the command line, another
     // desk) reaches the overview without a posting here.
     void followsPostingsMadeElsewhere()
     {
-        VoucherFixture f;
-        f.db().exec(QStringLiteral("update setting set restr='1' where setname='createion'"));
-        f.db().exec(QStringLiteral("update setting set restr='500' where setname='yecash'"));
-        Tmainform form(f.ctx);
-        wireVoucherEntriesInto(form, f.ctx);
-        auto *panel = form.findChild<HomeOverviewPanel *>();
-        panel->refresh();
-        auto *cash = form.findChild<QLabel *>(QStringLiteral("lbl_home_cash"));
+        OpenHome home;
+        VoucherFixture &f = home.f;
+        HomeOverviewPanel *panel = home.panel;
+        QLabel *cash = home.cash;
         QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
 
         Database other(QStringLiteral("another_desk"));
@@ -145,6 +159,8 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("420.00 元"));
     }
 
+    // The transfer button follows the right of the user who logs in, also
+    // when the overview was drawn before the log-in.
     void transferButtonFollowsTheLoggedInUsersRight_data()
     {
         QTest::addColumn<bool>("right");
