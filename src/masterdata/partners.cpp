@@ -103,8 +103,9 @@ QString PartnerStore::parentOf(int id) const
 bool PartnerStore::nameTaken(const QString &parentKey, const QString &name, int exceptId) const
 {
     // Letters compare without case, as the original checks did.
-    return !db_.selectOne(QStringLiteral("select id from customer_wldw where parentid=? and "
-                                         "单位名称=? collate nocase and id<>? limit 1"),
+    return !db_.selectOne(QStringLiteral("select id from customer_wldw where parentid=? and ")
+                              + Dialect::sameText(db_.engine(), QStringLiteral("单位名称"))
+                              + QStringLiteral(" and id<>? limit 1"),
                           {parentKey, name, exceptId})
                 .isNull();
 }

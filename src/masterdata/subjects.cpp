@@ -71,8 +71,9 @@ bool SubjectStore::hasPostings(int id) const
 bool SubjectStore::nameTaken(int parentId, const QString &name, int exceptId) const
 {
     // Letters compare without case, as the original checks did.
-    return !db_.selectOne(QStringLiteral("select id from customer_kjkm where parentid=? and "
-                                         "科目全名=? collate nocase and id<>? limit 1"),
+    return !db_.selectOne(QStringLiteral("select id from customer_kjkm where parentid=? and ")
+                              + Dialect::sameText(db_.engine(), QStringLiteral("科目全名"))
+                              + QStringLiteral(" and id<>? limit 1"),
                           {QString::number(parentId), name, exceptId})
                 .isNull();
 }

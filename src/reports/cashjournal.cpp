@@ -257,9 +257,9 @@ int CashJournal::fillDetail(Database &db, const QStringList &vouchers, const Cas
         db.exec(QStringLiteral("delete from customer_syb_mx"));
         n = db.exec(QStringLiteral("insert into customer_syb_mx(idate,djno,zy,je,hr,hrfix) "
                                    "select 录入时间,单据编号,摘要,金额,coalesce(hr,0),coalesce(hrfix,0) "
-                                   "from %1 where 单据编号 in (select value from json_each(?)) %2"
+                                   "from %1 where 单据编号 in (%2) %3"
                                    "order by 帐款编号")
-                        .arg(MoneyLedger::journal(source.account), account),
+                        .arg(MoneyLedger::journal(source.account), Dialect::boundTexts(db.engine()), account),
                     QVariantList{json} + params);
     });
     return n;

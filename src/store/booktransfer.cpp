@@ -16,21 +16,6 @@ bool internal(const QString &table)
     return table.startsWith(u"sqlite_");
 }
 
-// The key rows are read in: the integer key, else the order rows came in.
-QString orderOf(const Database &db, const QString &table, const QStringList &columns)
-{
-    if (db.isPostgres()) {
-        const Row r =
-            db.selectOne(QStringLiteral("select column_name as c from information_schema.columns"
-                                        " where table_schema=current_schema() and table_name=lower(?)"
-                                        " and column_default like 'nextval(%'"),
-                         {table});
-        return r.isNull() ? QString() : r.text(QStringLiteral("c"));
-    }
-    Q_UNUSED(columns);
-    return QStringLiteral("rowid");
-}
-
 // A CREATE TABLE for a table the delivered schema does not have (archives a
 // close leaves, the undo stash), in the target's dialect.
 QString createOf(const Database &from, const QString &table)
@@ -110,7 +95,7 @@ void copyTables(Database &from, Database &to)
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        const QString order = orderOf(from, table, columns);
+        const QString order = from.rowOrder(table);
         const QString select =
             QStringLiteral("select %1 from %2%3")
                 .arg(list, table, order.isEmpty() ? QString() : QStringLiteral(" order by ") + order);

@@ -385,11 +385,15 @@ int Database::execOnce(const QString &sql, const QVariantList &params)
         }
         QSqlQuery &q = prepared(sql);
         bindAndRun(q, sql, params);
-        const int affected = q.numRowsAffected();
-        // An insert into a table with a serial key returns the keys it wrote.
+        int affected = q.numRowsAffected();
+        // An insert into a table with a serial key returns the keys it wrote,
+        // one row each; the rows come one at a time, so they are the count.
         if (q.isSelect()) {
-            while (q.next())
+            affected = 0;
+            while (q.next()) {
                 lastInsertId_ = q.value(0).toLongLong();
+                ++affected;
+            }
         }
         q.finish();
         return affected;
@@ -485,6 +489,18 @@ QStringList Database::columns(const QString &table) const
     for (const QVariantList &r : selectValues(Dialect::columnsQuery(engine_), {table}))
         names << r.value(0).toString();
     return names;
+}
+
+QString Database::rowOrder(const QString &table) const
+{
+    if (engine_ == Engine::Sqlite)
+        return QStringLiteral("rowid");
+    const QList<QVariantList> r =
+        selectValues(QStringLiteral("select column_name from information_schema.columns"
+                                    " where table_schema=current_schema() and table_name=lower(?)"
+                                    " and column_default like 'nextval(%'"),
+                     {table});
+    return r.isEmpty() ? QString() : r.first().value(0).toString();
 }
 
 bool Database::hasTable(const QString &name) const

@@ -88,6 +88,10 @@ public:
     QStringList tables() const;
     // The columns of a table in their order.
     QStringList columns(const QString &table) const;
+    // The column whose order is the order rows were written in: SQLite's
+    // rowid; on PostgreSQL the auto key or the hidden rowid. Empty for a
+    // table without one (made by "create table ... as select").
+    QString rowOrder(const QString &table) const;
     // Whether the table is there; once seen, taken to stay for as long as
     // the connection is open, so that hot paths ask the schema once.
     bool hasTable(const QString &name) const;

@@ -91,9 +91,13 @@ QString Dialect::adapt(Engine engine, const QString &sql)
         return QStringLiteral("BEGIN");
     // SQLite's planner hints; PostgreSQL plans by itself.
     static const RE hint(QStringLiteral("\\s+(not\\s+indexed|indexed\\s+by\\s+\\w+)\\b"), CI);
+    // PostgreSQL's round() of a double takes halves to even; SQLite's away
+    // from zero, and amounts become fen through it.
+    static const RE round(QStringLiteral("(?<![\\w.])round\\s*\\("), CI);
     QString s = sql;
     s.replace(castInteger, QStringLiteral("as bigint)"));
     s.replace(hint, QString());
+    s.replace(round, QStringLiteral("round_away("));
     return nameSubqueries(s);
 }
 
@@ -146,7 +150,8 @@ QString Dialect::serverFunctions()
     // datevalue: the first digit group, a separator (the non-digit run after
     // it, or "-") and two more groups of at most 2 digits; NULL otherwise.
     // fensum: each value rounded to the fen half away from zero, as SQLite's
-    // round() does, summed in 64-bit integers.
+    // round() does, summed in 64-bit integers. round_away: SQLite's round():
+    // with digits, of the value's 15 significant digits.
     return QStringLiteral(R"sql(
 CREATE OR REPLACE FUNCTION datevalue(t text) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $f$
@@ -178,6 +183,14 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$
 $f$;
 CREATE OR REPLACE AGGREGATE fensum(double precision) (
     SFUNC = fensum_step, STYPE = bigint, INITCOND = '0', PARALLEL = SAFE);
+CREATE OR REPLACE FUNCTION round_away(x double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$
+    SELECT trunc(x + CASE WHEN x < 0 THEN -0.5 ELSE 0.5 END)
+$f$;
+CREATE OR REPLACE FUNCTION round_away(x double precision, digits integer) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$
+    SELECT pg_catalog.round(x::numeric, greatest(digits, 0))::double precision
+$f$;
 CREATE OR REPLACE FUNCTION instr(haystack text, needle text) RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$ SELECT strpos(haystack, needle) $f$;
 )sql");
@@ -241,6 +254,12 @@ QString Dialect::sameText(Engine engine, const QString &column)
 {
     return engine == Engine::Sqlite ? column + QStringLiteral("=? collate nocase")
                                     : QStringLiteral("lower(") + column + QStringLiteral(")=lower(?)");
+}
+
+QString Dialect::boundTexts(Engine engine)
+{
+    return engine == Engine::Sqlite ? QStringLiteral("select value from json_each(?)")
+                                    : QStringLiteral("select json_array_elements_text(cast(? as json))");
 }
 
 QString Dialect::onlyDigits(Engine engine, const QString &expr)

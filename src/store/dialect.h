@@ -16,6 +16,7 @@ namespace Dialect {
 // byte-ordered text as SQLite compares it) and auto keys; a table without
 // an integer key gets a hidden "rowid" column so that insertion order is
 // kept; "BEGIN IMMEDIATE" becomes "BEGIN"; casts to integer widen to 64 bits;
+// round() rounds halves away from zero, as SQLite's does;
 // SQLite's planner hints (NOT INDEXED, INDEXED BY) go; a subquery in FROM
 // gets a name.
 QString adapt(Engine engine, const QString &sql);
@@ -23,7 +24,8 @@ QString adapt(Engine engine, const QString &sql);
 QStringList statements(const QString &script);
 
 // The functions SQLite has registered by the program, made on a PostgreSQL
-// server with the schema: datevalue(text), the fensum() aggregate, instr().
+// server with the schema: datevalue(text), the fensum() aggregate, instr(),
+// and round_away(), SQLite's round().
 QString serverFunctions();
 // Brings every auto key's sequence past the largest key stored, as SQLite
 // does for rows inserted with an explicit key; PostgreSQL only.
@@ -47,4 +49,7 @@ QString sameText(Engine engine, const QString &column);
 QString writeLock();
 // A condition true when expr holds only the digits 0-9 (or nothing).
 QString onlyDigits(Engine engine, const QString &expr);
+// A subquery of the texts in a JSON array of texts bound as one value: a
+// list of any length in one parameter ("x in (<this>)").
+QString boundTexts(Engine engine);
 } // namespace Dialect

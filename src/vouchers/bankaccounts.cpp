@@ -180,7 +180,7 @@ Money BankAccounts::move(Database &db, int id, Money delta, Money newTotal)
         return newTotal - Money::fromFen(r.integer(QStringLiteral("s")));
     }
     db.exec(QStringLiteral("insert into customer_yhzh(zhid,qcfen,yefen) values(?,0,?)"
-                           " on conflict(zhid) do update set yefen=yefen+excluded.yefen"),
+                           " on conflict(zhid) do update set yefen=customer_yhzh.yefen+excluded.yefen"),
             {id, qint64(delta.fen())});
     const Row r = db.selectOne(QStringLiteral("select yefen from customer_yhzh where zhid=?"), {id});
     return Money::fromFen(r.integer(QStringLiteral("yefen")));

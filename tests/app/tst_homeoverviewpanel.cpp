@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("500.00 元"));
 
         Database other(QStringLiteral("another_desk"));
-        QVERIFY(other.open(f.ctx.dm->mainPath()));
+        QVERIFY(TestBook::openAgain(other, f.ctx.dm->dataFolder()));
         Voucher v;
         v.kind = VoucherKind::CashExpense;
         v.date = f.today;

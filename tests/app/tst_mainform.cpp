@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "context/appcontext.h"
+#include "store/booklocation.h"
 #include "store/dates.h"
 #include "app/mainform.h"
 #include "store/settings.h"
@@ -252,7 +253,13 @@ private slots:
     {
         auto form = superForm();
         book->dm().disconnect();
-        QVERIFY(QFile::remove(book->dm().serverPath()));
+        if (TestBook::onPostgres()) {
+            PgConnection gone;
+            gone.dbname = QStringLiteral("dvt_no_such_book");
+            QVERIFY(BookLocation::write(book->folder(), gone));
+        } else {
+            QVERIFY(QFile::remove(book->dm().serverPath()));
+        }
         form->runShowStep();
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("无法打开数据文件data.dat")));

@@ -10,12 +10,14 @@
 #include "context/rights.h"
 #include "masterdata/partners.h"
 #include "masterdata/subjects.h"
+#include "support/failingtrigger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "bank/bankschema.h"
 #include "bank/statementstore.h"
 #include "masterdata/opening.h"
 #include "masterdata/partnersearch.h"
+#include "store/booklocation.h"
 #include "users/accounts.h"
 #include "users/loginflow.h"
 #include "users/staff.h"
@@ -64,11 +66,24 @@ bool postingFailsMidway(Database &db, const QString &partner)
     return false;
 }
 
-// Runs sql on the book with the sqlite3 tool, as someone tampering would.
+// Runs sql on the book with the engine's own tool, the log's guards dropped
+// first, as someone tampering would.
 void tamper(const QString &folder, const QString &sql)
 {
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {folder + QStringLiteral("/data.dat"), sql});
+    PgConnection pg;
+    if (BookLocation::of(folder, &pg) == BookLocation::Kind::Postgres)
+        p.start(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), pg.dbname, QStringLiteral("-c"),
+                 QStringLiteral("drop trigger customer_czrz_noupdate on customer_czrz; "
+                                "drop trigger customer_czrz_nodelete on customer_czrz; ")
+                     + sql});
+    else
+        p.start(QStringLiteral("sqlite3"),
+                {folder + QStringLiteral("/data.dat"), QStringLiteral("drop trigger customer_czrz_noupdate; "
+                                                                      "drop trigger customer_czrz_nodelete; ")
+                                                           + sql});
     QVERIFY(p.waitForFinished(10000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 }
@@ -234,8 +249,7 @@ private slots:
         QCOMPARE(dump(db, "select count(*) from customer_czrz"), QStringList{"0"});
 
         Audit::ensureTable(db);
-        db.exec(
-            "create trigger refuse_log before insert on customer_czrz begin select raise(abort,'满'); end");
+        failingTrigger(db, "refuse_log", "before insert", "customer_czrz");
         QVERIFY_THROWS_EXCEPTION(DbError, PostingEngine(db, dialogs, Today).post(income(p)));
         QCOMPARE(dump(db, "select count(*) from customer_lc"), QStringList{"0"});
         QCOMPARE(setting(db, "yecash"), QStringLiteral("500"));
@@ -280,8 +294,7 @@ private slots:
                           QStringLiteral("金额%1.00").arg(i));
         QCOMPARE(Audit::check(db).entries, 4);
         QVERIFY(Audit::check(db).whole());
-        tamper(book.folder(),
-               "drop trigger customer_czrz_noupdate; drop trigger customer_czrz_nodelete; " + sql + ";");
+        tamper(book.folder(), sql + ";");
         const Audit::ChainCheck c = Audit::check(db);
         QCOMPARE(c.firstBroken, broken);
         QVERIFY(AuditLog::checkText(db).contains(QString::number(broken)));

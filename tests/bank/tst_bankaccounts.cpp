@@ -4,6 +4,7 @@
 #include "bank/bankjournal.h"
 #include "reports/cashjournal.h"
 #include "reports/moneyledger.h"
+#include "support/failingtrigger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
@@ -440,14 +441,13 @@ private slots:
         Database &db = book.db();
         makeOld(db);
         const QStringList before = figures(db);
-        db.exec("create trigger no_update before update on customer_lsz_bank begin select raise(abort,'no'); "
-                "end");
+        failingTrigger(db, "no_update", "before update", "customer_lsz_bank");
         book.dm().disconnect();
         QString error;
         QVERIFY(!book.dm().connect(&error));
         QVERIFY(error.contains(QStringLiteral("no")));
         Database check(QStringLiteral("check_old_book"));
-        QVERIFY(check.open(book.dm().mainPath()));
+        QVERIFY(TestBook::openAgain(check, book.folder()));
         QVERIFY(!BankAccounts::hasAccountColumns(check));
         QCOMPARE(figures(check), before);
     }

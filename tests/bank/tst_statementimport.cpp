@@ -5,6 +5,7 @@
 #include "bank/statementfile.h"
 #include "bank/statementstore.h"
 #include "bankfixture.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 using namespace BankFixture;
@@ -183,9 +184,7 @@ private slots:
     {
         TestBook book;
         BankSchema::ensure(book.db());
-        book.db().execScript(
-            QStringLiteral("create trigger boom before insert on customer_yhdzd when new.lsh='T003' "
-                           "begin select raise(abort,'disk full'); end;"));
+        failingTrigger(book.db(), "boom", "before insert", "customer_yhdzd", "new.lsh='T003'");
         StatementStore store(book.db());
         QVERIFY_THROWS_EXCEPTION(DbError, store.import(bank(), linesOf(shapeA()), "a.csv", "UTF-8", ""));
         QCOMPARE(count(book.db(), "select count(*) as n from customer_yhdzd"), 0);

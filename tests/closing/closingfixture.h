@@ -105,7 +105,8 @@ inline void secondMonth(Database &db, const Golden &g)
         "values('2007-2-10','---','银行手续费',-2,0,'现金','XF20070210001','57')"));
 }
 
-// Every table but SQLite's own, row by row, as text.
+// Every table but SQLite's own, row by row in the order written, as text;
+// the columns of the book (a PostgreSQL book's hidden rowid is not one).
 inline QStringList dumpBook(Database &db, const QStringList &skip = {})
 {
     QStringList out;
@@ -115,7 +116,13 @@ inline QStringList dumpBook(Database &db, const QStringList &skip = {})
         if (t.startsWith(QStringLiteral("sqlite_")) || skip.contains(t))
             continue;
         out << u'#' + t;
-        out << dump(db, QStringLiteral("select * from \"%1\"").arg(t));
+        QStringList columns;
+        for (const QString &c : db.columns(t))
+            columns << u'"' + c + u'"';
+        const QString order = db.rowOrder(t);
+        out << dump(db, QStringLiteral("select %1 from \"%2\"%3")
+                            .arg(columns.join(u','), t,
+                                 order.isEmpty() ? QString() : QStringLiteral(" order by ") + order));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "closing/yearclose.h"
 #include "closingfixture.h"
 #include "vouchers/reversalengine.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 using namespace ClosingFixture;
@@ -120,7 +121,7 @@ MonthClose::Input input(const QString &name, const QString &end, const QDate &st
     return {name, end, start, QStringLiteral("57")};
 }
 
-// Every table's rows with SQLite's own quoting, so that NULL, '' and 0 differ.
+// Every table's rows with the engine's quoting, so that NULL, '' and 0 differ.
 QStringList exactBook(Database &db, const QStringList &skip)
 {
     QStringList out;
@@ -130,12 +131,15 @@ QStringList exactBook(Database &db, const QStringList &skip)
         if (t.startsWith(QStringLiteral("sqlite_")) || skip.contains(t))
             continue;
         QStringList columns;
-        db.forEach(QStringLiteral("select name from pragma_table_info(?)"), {t}, [&](const QSqlQuery &q) {
-            columns << QStringLiteral("quote(\"%1\")").arg(q.value(0).toString());
-        });
+        for (const QString &c : db.columns(t))
+            columns << (db.isPostgres() ? QStringLiteral("quote_nullable(\"%1\")")
+                                        : QStringLiteral("quote(\"%1\")"))
+                           .arg(c);
+        const QString order = db.rowOrder(t);
         out << u'#' + t;
-        out << dump(db, QStringLiteral("select %1 from \"%2\" order by rowid")
-                            .arg(columns.join(QStringLiteral("||'|'||")), t));
+        out << dump(db, QStringLiteral("select %1 from \"%2\"%3")
+                            .arg(columns.join(QStringLiteral("||'|'||")), t,
+                                 order.isEmpty() ? QString() : QStringLiteral(" order by ") + order));
     }
     return out;
 }
@@ -439,8 +443,8 @@ void TestMonthClose::failureLeavesBookUnchanged()
     makeBook(db);
     db.exec(QStringLiteral("insert into customer_wlz(单位全名,应收款,应付款,wldwid) values('旧',1,0,'1')"));
     if (part.isEmpty())
-        db.execScript(QStringLiteral("create trigger fail before insert on customer_yjlist "
-                                     "begin select raise(abort,'injected'); end"));
+        failingTrigger(db, QStringLiteral("fail"), QStringLiteral("before insert"),
+                       QStringLiteral("customer_yjlist"));
     const QStringList before = dumpBook(db);
     FakeDialogs dialogs;
     MonthClose close(db, dialogs);
@@ -514,8 +518,8 @@ void TestMonthClose::undoFailingMidwayKeepsTheClose()
                 .run(input(QStringLiteral("一月"), QStringLiteral("2007-1-31"), QDate(2007, 1, 1)))
                 .done);
     // The list row goes first, the statements after it.
-    db.execScript(QStringLiteral("create trigger fail before delete on customer_yjbackup "
-                                 "begin select raise(abort,'injected'); end"));
+    failingTrigger(db, QStringLiteral("fail"), QStringLiteral("before delete"),
+                   QStringLiteral("customer_yjbackup"));
     const QStringList before = dumpBook(db);
     QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
     QVERIFY(!db.inTransaction());
@@ -563,10 +567,9 @@ void TestMonthClose::undoGivesBackTheBookExactly()
     QVERIFY(exactBook(db, log) != was);
     // An undo that fails midway leaves the close in place.
     const QStringList closed = exactBook(db, {});
-    db.execScript(QStringLiteral("create trigger fail before update on setting "
-                                 "begin select raise(abort,'injected'); end"));
+    failingTrigger(db, QStringLiteral("fail"), QStringLiteral("before update"), QStringLiteral("setting"));
     QVERIFY_THROWS_EXCEPTION(DbError, MonthUndo::run(db, dialogs));
-    db.execScript(QStringLiteral("drop trigger fail"));
+    dropTrigger(db, QStringLiteral("fail"), QStringLiteral("setting"));
     QCOMPARE(exactBook(db, {}), closed);
     QVERIFY(MonthUndo::run(db, dialogs).done);
     QCOMPARE(exactBook(db, log), was);

@@ -5,6 +5,7 @@
 #include "closing/monthundo.h"
 #include "closing/yearclose.h"
 #include "closingfixture.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 using namespace ClosingFixture;
@@ -214,8 +215,8 @@ void TestYearClose::failureLeavesBookUnchanged()
     twoClosedMonths(db);
     db.execScript(QStringLiteral("create table backup_1111111111_customer_lc as select * from customer_lc"));
     if (table.isEmpty())
-        db.execScript(QStringLiteral("create trigger fail before insert on customer_backupyearlist "
-                                     "begin select raise(abort,'injected'); end"));
+        failingTrigger(db, QStringLiteral("fail"), QStringLiteral("before insert"),
+                       QStringLiteral("customer_backupyearlist"));
     const QStringList before = dumpBook(db);
     FakeDialogs dialogs;
     YearClose close(book.dm(), dialogs);

@@ -3,6 +3,7 @@
 
 #include "masterdata/partners.h"
 #include "store/database.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 #include "../maintenance/maintenancefixture.h"
 
@@ -228,9 +229,8 @@ private slots:
         Database &db = book.db();
         PartnerStore s(db);
         const int id = partner(s, "22", "甲", "A1");
-        db.execScript(QStringLiteral("create trigger boom before %1 on Temployee "
-                                     "begin select raise(abort,'boom'); end")
-                          .arg(event));
+        failingTrigger(db, QStringLiteral("boom"), QStringLiteral("before ") + event,
+                       QStringLiteral("Temployee"));
         const QStringList before = MaintenanceFixture::dumpAll(db);
         PartnerDetails d = s.details(id);
         d.name = "乙";

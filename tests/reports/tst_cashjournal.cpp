@@ -3,6 +3,7 @@
 #include "reports/cashjournal.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 namespace {
@@ -61,6 +62,14 @@ QStringList describe(const Database &db, const QList<CashGroup> &groups)
     for (const CashGroup &g : groups)
         out << g.label + u'=' + g.amount.toShortText() + u'[' + CashJournal::vouchers(db, g).join(u',')
                    + u']';
+    return out;
+}
+
+QStringList column(const Database &db, const QString &sql)
+{
+    QStringList out;
+    for (const QVariantList &r : db.selectValues(sql))
+        out << r.value(0).toString();
     return out;
 }
 } // namespace
@@ -224,11 +233,9 @@ private slots:
         Book b;
         b.fill();
         b.run(QDate(2026, 3, 9), QDate(2026, 3, 9));
-        b.db.exec("create trigger boom before insert on customer_tmp_prtxjrj when new.kjkm='支出' "
-                  "begin select raise(abort, 'boom'); end");
+        failingTrigger(b.db, "boom", "before insert", "customer_tmp_prtxjrj", "new.kjkm='支出'");
         QVERIFY_THROWS_EXCEPTION(DbError, b.run(QDate(2026, 3, 10), QDate(2026, 3, 10)));
-        QCOMPARE(b.db.selectOne("select group_concat(单据编号) s from customer_lsz_xjrj").text("s"),
-                 QString("QT0"));
+        QCOMPARE(column(b.db, "select 单据编号 from customer_lsz_xjrj"), QStringList{"QT0"});
         QCOMPARE(b.db.selectOne("select count(*) n from customer_tmp_prtxjrj").integer("n"), 3);
     }
 
@@ -237,11 +244,9 @@ private slots:
         Book b;
         b.fill();
         QCOMPARE(CashJournal::fillDetail(b.db, {"QT1"}), 1);
-        b.db.exec("create trigger boom before insert on customer_syb_mx when new.djno='XF1' "
-                  "begin select raise(abort, 'boom'); end");
+        failingTrigger(b.db, "boom", "before insert", "customer_syb_mx", "new.djno='XF1'");
         QVERIFY_THROWS_EXCEPTION(DbError, CashJournal::fillDetail(b.db, {"QT2", "XF1"}));
-        QCOMPARE(b.db.selectOne("select group_concat(djno) s from customer_syb_mx").text("s"),
-                 QString("QT1"));
+        QCOMPARE(column(b.db, "select djno from customer_syb_mx"), QStringList{"QT1"});
     }
 
     void titles()

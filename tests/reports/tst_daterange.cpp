@@ -58,6 +58,7 @@ private slots:
     // The plan seeks in the date index instead of reading the journal.
     void usesTheDateIndex()
     {
+        SKIP_ON_POSTGRES("reads SQLite's query plan");
         TestBook book;
         MoneyLedger::ensureIndexes(book.db());
         const SqlCondition c =

@@ -3,6 +3,7 @@
 #include "masterdata/partners.h"
 #include "reports/reconciliation.h"
 #include "store/database.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 namespace {
@@ -103,8 +104,8 @@ private slots:
         partner(db, "乙", {{0, 20}});
         Reconciliation::rebuild(db);
         partner(db, "丙", {{30, 0}});
-        db.exec(QStringLiteral("create trigger boom before insert on customer_wlz when new.单位全名='丙' "
-                               "begin select raise(abort, 'boom'); end"));
+        failingTrigger(db, QStringLiteral("boom"), QStringLiteral("before insert"),
+                       QStringLiteral("customer_wlz"), QStringLiteral("new.单位全名='丙'"));
         QVERIFY_THROWS_EXCEPTION(DbError, Reconciliation::rebuild(db));
         QCOMPARE(names(Reconciliation::list(db, false)), (QStringList{"甲", "乙"}));
     }

@@ -128,6 +128,28 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
+    // A write gives the rows it wrote, also an insert of many rows into a
+    // table with an auto key.
+    void writesCountTheirRows()
+    {
+        TestBook book;
+        Database &db = book.db();
+        for (const char *no : {"a", "b", "c"})
+            QCOMPARE(db.exec(QStringLiteral("insert into customer_lc(日期,单据编号) values('2026-5-1',?)"),
+                             {QString::fromLatin1(no)}),
+                     1);
+        QCOMPARE(db.exec(QStringLiteral("insert into customer_lc(日期,单据编号) "
+                                        "select 日期, 单据编号 || 'x' from customer_lc where 单据编号<>?"),
+                         {QStringLiteral("b")}),
+                 2);
+        QCOMPARE(db.exec(QStringLiteral("insert into customer_prtsm(cont) select 单据编号 from customer_lc")),
+                 5);
+        QCOMPARE(db.exec(QStringLiteral("update customer_lc set 说明='x' where 单据编号 like ?"),
+                         {QStringLiteral("%x")}),
+                 2);
+        QCOMPARE(db.exec(QStringLiteral("delete from customer_lc where 单据编号 in ('a','nothing')")), 1);
+    }
+
     void reopensAfterDisconnect()
     {
         TestBook book;

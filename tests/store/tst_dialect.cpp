@@ -32,8 +32,8 @@ private slots:
                                       << "alter table customer_qx add column yhdz bigint DEFAULT 0";
         QTest::newRow("begin") << "BEGIN IMMEDIATE"
                                << "BEGIN";
-        QTest::newRow("64-bit casts") << "select cast(round(x*100) as integer) from t"
-                                      << "select cast(round(x*100) as bigint) from t";
+        QTest::newRow("64-bit casts") << "select cast(x*100 as integer) from t"
+                                      << "select cast(x*100 as bigint) from t";
         QTest::newRow("subqueries named") << "select max(d) from (select a as d from t union all select b "
                                              "from (select b from u limit 1)) where 1"
                                           << "select max(d) from (select a as d from t union all select b "
@@ -44,6 +44,9 @@ private slots:
         QTest::newRow("planner hints")
             << "select a from t not indexed where b in (select c from u indexed by ix_u)"
             << "select a from t where b in (select c from u)";
+        QTest::newRow("rounding")
+            << "select round(x*100), round(x, 2), x_round(1), t.round (2) from t"
+            << "select round_away(x*100), round_away(x, 2), x_round(1), t.round (2) from t";
         QTest::newRow("names alone") << "select text, integer_part from t"
                                      << "select text, integer_part from t";
     }
@@ -84,6 +87,49 @@ private slots:
         db.exec(QStringLiteral("insert into amounts(x) values(null)"));
         // 13 - 13 + 100 (1.005 is 1.00499.. in binary) + 1234567891 + 0 + 1
         QCOMPARE(sum(), 1234567992);
+    }
+
+    // Amounts become fen through round(): halves go away from zero on both.
+    void roundTakesHalvesAwayFromZero_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<qint64>("fen");
+        QTest::addColumn<double>("cent");
+        QTest::newRow("half up") << 0.125 << qint64(13) << 0.13;
+        QTest::newRow("half down") << -0.125 << qint64(-13) << -0.13;
+        QTest::newRow("even half") << 0.025 << qint64(3) << 0.03;
+        QTest::newRow("below half") << 1.005 << qint64(100) << 1.01;
+        QTest::newRow("large") << 12345678.915 << qint64(1234567892) << 12345678.92;
+    }
+    void roundTakesHalvesAwayFromZero()
+    {
+        QFETCH(double, x);
+        QFETCH(qint64, fen);
+        QFETCH(double, cent);
+        TestBook book;
+        Database &db = book.db();
+        db.exec(QStringLiteral("create table amounts (x REAL)"));
+        db.exec(QStringLiteral("insert into amounts(x) values(?)"), {x});
+        const Row r = db.selectOne(
+            QStringLiteral("select cast(round(x*100) as integer) as f, round(x, 2) as c from amounts"));
+        QCOMPARE(r.integer(QStringLiteral("f")), fen);
+        QCOMPARE(r.number(QStringLiteral("c")), cent);
+    }
+
+    // A list of any length goes in as one bound value.
+    void aListBindsAsOneValue()
+    {
+        TestBook book;
+        Database &db = book.db();
+        for (const char *s : {"a", "中'文", "b", "x"})
+            db.exec(QStringLiteral("insert into customer_prtsm(cont) values(?)"), {QString::fromUtf8(s)});
+        QStringList found;
+        for (const Row &r :
+             db.select(QStringLiteral("select cont from customer_prtsm where cont in (")
+                           + Dialect::boundTexts(db.engine()) + QStringLiteral(") order by cont"),
+                       {QStringLiteral("[\"中'文\",\"b\",\"y\"]")}))
+            found << r.text(QStringLiteral("cont"));
+        QCOMPARE(found, (QStringList{"b", "中'文"}));
     }
 
     void catalogueReadsTheSameOnBoth()

@@ -5,6 +5,7 @@
 
 #include "store/database.h"
 #include "store/rowcopy.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 
 namespace {
@@ -61,8 +62,8 @@ private slots:
         Database &db = book.db();
         db.exec(QStringLiteral("create table t(k text, a, b, c)"));
         db.exec(QStringLiteral("insert into t values('old','a',1,1),('old','b',2,2)"));
-        db.exec(QStringLiteral("create trigger refuse before insert on t when new.k='bad'"
-                               " begin select raise(abort,'磁盘已满'); end"));
+        failingTrigger(db, QStringLiteral("refuse"), QStringLiteral("before insert"), QStringLiteral("t"),
+                       QStringLiteral("new.k='bad'"));
         auto copyAs = [&](const QString &key) {
             return RowCopy::copy(db, Select, {QStringLiteral("old")}, Insert, {-1, 0, 1, 2},
                                  [&](int, const RowCopy::Source &) { return QVariant(key); });
@@ -85,7 +86,7 @@ private slots:
                  1);
         db.close();
         QVERIFY(!db.isOpen());
-        QVERIFY(db.open(book.dm().mainPath()));
+        QVERIFY(TestBook::openAgain(db, book.folder()));
         QCOMPARE(rows(db, QStringLiteral("new")).size(), 1);
     }
 };

@@ -2,12 +2,14 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
 #include "store/bookfactory.h"
 #include "store/booklocation.h"
+#include "store/files.h"
 #include "vouchers/bankaccounts.h"
 
 namespace {
@@ -104,6 +106,17 @@ bool TestBook::onPostgres()
 QString TestBook::emptyDatabase()
 {
     return server().createEmpty();
+}
+
+bool TestBook::openAgain(Database &db, const QString &folder)
+{
+    PgConnection pg;
+    switch (BookLocation::of(folder, &pg)) {
+    case BookLocation::Kind::Postgres: return db.openPostgres(pg);
+    case BookLocation::Kind::Sqlite: return db.open(QDir(folder).filePath(Files::MainBook));
+    case BookLocation::Kind::Invalid: break;
+    }
+    return false;
 }
 
 TestBook::TestBook()

@@ -21,6 +21,9 @@ public:
     // On a PostgreSQL run: the name of a new empty database on the server,
     // dropped when the test process ends.
     static QString emptyDatabase();
+    // Opens db as one more connection to the book of a data folder (another
+    // desk, the command line): its data.dat, or the database it names.
+    static bool openAgain(Database &db, const QString &folder);
 
 private:
     QTemporaryDir dir_;

@@ -232,7 +232,7 @@ private slots:
         Database &db = book.db();
         setBalances(db, QStringLiteral("300"), QStringLiteral("0"), false);
         Database other(QStringLiteral("second-writer"));
-        QVERIFY(other.open(db.path()));
+        QVERIFY(TestBook::openAgain(other, book.folder()));
         FakeDialogs dialogs;
         // While the first-posting question is up, another program posts the number.
         dialogs.onConfirm = [&] {

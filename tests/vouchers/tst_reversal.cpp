@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/failingtrigger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "reports/moneyledger.h"
@@ -343,15 +344,13 @@ private slots:
         Database &db = book.db();
         setBalances(db, "500", "1000");
         const qint64 key = postIncome(db, addPartner(db, "甲公司"));
-        db.exec(QStringLiteral("create trigger refuse before insert on %1 when %2"
-                               " begin select raise(abort,'磁盘已满'); end")
-                    .arg(table, reversing));
+        failingTrigger(db, QStringLiteral("refuse"), QStringLiteral("before insert"), table, reversing);
         const QStringList before = wholeBook(db);
         FakeDialogs dialogs;
         QVERIFY_THROWS_EXCEPTION(DbError, ReversalEngine(db, dialogs, Today).reverse(key));
         QCOMPARE(wholeBook(db), before);
         // The book takes the reversal once the journal takes the row.
-        db.exec(QStringLiteral("drop trigger refuse"));
+        dropTrigger(db, QStringLiteral("refuse"), table);
         QVERIFY(ReversalEngine(db, dialogs, Today).reverse(key) > 0);
     }
 

@@ -4,6 +4,7 @@
 #include "closing/monthclose.h"
 #include "reports/reconciliation.h"
 #include "home/homeoverview.h"
+#include "support/failingtrigger.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
@@ -332,8 +333,7 @@ private slots:
         FakeDialogs dialogs;
         const QString p = receivable(db, dialogs);
         const QStringList before = bookRows(db);
-        db.exec("create trigger fail_receipt before insert on customer_lsz_xj begin select "
-                "raise(abort,'no'); end");
+        failingTrigger(db, "fail_receipt", "before insert", "customer_lsz_xj");
         try {
             post(db, settle(VoucherKind::Income, "QT20260310002", "甲公司", p, "现金", "1000"), dialogs);
         } catch (const DbError &) {

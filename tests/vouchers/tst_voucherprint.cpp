@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "store/database.h"
+#include "support/failingtrigger.h"
 #include "support/testbook.h"
 #include "vouchers/voucherprint.h"
 #include "voucherfixture.h"
@@ -186,8 +187,8 @@ private slots:
     {
         TestBook book;
         const auto before = dump(book.db(), QStringLiteral("select * from customer_prtset"));
-        book.db().exec(QStringLiteral("create trigger boom before update of paperwidth on customer_prtset "
-                                      "begin select raise(abort, 'boom'); end"));
+        failingTrigger(book.db(), QStringLiteral("boom"), QStringLiteral("before update of paperwidth"),
+                       QStringLiteral("customer_prtset"));
         VoucherPrintSettings s;
         s.number = false;
         s.date = false;
@@ -201,9 +202,8 @@ private slots:
         VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("一"), QStringLiteral("二")});
         VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("二"), QStringLiteral("一")});
         QCOMPARE(VoucherPrint::loadExtraLines(book.db()), (QStringList{"二", "一"}));
-        book.db().exec(
-            QStringLiteral("create trigger boom before insert on customer_prtsm when new.cont='坏' "
-                           "begin select raise(abort, 'boom'); end"));
+        failingTrigger(book.db(), QStringLiteral("boom"), QStringLiteral("before insert"),
+                       QStringLiteral("customer_prtsm"), QStringLiteral("new.cont='坏'"));
         QVERIFY_THROWS_EXCEPTION(
             DbError, VoucherPrint::saveExtraLines(book.db(), {QStringLiteral("三"), QStringLiteral("坏")}));
         QCOMPARE(VoucherPrint::loadExtraLines(book.db()), (QStringList{"二", "一"}));

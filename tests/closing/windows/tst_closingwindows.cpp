@@ -18,6 +18,7 @@
 #include "closing/windows/tfmyuejie.h"
 #include "maintenance/windows/tfmdataopt.h"
 #include "maintenance/windows/tfmrecreate.h"
+#include "support/failingtrigger.h"
 #include "support/bookcontext.h"
 #include "support/fakeprintoutput.h"
 #include "support/xlsxrows.h"
@@ -129,8 +130,8 @@ void TestClosingWindows::yearEndFailureSaysSo()
     ClosingBook b;
     closeJanuary(b);
     b.state.periodStart = QDate(2007, 2, 1);
-    b.book.db().execScript(QStringLiteral("create trigger fail before insert on customer_backupyearlist "
-                                          "begin select raise(abort,'injected'); end"));
+    failingTrigger(b.book.db(), QStringLiteral("fail"), QStringLiteral("before insert"),
+                   QStringLiteral("customer_backupyearlist"));
     const QStringList before = dumpBook(b.book.db());
     Tfmnj w(b.ctx);
     w.setPause(0);
