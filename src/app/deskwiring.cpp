@@ -11,13 +11,6 @@
 #include "store/datamodule.h"
 #include "uikit/guard.h"
 
-namespace {
-QDateTime now()
-{
-    return QDateTime::currentDateTimeUtc();
-}
-} // namespace
-
 bool aloneOnTheBook(AppContext &ctx, const QString &work)
 {
     if (!ctx.dm || !ctx.dm->isConnected())
@@ -25,7 +18,8 @@ bool aloneOnTheBook(AppContext &ctx, const QString &work)
     std::optional<QString> refusal;
     if (!guarded(*ctx.dialogs, [&] {
             Desks::ensureSchema(ctx.db());
-            refusal = Desks::refuseWhileOthersWork(ctx.db(), ctx.state ? ctx.state->deskId : 0, now(), work);
+            refusal = Desks::refuseWhileOthersWork(ctx.db(), ctx.state ? ctx.state->deskId : 0,
+                                                   Desks::bookTime(ctx.db()), work);
         }))
         return false;
     if (refusal)
@@ -40,7 +34,8 @@ PostingHold::PostingHold(AppContext &ctx, const QString &work) : ctx_(ctx)
     std::optional<QString> refusal;
     if (!guarded(*ctx.dialogs, [&] {
             Desks::ensureSchema(ctx.db());
-            refusal = Desks::take(ctx.db(), ctx.state ? ctx.state->deskId : 0, work, now());
+            refusal =
+                Desks::take(ctx.db(), ctx.state ? ctx.state->deskId : 0, work, Desks::bookTime(ctx.db()));
         }))
         return;
     if (refusal)
@@ -61,7 +56,11 @@ void wireDesk(Program &program)
     AppContext &ctx = program.context();
     Program *p = &program;
     auto *presence = new DeskPresence(
-        [&ctx]() -> Database * { return ctx.dm && ctx.dm->isConnected() ? &ctx.db() : nullptr; }, &now,
+        [&ctx]() -> Database * { return ctx.dm && ctx.dm->isConnected() ? &ctx.db() : nullptr; },
+        [&ctx] {
+            return ctx.dm && ctx.dm->isConnected() ? Desks::bookTime(ctx.db())
+                                                   : QDateTime::currentDateTimeUtc();
+        },
         &form);
     auto join = [&ctx, presence]() -> bool {
         std::optional<QString> refusal;

@@ -24,6 +24,7 @@
 #include "uikit/guard.h"
 #include "store/dblog.h"
 #include "app/titlebar.h"
+#include "store/booklocation.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 #include "users/rightsstore.h"
@@ -227,9 +228,14 @@ void Tmainform::runShowStep()
         if (!ctx_.dm->connect(&error)) {
             // Nothing may reach a book that is not there: carry on as without data.
             DbLog::write(ctx_.dm->dataFolder(), QStringLiteral("connect: ") + error);
-            ctx_.dialogs->message(
-                QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
-                               "请恢复备份数据或者请求技术支持协助。"));
+            if (BookLocation::of(ctx_.dm->dataFolder()) == BookLocation::Kind::Postgres)
+                ctx_.dialogs->message(error
+                                      + QStringLiteral("\n程序只能以无数据方式运行。请检查帐本位置的设置"
+                                                       "或者请求技术支持协助。"));
+            else
+                ctx_.dialogs->message(
+                    QStringLiteral("无法打开数据文件data.dat或sdata.dat，程序只能以无数据方式运行。"
+                                   "请恢复备份数据或者请求技术支持协助。"));
             state.noDataMode = true;
             applyNoDataMode();
             return;

@@ -140,8 +140,13 @@ Audit::ChainCheck Audit::check(QSqlDatabase db)
     }
     // The newest entries have no successor whose link could break; the
     // book's own count of the numbers handed out tells that they are gone.
-    if (q.exec(QStringLiteral("select seq from sqlite_sequence where name='customer_czrz'")) && q.next()
-        && !result.firstBroken && q.value(0).toLongLong() > newest) {
+    // On PostgreSQL the key's sequence keeps that count (null before the first).
+    q.prepare(
+        pg ? QStringLiteral("select pg_sequence_last_value(cast(pg_get_serial_sequence(?, ?) as regclass))")
+           : QStringLiteral("select seq from sqlite_sequence where name=? and ?<>''"));
+    q.addBindValue(QStringLiteral("customer_czrz"));
+    q.addBindValue(QStringLiteral("编号"));
+    if (q.exec() && q.next() && !result.firstBroken && q.value(0).toLongLong() > newest) {
         result.firstBroken = newest + 1;
         result.newestMissing = true;
     }

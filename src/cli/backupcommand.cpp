@@ -8,6 +8,7 @@
 
 #include "audit/audit.h"
 #include "cli/cli.h"
+#include "cli/clibook.h"
 #include "desks/desks.h"
 #include "store/dates.h"
 #include "maintenance/backup.h"
@@ -30,23 +31,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The book the data folder holds or names.
-bool openBook(Database &db, const QString &data, QString *why)
-{
-    PgConnection server;
-    switch (BookLocation::of(data, &server, why)) {
-    case BookLocation::Kind::Invalid: return false;
-    case BookLocation::Kind::Postgres: return db.openPostgres(server, why);
-    case BookLocation::Kind::Sqlite: break;
-    }
-    const QString mainBook = QDir(data).filePath(Files::MainBook);
-    if (!QFileInfo(mainBook).isFile()) {
-        *why = QStringLiteral("找不到帐本 %1").arg(native(mainBook));
-        return false;
-    }
-    return db.open(mainBook, why);
-}
-
 // The log entry a backup or a restore leaves in the book. The work is done
 // by then; a book that cannot take the entry (busy, read-only) is said so.
 void logEntry(const QString &data, const QString &kind, const QString &object, const QString &detail)
@@ -54,7 +38,7 @@ void logEntry(const QString &data, const QString &kind, const QString &object, c
     Database db(connectionName());
     QString why;
     try {
-        if (openBook(db, data, &why)) {
+        if (Cli::openBook(db, data, &why)) {
             Audit::record(db, kind, object, detail);
             return;
         }
@@ -84,7 +68,7 @@ int Cli::backup(const QStringList &args)
     {
         Database db(connectionName());
         QString why;
-        if (!openBook(db, data, &why)) {
+        if (!Cli::openBook(db, data, &why)) {
             DbLog::write(data, QStringLiteral("backup: open: ") + why);
             err(QStringLiteral("备份失败：无法打开帐本：") + why);
             return CannotOpen;
@@ -172,15 +156,15 @@ int Cli::restore(const QStringList &args)
     if (BookLocation::of(data) == BookLocation::Kind::Postgres) {
         Database db(connectionName());
         QString why;
-        if (!openBook(db, data, &why)) {
+        if (!Cli::openBook(db, data, &why)) {
             DbLog::write(data, QStringLiteral("restore: open: ") + why);
             err(QStringLiteral("恢复失败：无法打开帐本：") + why);
             return Problems;
         }
         try {
             Desks::ensureSchema(db);
-            if (const auto refusal = Desks::refuseWhileOthersWork(db, 0, QDateTime::currentDateTimeUtc(),
-                                                                  QStringLiteral("数据恢复"))) {
+            if (const auto refusal =
+                    Desks::refuseWhileOthersWork(db, 0, Desks::bookTime(db), QStringLiteral("数据恢复"))) {
                 err(QStringLiteral("恢复失败：") + *refusal);
                 return InUse;
             }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "cli/clibook.h"
 #include "store/dates.h"
 #include "reports/cashjournal.h"
 #include "reports/listreports.h"
@@ -118,16 +119,11 @@ int Cli::exportReport(const QStringList &args)
     }
 
     const QString data = dataFolder(p);
-    const QString mainBook = QDir(data).filePath(Files::MainBook);
-    if (!QFileInfo(mainBook).isFile()) {
-        err(QStringLiteral("找不到帐本 %1").arg(QDir::toNativeSeparators(mainBook)));
-        return CannotOpen;
-    }
     static QAtomicInt n;
     Database db(QStringLiteral("cli_export_%1").arg(n.fetchAndAddRelaxed(1)));
     QString why;
-    if (!db.open(mainBook, &why)) {
-        err(QStringLiteral("无法打开帐本 %1：%2").arg(QDir::toNativeSeparators(mainBook), why));
+    if (!openBook(db, data, &why)) {
+        err(QStringLiteral("无法打开帐本：") + why);
         return CannotOpen;
     }
 

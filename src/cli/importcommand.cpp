@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "vouchers/bankaccounts.h"
 #include "cli/cli.h"
+#include "cli/clibook.h"
+#include "store/booklocation.h"
 #include "store/booklock.h"
 #include "store/database.h"
 #include "store/files.h"
@@ -45,37 +48,44 @@ int Cli::importVouchers(const QStringList &args)
     }
     const QByteArray bytes = file.readAll();
     const QString data = dataFolder(p);
+    const bool onServer = BookLocation::of(data) == BookLocation::Kind::Postgres;
     const QString mainBook = QDir(data).filePath(Files::MainBook);
-    if (!QFileInfo(mainBook).isFile()) {
-        err(QStringLiteral("找不到帐本 %1").arg(QDir::toNativeSeparators(mainBook)));
-        return CannotOpen;
-    }
+    // A file book is the window's alone while it is open; a server book takes
+    // every desk, the command line among them.
     BookLock lock(data);
-    switch (lock.acquire()) {
-    case BookLock::State::Held:
-    case BookLock::State::Free: break;
-    case BookLock::State::HeldElsewhere:
-        err(QStringLiteral("没有导入：帐本 %1 正被 Dunvell流水帐 使用%2，请先关闭程序。")
-                .arg(QDir::toNativeSeparators(mainBook),
-                     lock.holder().isEmpty() ? QString() : QStringLiteral("（%1）").arg(lock.holder())));
-        return InUse;
-    case BookLock::State::Failed:
-        err(QStringLiteral("没有导入：无法在 %1 建立锁文件：%2")
-                .arg(QDir::toNativeSeparators(data), lock.error()));
-        return CannotOpen;
+    if (!onServer) {
+        if (!QFileInfo(mainBook).isFile()) {
+            err(QStringLiteral("找不到帐本 %1").arg(QDir::toNativeSeparators(mainBook)));
+            return CannotOpen;
+        }
+        switch (lock.acquire()) {
+        case BookLock::State::Held:
+        case BookLock::State::Free: break;
+        case BookLock::State::HeldElsewhere:
+            err(QStringLiteral("没有导入：帐本 %1 正被 Dunvell流水帐 使用%2，请先关闭程序。")
+                    .arg(QDir::toNativeSeparators(mainBook),
+                         lock.holder().isEmpty() ? QString() : QStringLiteral("（%1）").arg(lock.holder())));
+            return InUse;
+        case BookLock::State::Failed:
+            err(QStringLiteral("没有导入：无法在 %1 建立锁文件：%2")
+                    .arg(QDir::toNativeSeparators(data), lock.error()));
+            return CannotOpen;
+        }
     }
 
     static QAtomicInt n;
     Database db(QStringLiteral("cli_import_%1").arg(n.fetchAndAddRelaxed(1)));
     QString why;
-    if (!db.open(mainBook, &why)) {
-        err(QStringLiteral("无法打开帐本 %1：%2").arg(QDir::toNativeSeparators(mainBook), why));
+    if (!openBook(db, data, &why)) {
+        err(QStringLiteral("无法打开帐本：") + why);
         return CannotOpen;
     }
+    std::optional<CliDesk> desk;
     try {
         BankAccounts::ensureSchema(db);
+        desk.emplace(db);
     } catch (const DbError &e) {
-        err(QStringLiteral("无法打开帐本 %1：%2").arg(QDir::toNativeSeparators(mainBook), e.message()));
+        err(QStringLiteral("无法打开帐本：") + e.message());
         return CannotOpen;
     }
     VoucherImport::Options o;

@@ -58,8 +58,12 @@ QDate MonthUndo::undo(Database &db, const Latest &close)
             db.exec(QStringLiteral("delete from customer_stats_xsybb"));
             const auto previous = latest(db);
             if (previous && db.tables().contains(previous->table))
-                db.execScript(QStringLiteral("insert into customer_stats_xsybb select * from ")
-                              + SalesStats::quoted(previous->table));
+                // Named columns: a table on PostgreSQL may carry a hidden key.
+                db.execScript(
+                    QStringLiteral("insert into customer_stats_xsybb(%1) select %1 from %2")
+                        .arg(QStringLiteral("spname,selfid,parentid,cs,xscount,xsjj,xsje,lr,xscounthj,"
+                                            "xsjjhj,xsjehj,lrhj"),
+                             SalesStats::quoted(previous->table)));
             // Only the closes write lastjc (and the rebuild empties it): with
             // no close left in the list and no year-end close, it was empty.
             const bool firstEver =

@@ -77,5 +77,6 @@ void SalesStats::build(Database &db, const QDate &start, const QDate &end)
     const QString table = quoted(tableName(start, end));
     db.execScript(QStringLiteral("drop table if exists ") + table);
     db.execScript(QStringLiteral("create table ") + table
-                  + QStringLiteral(" as select * from customer_stats_xsybb"));
+                  + QStringLiteral(" as select spname,selfid,parentid,cs,xscount,xsjj,xsje,lr,xscounthj,"
+                                   "xsjjhj,xsjehj,lrhj from customer_stats_xsybb"));
 }

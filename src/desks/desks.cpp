@@ -76,6 +76,18 @@ std::optional<std::pair<Desks::Desk, QString>> heldByOther(const Database &db, q
 }
 } // namespace
 
+QDateTime Desks::bookTime(const Database &db)
+{
+    if (!db.isPostgres())
+        return QDateTime::currentDateTimeUtc();
+    const QDateTime t = fromStamp(
+        db
+            .selectOne(QStringLiteral(
+                "select to_char(clock_timestamp() at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS') as t"))
+            .text(QStringLiteral("t")));
+    return t.isValid() ? t : QDateTime::currentDateTimeUtc();
+}
+
 void Desks::ensureSchema(Database &db)
 {
     if (db.hasTable(QStringLiteral("customer_desks")) && db.hasTable(QStringLiteral("customer_deskhold")))

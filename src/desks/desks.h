@@ -26,6 +26,11 @@ struct Desk {
     QDateTime seen;  // UTC
 };
 
+// The book's own clock (UTC): the server's on PostgreSQL, so that desks
+// whose computers' clocks disagree still agree who is alive; this
+// computer's on a file book, which only desks on this computer open.
+QDateTime bookTime(const Database &db);
+
 // Creates the desks' tables when the book has none.
 void ensureSchema(Database &db);
 

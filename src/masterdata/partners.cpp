@@ -50,7 +50,7 @@ QList<PartnerEntry> PartnerStore::list(const QString &parentKey) const
 {
     QList<PartnerEntry> out;
     for (const Row &r :
-         db_.select(QStringLiteral("select * from customer_wldw where parentid=?"), {parentKey}))
+         db_.select(QStringLiteral("select * from customer_wldw where parentid=? order by id"), {parentKey}))
         out << entryOf(r);
     return out;
 }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 
 #include "store/bookcheck.h"
 #include "store/booklocation.h"
@@ -104,6 +107,26 @@ void BookFactory::layOutPostgres(Database &db, bool delivered)
             db.execScript(resourceText(QStringLiteral("delivered.sql")));
         db.execScript(Dialect::resyncKeys());
     });
+}
+
+void BookFactory::ensureServerFunctions(Database &db)
+{
+    const QString script = Dialect::serverFunctions();
+    static const QRegularExpression made(
+        QStringLiteral("CREATE OR REPLACE (?:FUNCTION|AGGREGATE) (\\w+)\\("));
+    QStringList names;
+    int count = 0;
+    for (auto it = made.globalMatch(script); it.hasNext(); ++count)
+        names << it.next().captured(1);
+    names.removeDuplicates();
+    const Row present = db.selectOne(
+        QStringLiteral("select count(*) as n from pg_proc p join pg_namespace s on s.oid=p.pronamespace"
+                       " where s.nspname=current_schema() and p.proname in (")
+            + Dialect::boundTexts(db.engine()) + u')',
+        {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact))});
+    if (present.integer(QStringLiteral("n")) >= count)
+        return;
+    db.transaction([&] { db.execScript(script); });
 }
 
 bool BookFactory::createPostgresBook(const PgConnection &connection, QString *error)

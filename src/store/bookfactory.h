@@ -19,6 +19,9 @@ bool createDataFolder(const QString &folder, QString *error = nullptr);
 bool createPostgresBook(const PgConnection &connection, QString *error = nullptr);
 // The same on a connection already open; throws DbError.
 void layOutPostgres(Database &db, bool delivered = true);
+// Makes the functions the queries use on a PostgreSQL book that lacks any
+// of them (a book made by an earlier version); throws DbError.
+void ensureServerFunctions(Database &db);
 // The delivered schema's tables, without rows (SQLite's dialect).
 QString schemaScript();
 // Whether the database holds no table yet.

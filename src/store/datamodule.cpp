@@ -1,5 +1,6 @@
 #include "store/datamodule.h"
 #include "store/bookcheck.h"
+#include "store/bookfactory.h"
 #include "store/booklocation.h"
 #include "store/dberror.h"
 
@@ -53,6 +54,8 @@ bool DataModule::connect(QString *error)
         if (kind == BookLocation::Kind::Sqlite)
             markBook();
         try {
+            if (kind == BookLocation::Kind::Postgres)
+                BookFactory::ensureServerFunctions(main_);
             if (upgrade_)
                 upgrade_(main_);
             return true;

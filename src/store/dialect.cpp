@@ -94,10 +94,14 @@ QString Dialect::adapt(Engine engine, const QString &sql)
     // PostgreSQL's round() of a double takes halves to even; SQLite's away
     // from zero, and amounts become fen through it.
     static const RE round(QStringLiteral("(?<![\\w.])round\\s*\\("), CI);
+    // SQLite's LIKE folds ASCII letters; ILIKE under the "C" collation folds
+    // exactly those.
+    static const RE like(QStringLiteral("(?<![\\w.])like\\b"), CI);
     QString s = sql;
     s.replace(castInteger, QStringLiteral("as bigint)"));
     s.replace(hint, QString());
     s.replace(round, QStringLiteral("round_away("));
+    s.replace(like, QStringLiteral("ilike"));
     return nameSubqueries(s);
 }
 

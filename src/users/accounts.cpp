@@ -43,7 +43,7 @@ void Accounts::setPassword(Database &db, const QString &staffNo, const QString &
 QStringList Accounts::staffNumbers(const Database &db)
 {
     QStringList list;
-    for (const Row &r : db.select(QStringLiteral("select 职员编号 from customer_members")))
+    for (const Row &r : db.select(QStringLiteral("select 职员编号 from customer_members order by rowid")))
         list << r.text(QStringLiteral("职员编号"));
     return list;
 }

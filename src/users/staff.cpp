@@ -26,7 +26,7 @@ StaffMember memberOf(const Row &r)
 QList<StaffMember> StaffStore::members() const
 {
     QList<StaffMember> out;
-    for (const Row &r : db_.select(QStringLiteral("select * from customer_members where pro='member'")))
+    for (const Row &r : db_.select(QStringLiteral("select * from customer_members where pro='member' order by rowid")))
         out << memberOf(r);
     return out;
 }
@@ -131,7 +131,7 @@ void StaffStore::remove(const QString &number)
 QStringList StaffStore::departments() const
 {
     QStringList out;
-    for (const Row &r : db_.select(QStringLiteral("select * from customer_bm")))
+    for (const Row &r : db_.select(QStringLiteral("select * from customer_bm order by rowid")))
         out << r.text(QStringLiteral("部门"));
     return out;
 }

@@ -357,7 +357,7 @@ qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
     PostingWriter writer(db_, afterWrite);
     db_.transaction([&] {
         // Another desk may be closing the book: nothing is posted meanwhile.
-        if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
+        if (const auto held = Desks::postingRefusal(db_, 0, Desks::bookTime(db_)))
             throw PostingRefused(*held);
         // The number is taken for good only under the write lock: another
         // program on the same book may have posted it since the check.

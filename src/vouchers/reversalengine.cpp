@@ -103,7 +103,7 @@ qint64 ReversalEngine::reverse(qint64 key)
     try {
         ReversalWriter writer(db_, afterWrite);
         db_.transaction([&] {
-            if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
+            if (const auto held = Desks::postingRefusal(db_, 0, Desks::bookTime(db_)))
                 throw PostingRefused(*held);
             // The mark is the check under the write lock: another copy of
             // the program may have reversed the voucher or closed its month

@@ -262,7 +262,10 @@ private slots:
         }
         form->runShowStep();
         QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY(dialogs.messages.first().startsWith(QStringLiteral("无法打开数据文件data.dat")));
+        // A server book's message says which server could not be reached.
+        QVERIFY(dialogs.messages.first().startsWith(TestBook::onPostgres()
+                                                        ? QStringLiteral("无法连接数据库服务器")
+                                                        : QStringLiteral("无法打开数据文件data.dat")));
         QVERIFY(state.noDataMode);
         QVERIFY(form->findChild<QWidget *>(QStringLiteral("board"))->isHidden());
         QVERIFY(!book->dm().isConnected());

@@ -5,6 +5,7 @@
 #include "reports/cashjournal.h"
 #include "reports/moneyledger.h"
 #include "support/failingtrigger.h"
+#include "support/schemadump.h"
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
@@ -406,9 +407,11 @@ private slots:
         Database &db = book.db();
         makeOld(db);
         const QStringList before = figures(db);
-        const QString schema = dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' "
-                                        "or name='customer_yhzh' order by name")
-                                   .join(u'\n');
+        const auto schemaNow = [&] {
+            return schemaDump(db, QStringLiteral("customer_lsz_bank%"))
+                   + schemaDump(db, QStringLiteral("customer_yhzh"));
+        };
+        const QStringList schema = schemaNow();
         int statements = 0;
         for (int failAt = 0;; ++failAt) {
             bool raised = false;
@@ -426,10 +429,7 @@ private slots:
                 break;
             QVERIFY(!BankAccounts::hasAccountColumns(db));
             QCOMPARE(figures(db), before);
-            QCOMPARE(dump(db, "select sql from sqlite_master where name like 'customer_lsz_bank%' or "
-                              "name='customer_yhzh' order by name")
-                         .join(u'\n'),
-                     schema);
+            QCOMPARE(schemaNow(), schema);
         }
         QCOMPARE(statements, 5);
         QVERIFY(BankAccounts::hasAccountColumns(db));

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "common/textencoding.h"
+#include "desks/desks.h"
 #include "reports/cashjournal.h"
 #include "reports/listreports.h"
 #include "reports/moneyledger.h"
@@ -545,6 +546,58 @@ private slots:
                      .text(QStringLiteral("kind")),
                  QStringLiteral("数据恢复"));
         QCOMPARE(cli({QStringLiteral("check")}).code, 0);
+    }
+
+    // On a server book the command line is one desk among others: it imports
+    // while a window works, waits out no lock, and a close held at another
+    // desk refuses its vouchers whole.
+    void aServerBookTakesImportsAndExports()
+    {
+        if (!TestBook::onPostgres())
+            QSKIP("a book on a PostgreSQL server: run with DUNVELL_TEST_ENGINE=postgres");
+        PgConnection server;
+        server.dbname = TestBook::emptyDatabase();
+        data = dir.filePath(QStringLiteral("importserver"));
+        QCOMPARE(cli({QStringLiteral("create"), QStringLiteral("--postgres"),
+                      QStringLiteral("dbname=") + server.dbname})
+                     .code,
+                 0);
+        Database db(QStringLiteral("import_server"));
+        QVERIFY(db.openPostgres(server));
+        db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values"
+                               "('华南商行','HN','22','0','det'),('北方五金','BF','24','0','det')"));
+        Settings(db).set(QStringLiteral("yecash"), QStringLiteral("1000"));
+        Settings(db).set(QStringLiteral("bankmoney"), QStringLiteral("500"));
+
+        // A window's desk holds the book for a month-end close.
+        Desks::ensureSchema(db);
+        Desks::Desk window{0,
+                           QStringLiteral("0001"),
+                           QStringLiteral("张三"),
+                           QStringLiteral("前台电脑"),
+                           QStringLiteral("dunvell"),
+                           {},
+                           {}};
+        const QDateTime now = Desks::bookTime(db);
+        const auto id = Desks::begin(db, window, now, nullptr);
+        QVERIFY(id);
+        QVERIFY(!Desks::take(db, *id, QStringLiteral("月结"), now));
+        const Run held =
+            cli({QStringLiteral("import"), QStringLiteral("--yes"), csvFile("held.csv", GoodVouchers)});
+        QCOMPARE(held.code, 1);
+        QVERIFY2(held.err.contains(QStringLiteral("张三")), qPrintable(held.err));
+        QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer("n"), 0);
+        Desks::release(db, *id);
+
+        const Run r =
+            cli({QStringLiteral("import"), QStringLiteral("--yes"), csvFile("good.csv", GoodVouchers)});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(db.selectOne(QStringLiteral("select count(*) as n from customer_lc")).integer("n"), 4);
+        // The command line left the list of desks when it ended.
+        QCOMPARE(Desks::others(db, *id, Desks::bookTime(db)).size(), 0);
+        const Run ledger = cli({QStringLiteral("export"), QStringLiteral("ledger")});
+        QVERIFY2(ledger.code == 0, qPrintable(ledger.err));
+        QVERIFY2(ledger.out.contains(QStringLiteral("QT20240301001")), qPrintable(ledger.out));
     }
 
     void helpListsTheExitCodes()

@@ -13,6 +13,9 @@
 using namespace ClosingFixture;
 
 namespace {
+// The sales table's own columns (a table on PostgreSQL has a hidden key too).
+const QString StatsColumns = QStringLiteral("select spname,selfid,parentid,cs,xscount,xsjj,xsje,lr,xscounthj,"
+                                            "xsjjhj,xsjehj,lrhj from customer_stats_xsybb order by rowid");
 
 const QString JanuaryProfitLoss = text({
     "【 收入类 】\t600.00\t1600.00\t",
@@ -202,7 +205,7 @@ void TestMonthClose::goldenTwoMonths()
     const QStringList janStats{QStringLiteral("甲商品|P1|C1|server|4|10|40|12|4|10|40|12"),
                                QStringLiteral("乙服务|P2|C2|customer|2|12.5|25|5|2|12.5|25|5"),
                                QStringLiteral("合计|-|-|hj|6|10.83|65|17||||17")};
-    QCOMPARE(dump(db, QStringLiteral("select * from customer_stats_xsybb")), janStats);
+    QCOMPARE(dump(db, StatsColumns), janStats);
     QCOMPARE(dump(db, QStringLiteral("select * from \"customer_yjxsybb_2007#1#1_2007#1#31\"")), janStats);
     QCOMPARE(setting(db, QStringLiteral("lastjc")), QStringLiteral("2007-2-1"));
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("1"));
@@ -379,8 +382,7 @@ void TestMonthClose::emptyPeriod()
     QCOMPARE(s.profitLoss.first()[1], QStringLiteral("0.00"));
     QCOMPARE(s.profitLoss.last(),
              (QStringList{QStringLiteral("【 利润 】"), QStringLiteral("0.00"), QStringLiteral("0.00")}));
-    QCOMPARE(dump(db, QStringLiteral("select * from customer_stats_xsybb")),
-             QStringList{QStringLiteral("合计|-|-|hj|0|0|0|0||||0")});
+    QCOMPARE(dump(db, StatsColumns), QStringList{QStringLiteral("合计|-|-|hj|0|0|0|0||||0")});
     // Cash and bank carry their balances through a month without movement.
     QCOMPARE(s.assets[2], (QStringList{QStringLiteral("      现金"), QStringLiteral("1044.5")}));
     QCOMPARE(s.assets[3], (QStringList{QStringLiteral("      【银行存款】"), QStringLiteral("4800")}));

@@ -6,6 +6,7 @@
 #include "closing/yearclose.h"
 #include "closingfixture.h"
 #include "support/failingtrigger.h"
+#include "support/schemadump.h"
 #include "support/testbook.h"
 
 using namespace ClosingFixture;
@@ -75,10 +76,10 @@ void TestYearClose::goldenYear()
     const QStringList drafts = dump(db, QStringLiteral("select * from customer_cg"));
     // customer_yjundo holds what the year's month closes would give back on
     // undo; the year-end close ends them and drops it.
-    const QString schemaSql = QStringLiteral("select type,name,tbl_name,sql from sqlite_master "
-                                             "where tbl_name like 'customer_%' and name<>'customer_yjundo' "
-                                             "order by name");
-    const QStringList schema = dump(db, schemaSql);
+    const auto schemaNow = [&] {
+        return schemaDump(db, QStringLiteral("customer_%"), {QStringLiteral("customer_yjundo")});
+    };
+    const QStringList schema = schemaNow();
     const QStringList partners = dump(db, QStringLiteral("select * from customer_wldw"));
 
     FakeDialogs dialogs;
@@ -106,14 +107,20 @@ void TestYearClose::goldenYear()
             QCOMPARE(count(db, t), 0);
     }
     QCOMPARE(dump(db, QStringLiteral("select * from customer_lsz_wlfx order by 编号")), kept);
-    QCOMPARE(dump(db, QStringLiteral("select distinct wldwid from customer_lsz_wlfx order by 0+wldwid")),
-             (QStringList{g.b, g.c}));
+    QCOMPARE(
+        dump(db,
+             QStringLiteral(
+                 "select wldwid from customer_lsz_wlfx group by wldwid order by cast(wldwid as integer)")),
+        (QStringList{g.b, g.c}));
     QCOMPARE(dump(db, QStringLiteral("select * from customer_cg")), drafts);
     QCOMPARE(dump(db, QStringLiteral("select * from customer_wldw")), partners);
 
-    QCOMPARE(dump(db, QStringLiteral("select * from customer_backupyearlist")),
-             (QStringList{QStringLiteral("2006年|2007-01-01|2007-12-31|2222222222"),
-                          QStringLiteral("2007年|2008-01-01|2008-12-31|") + r.key}));
+    QCOMPARE(
+        dump(db,
+             QStringLiteral(
+                 "select yearname,yearstart,yearend,tableahead from customer_backupyearlist order by rowid")),
+        (QStringList{QStringLiteral("2006年|2007-01-01|2007-12-31|2222222222"),
+                     QStringLiteral("2007年|2008-01-01|2008-12-31|") + r.key}));
     QCOMPARE(setting(db, QStringLiteral("lastjc")), QStringLiteral("2008-1-1"));
     QCOMPARE(setting(db, QStringLiteral("jccount")), QStringLiteral("0"));
     QCOMPARE(setting(db, QStringLiteral("yecash")), QStringLiteral("1194.50"));
@@ -124,7 +131,7 @@ void TestYearClose::goldenYear()
     QVERIFY(!tables.contains(QStringLiteral("customer_yjundo")));
 
     // The emptied tables keep their definitions, indexes and running keys.
-    QCOMPARE(dump(db, schemaSql), schema);
+    QCOMPARE(schemaNow(), schema);
     FakeDialogs postDialogs;
     const OkResult posted =
         PostingEngine(db, postDialogs, QDate(2008, 1, 2))

@@ -18,9 +18,12 @@ private slots:
         Database &db = book.db();
         makeBook(db);
         Database other(QStringLiteral("another-program"));
-        QVERIFY(other.open(db.path()));
+        QVERIFY(TestBook::openAgain(other, book.folder()));
         // A writer held off answers at once instead of after the timeout.
-        other.selectOne(QStringLiteral("pragma busy_timeout=0"));
+        if (other.isPostgres())
+            other.exec(QStringLiteral("set lock_timeout = '200ms'"));
+        else
+            other.selectOne(QStringLiteral("pragma busy_timeout=0"));
 
         FakeDialogs dialogs;
         YearClose close(book.dm(), dialogs);
@@ -32,9 +35,13 @@ private slots:
             if (db.inTransaction())
                 s += QStringLiteral(" inside the transaction");
             try {
-                other.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) "
-                                          "values('2008-1-2',?,'收入单','cg')"),
-                           {QStringLiteral("QT-OTHER-") + QString::number(step)});
+                // A transaction of its own, as the other program's writes are:
+                // it waits for the book's writer on either engine.
+                other.transaction([&] {
+                    other.exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,pro) "
+                                              "values('2008-1-2',?,'收入单','cg')"),
+                               {QStringLiteral("QT-OTHER-") + QString::number(step)});
+                });
             } catch (const DbError &) {
                 s += QStringLiteral(" other program kept waiting");
             }

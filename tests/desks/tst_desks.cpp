@@ -175,6 +175,18 @@ private slots:
         Desks::ensureSchema(b.db);
         QCOMPARE(b.db.selectOne("select count(*) as n from customer_deskhold").integer("n"), 1);
     }
+
+    // Liveness is judged by the book's clock, in UTC whatever the session's zone.
+    void theBookKeepsTheTime()
+    {
+        Book b;
+        if (b.db.isPostgres())
+            b.db.exec(QStringLiteral("set time zone 'Asia/Kathmandu'"));
+        const QDateTime t = Desks::bookTime(b.db);
+        QVERIFY(t.isValid());
+        QCOMPARE(t.timeSpec(), Qt::UTC);
+        QVERIFY(qAbs(t.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
 };
 
 QTEST_MAIN(TestDesks)

@@ -22,13 +22,26 @@ inline QStringList dumpAll(const Database &db)
         if (t.startsWith(QStringLiteral("sqlite_")))
             continue;
         out << QStringLiteral("== ") + t;
-        db.forEach(QStringLiteral("select * from \"%1\" order by rowid").arg(t), {}, [&](const QSqlQuery &q) {
-            QStringList cells;
-            const QSqlRecord r = q.record();
-            for (int i = 0; i < r.count(); ++i)
-                cells << (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
-            out << cells.join(u'|');
-        });
+        // Rows in the order they were written; a table without that order (a
+        // copy made on PostgreSQL) sorted. PostgreSQL's hidden row order is
+        // the store's own, not the book's content.
+        const QString order = db.rowOrder(t);
+        QStringList rows;
+        db.forEach(QStringLiteral("select * from \"%1\"").arg(t)
+                       + (order.isEmpty() ? QString() : QStringLiteral(" order by ") + order),
+                   {}, [&](const QSqlQuery &q) {
+                       QStringList cells;
+                       const QSqlRecord r = q.record();
+                       for (int i = 0; i < r.count(); ++i) {
+                           if (db.isPostgres() && r.fieldName(i) == u"rowid")
+                               continue;
+                           cells << (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
+                       }
+                       rows << cells.join(u'|');
+                   });
+        if (order.isEmpty())
+            rows.sort();
+        out << rows;
     }
     return out;
 }

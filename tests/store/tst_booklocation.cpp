@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "store/booklocation.h"
+#include "store/database.h"
 #include "store/datamodule.h"
 #include "support/testbook.h"
 
@@ -107,6 +108,22 @@ private slots:
         QCOMPARE(book.db().isPostgres(), TestBook::onPostgres());
         QCOMPARE(BookLocation::of(book.folder()) == BookLocation::Kind::Postgres, TestBook::onPostgres());
         QVERIFY(book.dm().serverDb().isOpen());
+    }
+
+    // A server book made before a function was added gets it when opened.
+    void aServerBookGetsTheFunctionsItLacks()
+    {
+        if (!TestBook::onPostgres())
+            QSKIP("PostgreSQL only: a file book registers its functions with each connection");
+        TestBook book;
+        book.db().execScript(QStringLiteral("drop function round_away(double precision, integer);"
+                                            "drop aggregate fensum(double precision)"));
+        DataModule again(book.folder());
+        QVERIFY(again.connect());
+        const Row r = again.db().selectOne(QStringLiteral("select round(1.005, 2) as r, fensum(x) as f from "
+                                                          "(select 0.125 as x union all select 1) v"));
+        QCOMPARE(r.number(QStringLiteral("r")), 1.01);
+        QCOMPARE(r.integer(QStringLiteral("f")), 113);
     }
 };
 

@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("rounding")
             << "select round(x*100), round(x, 2), x_round(1), t.round (2) from t"
             << "select round_away(x*100), round_away(x, 2), x_round(1), t.round (2) from t";
+        QTest::newRow("like")
+            << "select a from t where a like ? escape '\\' and b not LIKE 'x%' and likely(1)"
+            << "select a from t where a ilike ? escape '\\' and b not ilike 'x%' and likely(1)";
         QTest::newRow("names alone") << "select text, integer_part from t"
                                      << "select text, integer_part from t";
     }
@@ -174,6 +177,26 @@ private slots:
             order << r.text(QStringLiteral("cont"));
         QCOMPARE(order, (QStringList{"B", "Z", "a", "b", "中"}));
         QCOMPARE(db.selectOne(QStringLiteral("select instr('会计科目', '科目') as i")).integer("i"), 3);
+    }
+
+    // LIKE folds ASCII letters only, on both.
+    void likeFoldsAsciiLetters()
+    {
+        TestBook book;
+        Database &db = book.db();
+        for (const char *s : {"QT20260310001", "Äpfel", "xf20260310002"})
+            db.exec(QStringLiteral("insert into customer_prtsm(cont) values(?)"), {QString::fromUtf8(s)});
+        const auto found = [&](const char *pattern) {
+            QStringList out;
+            for (const Row &r : db.select(QStringLiteral("select cont from customer_prtsm where cont like ? "
+                                                         "order by cont"),
+                                          {QString::fromUtf8(pattern)}))
+                out << r.text(QStringLiteral("cont"));
+            return out;
+        };
+        QCOMPARE(found("%qt2026%"), QStringList{"QT20260310001"});
+        QCOMPARE(found("XF%"), QStringList{"xf20260310002"});
+        QCOMPARE(found("äpfel"), QStringList{});
     }
 };
 

@@ -144,7 +144,7 @@ private slots:
         PostingEngine engine(db, dialogs, Today);
         QCOMPARE(engine.post(expense(QDate(2025, 12, 1))).outcome, OkOutcome::Posted);
         Database other(QStringLiteral("closing-program"));
-        QVERIFY(other.open(db.path()));
+        QVERIFY(TestBook::openAgain(other, book.folder()));
         dialogs.onConfirm = [&] {
             other.exec(QStringLiteral("update setting set restr='2026-1-1' where setname='lastjc'"));
         };

@@ -104,7 +104,10 @@ inline QStringList dump(Database &db, const QString &sql, const QVariantList &pa
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i) {
             const QVariant v = q.value(i);
-            if (v.typeId() == QMetaType::Double)
+            // A null reads as 0 from PostgreSQL's driver and as "" from SQLite's.
+            if (q.isNull(i))
+                cells << QString();
+            else if (v.typeId() == QMetaType::Double)
                 cells << Money::fromDouble(v.toDouble()).toShortText();
             else
                 cells << v.toString();
