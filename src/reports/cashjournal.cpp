@@ -131,7 +131,8 @@ QStringList CashJournal::vouchers(const Database &db, const CashGroup &g)
 QStringList CashJournal::handlerChoices(const Database &db)
 {
     QStringList out{AllHandlers};
-    for (const Row &r : db.select(QStringLiteral("select 职员编号, 职员姓名 from customer_members order by rowid")))
+    for (const Row &r :
+         db.select(QStringLiteral("select 职员编号, 职员姓名 from customer_members order by rowid")))
         out << r.text(QStringLiteral("职员编号")) + u'-' + r.text(QStringLiteral("职员姓名"));
     return out;
 }

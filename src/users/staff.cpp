@@ -26,7 +26,8 @@ StaffMember memberOf(const Row &r)
 QList<StaffMember> StaffStore::members() const
 {
     QList<StaffMember> out;
-    for (const Row &r : db_.select(QStringLiteral("select * from customer_members where pro='member' order by rowid")))
+    for (const Row &r :
+         db_.select(QStringLiteral("select * from customer_members where pro='member' order by rowid")))
         out << memberOf(r);
     return out;
 }
