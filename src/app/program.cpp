@@ -17,6 +17,7 @@
 #include "uikit/widgetdialogs.h"
 #include "store/bookcheck.h"
 #include "desks/desks.h"
+#include "vouchers/draftstore.h"
 #include "store/booklocation.h"
 #include "store/booklock.h"
 #include "store/database.h"
@@ -233,6 +234,7 @@ int Program::run()
     dm_->setUpgrade([](Database &db) {
         BankAccounts::ensureSchema(db);
         Desks::ensureSchema(db);
+        DraftStore::ensureSchema(db);
     });
     ctx_.dm = dm_.get();
     ctx_.dialogs = dialogs_.get();

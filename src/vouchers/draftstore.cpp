@@ -43,6 +43,32 @@ const QString listedWhere =
                    "'现金支出','收入单','付款单','收款单')");
 } // namespace
 
+DraftStore::DraftStore(Database &db) : DraftStore(db, Audit::currentUser()) {}
+
+void DraftStore::ensureSchema(Database &db)
+{
+    const auto missing = [&] {
+        return !db.columns(QStringLiteral("customer_cg")).contains(QStringLiteral("author"));
+    };
+    if (!missing())
+        return;
+    // Looked at again under the write lock: another desk may be adding it.
+    db.transaction([&] {
+        if (missing())
+            db.exec(QStringLiteral("alter table customer_cg add column author TEXT"));
+    });
+}
+
+QString DraftStore::mine() const
+{
+    return QStringLiteral("coalesce(author,'') in ('', ?)");
+}
+
+QVariantList DraftStore::mineParams() const
+{
+    return {author_};
+}
+
 QStringList DraftStore::listedTypes()
 {
     return {QStringLiteral("固定资产折旧"), QStringLiteral("固定资产变卖"), QStringLiteral("固定资产购置"),
@@ -62,6 +88,7 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
     auto exec = [this](const QString &sql, const QVariantList &params) {
         return db_.exec(sql, PostingWriter::withEmptyTexts(params));
     };
+    ensureSchema(db_);
     db_.transaction([&] {
         if (draftKey) {
             int changed = 0;
@@ -69,16 +96,18 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
                 changed =
                     exec(QStringLiteral("update customer_cg set d_wldwid=?,日期=?,单据编号=?,单据类型=?,"
                                         "说明=?,经手人=?,d_ghdw=?,d_sm=?,d_zy=?,d_data=?,d_id=?,pro='cg',"
-                                        "d_zh=?,d_je=? where 编号=?"),
+                                        "d_zh=?,d_je=? where 编号=? and ")
+                             + mine(),
                          {v.partnerId, date, v.number, type, summary, v.handler, v.partnerName, v.remark,
-                          v.summary, data, ids, v.account, paidOf(v), *draftKey});
+                          v.summary, data, ids, v.account, paidOf(v), *draftKey, author_});
             } else {
                 changed =
                     exec(QStringLiteral("update customer_cg set d_id=?,日期=?,单据编号=?,单据类型=?,"
                                         "说明=?,经手人=?,d_ghdw='',d_sm=?,d_zy=?,d_data=?,pro='cg',d_zh=? "
-                                        "where 编号=?"),
+                                        "where 编号=? and ")
+                             + mine(),
                          {ids, date, v.number, type, summary, v.handler, v.remark, v.summary, data,
-                          paidFrom(v), *draftKey});
+                          paidFrom(v), *draftKey, author_});
             }
             if (changed > 0) {
                 key = *draftKey;
@@ -87,17 +116,20 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
                                   + QStringLiteral(" 修改"));
                 return;
             }
-            // The draft was deleted meanwhile: keep the voucher as a new one.
+            // The draft was deleted meanwhile (or is another's): keep the
+            // voucher as a new one.
         }
         if (partner) {
             exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                                "d_data,pro,d_zh,d_je,d_id,d_wldwid) values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?)"),
+                                "d_data,pro,d_zh,d_je,d_id,d_wldwid,author) "
+                                "values(?,?,?,?,?,?,?,?,?,'cg',?,?,?,?,?)"),
                  {date, v.number, type, summary, v.handler, v.partnerName, v.remark, v.summary, data,
-                  v.account, paidOf(v), ids, v.partnerId});
+                  v.account, paidOf(v), ids, v.partnerId, author_});
         } else {
             exec(QStringLiteral("insert into customer_cg(日期,单据编号,单据类型,说明,经手人,d_ghdw,d_sm,d_zy,"
-                                "d_data,pro,d_id,d_zh) values(?,?,?,?,?,'',?,?,?,'cg',?,?)"),
-                 {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids, paidFrom(v)});
+                                "d_data,pro,d_id,d_zh,author) values(?,?,?,?,?,'',?,?,?,'cg',?,?,?)"),
+                 {date, v.number, type, summary, v.handler, v.remark, v.summary, data, ids, paidFrom(v),
+                  author_});
         }
         key = db_.lastInsertId();
         Audit::record(
@@ -111,10 +143,12 @@ qint64 DraftStore::save(const Voucher &v, std::optional<qint64> draftKey)
 
 void DraftStore::remove(qint64 key)
 {
+    ensureSchema(db_);
     db_.transaction([&] {
         const Row was = db_.selectOne(
             QStringLiteral("select 单据编号,单据类型,说明 from customer_cg where 编号=?"), {key});
-        if (db_.exec(QStringLiteral("delete from customer_cg where 编号=?"), {key}) > 0)
+        if (db_.exec(QStringLiteral("delete from customer_cg where 编号=? and ") + mine(), {key, author_})
+            > 0)
             Audit::record(db_, Audit::Kind::DraftDelete, was.text(QStringLiteral("单据编号")),
                           was.text(QStringLiteral("单据类型")) + QStringLiteral(" 草稿")
                               + QString::number(key) + QStringLiteral(" ") + was.text(QStringLiteral("说明"))
@@ -124,17 +158,22 @@ void DraftStore::remove(qint64 key)
 
 QList<DraftEntry> DraftStore::list() const
 {
+    ensureSchema(db_);
     QList<DraftEntry> out;
-    for (const Row &r : db_.select(QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg")
-                                   + listedWhere + QStringLiteral(" order by 编号")))
+    for (const Row &r :
+         db_.select(QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg") + listedWhere
+                        + QStringLiteral(" and ") + mine() + QStringLiteral(" order by 编号"),
+                    mineParams()))
         out << entryOf(r);
     return out;
 }
 
 std::optional<DraftEntry> DraftStore::entry(qint64 key) const
 {
-    const Row r =
-        db_.selectOne(QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg where 编号=?"), {key});
+    ensureSchema(db_);
+    const Row r = db_.selectOne(
+        QStringLiteral("select 编号,日期,单据类型,说明 from customer_cg where 编号=? and ") + mine(),
+        {key, author_});
     if (r.isNull())
         return std::nullopt;
     return entryOf(r);
@@ -142,22 +181,27 @@ std::optional<DraftEntry> DraftStore::entry(qint64 key) const
 
 int DraftStore::countAll() const
 {
+    ensureSchema(db_);
     return static_cast<int>(
-        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg")).integer(QStringLiteral("n")));
+        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg where ") + mine(), mineParams())
+            .integer(QStringLiteral("n")));
 }
 
 int DraftStore::countListed() const
 {
-    return static_cast<int>(
-        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg") + listedWhere)
-            .integer(QStringLiteral("n")));
+    ensureSchema(db_);
+    return static_cast<int>(db_.selectOne(QStringLiteral("select count(*) as n from customer_cg")
+                                              + listedWhere + QStringLiteral(" and ") + mine(),
+                                          mineParams())
+                                .integer(QStringLiteral("n")));
 }
 
 int DraftStore::count(VoucherKind kind) const
 {
+    ensureSchema(db_);
     return static_cast<int>(
-        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg where 单据类型=?"),
-                      {VoucherKinds::typeText(kind)})
+        db_.selectOne(QStringLiteral("select count(*) as n from customer_cg where 单据类型=? and ") + mine(),
+                      {VoucherKinds::typeText(kind), author_})
             .integer(QStringLiteral("n")));
 }
 

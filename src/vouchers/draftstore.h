@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 #include "vouchers/voucher.h"
@@ -18,13 +19,21 @@ struct DraftEntry {
 };
 
 // Drafts: rows of `customer_cg` with `pro` "cg". Nothing is checked when a
-// draft is saved; its number is checked only when it is posted.
+// draft is saved; its number is checked only when it is posted. A draft
+// belongs to whoever saved it (`author`, "编号-姓名"): others at other desks
+// neither see, change nor delete it. Drafts from before authors are everyone's.
 class DraftStore {
 public:
-    explicit DraftStore(Database &db) : db_(db) {}
+    // author: the user at work; by default the one the operation log names.
+    explicit DraftStore(Database &db);
+    DraftStore(Database &db, QString author) : db_(db), author_(std::move(author)) {}
+
+    // Gives `customer_cg` its author column when a book has none.
+    static void ensureSchema(Database &db);
 
     // Inserts a new draft, or updates the draft with that key; returns the
-    // draft's key. A key whose row is gone is saved as a new draft.
+    // draft's key. A key whose row is gone (or another's) is saved as a new
+    // draft.
     qint64 save(const Voucher &voucher, std::optional<qint64> draftKey);
     void remove(qint64 key);
     // Drafts of the kinds the drafts window lists, in table order.
@@ -39,7 +48,12 @@ public:
     static QStringList listedTypes();
 
 private:
+    // The condition "visible to this author", and its bound values.
+    QString mine() const;
+    QVariantList mineParams() const;
+
     Database &db_;
+    QString author_;
 };
 
 // Texts of the drafts window.

@@ -159,6 +159,48 @@ private slots:
         QCOMPARE(DraftStore::countCaption(3, 4), QStringLiteral("当前草稿总数：3         全部草稿总数：4"));
     }
 
+    // Each desk's user sees, changes and deletes only the drafts they saved;
+    // drafts from before authors stay everyone's.
+    void draftsBelongToTheirAuthor()
+    {
+        TestBook book;
+        Database &db = book.db();
+        // A draft saved before drafts had authors (the column comes with the first look).
+        db.exec("insert into customer_cg(日期,单据编号,单据类型,说明,pro) "
+                "values('2026-1-1','XF0','现金支出','旧','cg')");
+        DraftStore zhang(db, QStringLiteral("0001-张三"));
+        DraftStore li(db, QStringLiteral("0002-李四"));
+        const qint64 mine =
+            zhang.save(lines(VoucherKind::CashExpense, Today, "XF1", {{"房租", 50, "8"}}), {});
+        li.save(transfer(Today, "TX1", {}), {});
+        const auto numbers = [&](const DraftStore &s) {
+            QStringList out;
+            for (const DraftEntry &e : s.list())
+                out << e.summary;
+            return out;
+        };
+        QCOMPARE(zhang.list().size(), 2);
+        QCOMPARE(li.list().size(), 2);
+        QCOMPARE(zhang.countAll(), 2);
+        QCOMPARE(li.count(VoucherKind::CashExpense), 1);
+        QVERIFY(!li.entry(mine));
+        QVERIFY(zhang.entry(mine));
+        QVERIFY(numbers(li).contains(QStringLiteral("旧")));
+
+        // Another's draft is neither deleted nor changed; the change is kept as a new draft.
+        li.remove(mine);
+        QVERIFY(zhang.entry(mine));
+        const qint64 copy = li.save(lines(VoucherKind::CashExpense, Today, "XF2", {{"水费", 51, "3"}}), mine);
+        QVERIFY(copy != mine);
+        QCOMPARE(dump(db, CgColumns, {mine}).first().section(u'|', 1, 1), QStringLiteral("XF1"));
+        QCOMPARE(db.selectOne("select author from customer_cg where 编号=?", {copy}).text("author"),
+                 QStringLiteral("0002-李四"));
+        // The author's own change and deletion go through.
+        QCOMPARE(zhang.save(lines(VoucherKind::CashExpense, Today, "XF3", {{"房租", 50, "9"}}), mine), mine);
+        zhang.remove(mine);
+        QVERIFY(!zhang.entry(mine));
+    }
+
     void postedNumberIsCheckedOnlyWhenPosting()
     {
         TestBook book;
