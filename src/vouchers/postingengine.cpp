@@ -78,6 +78,32 @@ bool isClosed(const Database &db, const QDate &date)
     return open && date < *open;
 }
 
+const QString EarlierThanLast = QStringLiteral("不允许单据日期小于上一笔单据日期！");
+
+// The date of the last voucher in the book; invalid when there is none. A
+// reversed voucher and its reversing entry are out of the book: a wrong date
+// reversed must not block the day's entry.
+QDate lastPostedDate(const Database &db)
+{
+    const Row last = db.selectOne(
+        QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
+                       " order by 编号 desc limit 1"));
+    return last.isNull() ? QDate() : Dates::readStored(last.text(QStringLiteral("日期")));
+}
+
+// The day a generated number was made for, read back from the number;
+// invalid when the number is not one of the kind's generated numbers.
+QDate generatedDay(const Voucher &v)
+{
+    const QString prefix = VoucherKinds::prefix(v.kind);
+    if (!v.number.startsWith(prefix))
+        return {};
+    const QString tail = v.number.mid(prefix.size());
+    if (tail.size() < 11 || tail.size() > 12)
+        return {};
+    return QDate::fromString(tail.left(8), QStringLiteral("yyyyMMdd"));
+}
+
 bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
 {
     if (!v.date.isValid()) {
@@ -129,14 +155,12 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
         return {};
     qint64 key = 0;
     bool firstPosting = false;
+    Voucher posted = voucher;
     try {
         VoucherNumbers::ensureUnique(db_);
         if (!checkInputs(voucher))
             return {};
-        if (!numberIsFree(voucher.number)) {
-            dialogs_.message(NumberTaken);
-            return {};
-        }
+        posted.number = freeNumber(voucher);
         if (!checkDates(voucher.date))
             return {};
         if (!confirmFirstPosting(firstPosting))
@@ -145,7 +169,7 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
             return {};
         if (fromDraft && !confirmRepost(voucher))
             return {};
-        key = write(voucher, firstPosting);
+        key = write(posted, firstPosting);
     } catch (const PostingRefused &refused) {
         dialogs_.message(refused.message());
         return {};
@@ -158,7 +182,24 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;
     r.postedKey = key;
+    r.number = posted.number;
+    r.renumbered = posted.number != voucher.number;
     return r;
+}
+
+QString PostingEngine::freeNumber(const Voucher &v) const
+{
+    if (VoucherNumbers::isFree(db_, v.number))
+        return v.number;
+    // A number the user typed is the user's to change; a generated one was
+    // only ever the next free one, so the next free one it stays.
+    const QDate day = v.numberGenerated ? generatedDay(v) : QDate();
+    if (!day.isValid())
+        throw PostingRefused(NumberTaken);
+    const QString next = VoucherNumbers::next(db_, VoucherKinds::prefix(v.kind), day);
+    if (next.isEmpty())
+        throw PostingRefused(Dates::toText(day) + u' ' + NumbersUsedUp);
+    return next;
 }
 
 bool PostingEngine::numberIsFree(const QString &number)
@@ -275,26 +316,18 @@ bool PostingEngine::checkDates(const QDate &v)
         dialogs_.message(ClosedPeriod::DateClosed);
         return false;
     }
-    // A reversed voucher and its reversing entry are out of the book: a wrong
-    // date reversed must not block the day's entry.
-    const Row last = db_.selectOne(
-        QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
-                       " order by 编号 desc limit 1"));
-    if (!last.isNull()) {
-        const QDate l = Dates::readStored(last.text(QStringLiteral("日期")));
-        if (l.isValid()) {
-            const qint64 gap = l.daysTo(v);
-            if (gap < 0) {
-                dialogs_.message(QStringLiteral("不允许单据日期小于上一笔单据日期！"));
-                return false;
-            }
-            if (gap >= dateGapDays_
-                && !dialogs_.confirm(QStringList{QStringLiteral("本单据日期与最后一笔日起相差")
-                                                     + QString::number(dateGapDays_)
-                                                     + QStringLiteral("天以上！"),
-                                                 QStringLiteral("是否继续？")}))
-                return false;
+    const QDate l = lastPostedDate(db_);
+    if (l.isValid()) {
+        const qint64 gap = l.daysTo(v);
+        if (gap < 0) {
+            dialogs_.message(EarlierThanLast);
+            return false;
         }
+        if (gap >= dateGapDays_
+            && !dialogs_.confirm(QStringList{QStringLiteral("本单据日期与最后一笔日起相差")
+                                                 + QString::number(dateGapDays_) + QStringLiteral("天以上！"),
+                                             QStringLiteral("是否继续？")}))
+            return false;
     }
     return true;
 }
@@ -352,20 +385,24 @@ bool PostingEngine::confirmRepost(const Voucher &v)
                                         QStringLiteral("再次过帐将重复记帐，是否继续？")});
 }
 
-qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
+qint64 PostingEngine::write(Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
+    const QString checked = voucher.number;
     db_.transaction([&] {
+        voucher.number = checked; // a retried transaction starts over
         // Another desk may be closing the book: nothing is posted meanwhile.
         if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
             throw PostingRefused(*held);
         // The number is taken for good only under the write lock: another
         // program on the same book may have posted it since the check.
-        if (!VoucherNumbers::isFree(db_, voucher.number))
-            throw PostingRefused(NumberTaken);
-        // So is the period: another program may have closed it meanwhile.
+        voucher.number = freeNumber(voucher);
+        // So is the period: another program may have closed it meanwhile,
+        // or posted a later day.
         if (isClosed(db_, voucher.date))
             throw PostingRefused(ClosedPeriod::DateClosed);
+        if (const QDate last = lastPostedDate(db_); last.isValid() && voucher.date < last)
+            throw PostingRefused(EarlierThanLast);
         // Balances a transfer moves are those its checks saw, before the
         // first posting switches the book over to the running balances.
         const auto start = PostingWriter::startingBalances(db_);
