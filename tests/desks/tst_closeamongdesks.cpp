@@ -109,7 +109,8 @@ private slots:
         QList<Posting> posted;
         for (int i = 0; i < desks.size(); ++i) {
             QProcess *p = desks[i];
-            QVERIFY(p->waitForFinished(240000));
+            // One that ended while the test waited above is finished already.
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(240000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
             output[i] += QString::fromUtf8(p->readAllStandardOutput());
             const QStringList lines = output[i].split(u'\n');

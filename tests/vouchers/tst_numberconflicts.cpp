@@ -8,6 +8,7 @@
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/voucherimport.h"
 #include "voucherfixture.h"
 
 using namespace VoucherFixture;
@@ -121,6 +122,44 @@ private slots:
             QStringList{posted});
         QCOMPARE(countOf(db, QStringLiteral("customer_lc")), others + 1);
         QVERIFY(Audit::check(db).whole());
+    }
+
+    // An imported line without a number gets a generated one: the report
+    // lists the number it was posted under.
+    void importedNumberTaken_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("posted"); // empty: refused
+        QTest::newRow("generated") << QString() << QStringLiteral("XF20260310002");
+        QTest::newRow("from the file") << QStringLiteral("XF20260310001") << QString();
+    }
+    void importedNumberTaken()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, posted);
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, QStringLiteral("300"), QStringLiteral("0"));
+        VoucherImport::beforePosting = [&](int) { takeNumbers(db, {QStringLiteral("XF20260310001")}); };
+        VoucherImport::Options o;
+        o.partial = true;
+        const QByteArray csv = "日期,类型,单据编号,经手人,科目,金额\n2026-03-10,现金支出," + number.toUtf8()
+                               + ",qorvu,房租,80\n";
+        const VoucherImport::Result r = VoucherImport::run(db, csv, o);
+        VoucherImport::beforePosting = {};
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (posted.isEmpty()) {
+            QCOMPARE(r.posted.size(), 0);
+            QCOMPARE(r.refused.size(), 1);
+            QCOMPARE(r.refused[0].text(),
+                     QStringLiteral("第2行（单据 XF20260310001）：") + PostingEngine::NumberTaken);
+            QCOMPARE(countOf(db, QStringLiteral("customer_lsz_xj")), 0);
+            return;
+        }
+        QCOMPARE(r.refused.size(), 0);
+        QCOMPARE(r.posted.size(), 1);
+        QCOMPARE(r.posted[0].number, posted);
+        QCOMPARE(dump(db, QStringLiteral("select 单据编号 from customer_lsz_xj")), QStringList{posted});
     }
 
     // Every number of the day taken: the generated number has nowhere to go.
