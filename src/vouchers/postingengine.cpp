@@ -80,15 +80,43 @@ bool isClosed(const Database &db, const QDate &date)
 
 const QString EarlierThanLast = QStringLiteral("不允许单据日期小于上一笔单据日期！");
 
-// The date of the last voucher in the book; invalid when there is none. A
-// reversed voucher and its reversing entry are out of the book: a wrong date
-// reversed must not block the day's entry.
+// The date of the last voucher in the book. A reversed voucher and its
+// reversing entry are out of the book: a wrong date reversed must not block
+// the day's entry.
+const QString LastPostedDate =
+    QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
+                   " order by 编号 desc limit 1");
+
+// Invalid when there is none.
 QDate lastPostedDate(const Database &db)
 {
-    const Row last = db.selectOne(
-        QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
-                       " order by 编号 desc limit 1"));
+    const Row last = db.selectOne(LastPostedDate);
     return last.isNull() ? QDate() : Dates::readStored(last.text(QStringLiteral("日期")));
+}
+
+// What a posting checks again under the write lock, in one look: every
+// desk waits while the lock is held.
+struct LockedLook {
+    bool numberTaken = false;
+    std::optional<QDate> firstOpenDay;
+    QDate lastPosted;
+};
+
+LockedLook lookUnderLock(const Database &db, const QString &number)
+{
+    const Row r =
+        db.selectOne(QStringLiteral("select (select 1 from customer_lc where ")
+                         + Dialect::sameText(db.engine(), QStringLiteral("单据编号"))
+                         + QStringLiteral(" limit 1) as taken, ") + ClosedPeriod::firstOpenDaySql()
+                         + QStringLiteral(" as open, (") + LastPostedDate + QStringLiteral(") as last"),
+                     {number});
+    LockedLook look;
+    look.numberTaken = !r.value(QStringLiteral("taken")).isNull();
+    // datevalue() counts days from 1899-12-30.
+    if (!r.value(QStringLiteral("open")).isNull())
+        look.firstOpenDay = QDate(1899, 12, 30).addDays(r.integer(QStringLiteral("open")));
+    look.lastPosted = Dates::readStored(r.text(QStringLiteral("last")));
+    return look;
 }
 
 // The day a generated number was made for, read back from the number;
@@ -189,8 +217,11 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
 
 QString PostingEngine::freeNumber(const Voucher &v) const
 {
-    if (VoucherNumbers::isFree(db_, v.number))
-        return v.number;
+    return VoucherNumbers::isFree(db_, v.number) ? v.number : replacementNumber(v);
+}
+
+QString PostingEngine::replacementNumber(const Voucher &v) const
+{
     // A number the user typed is the user's to change; a generated one was
     // only ever the next free one, so the next free one it stays.
     const QDate day = v.numberGenerated ? generatedDay(v) : QDate();
@@ -395,13 +426,15 @@ qint64 PostingEngine::write(Voucher &voucher, bool firstPosting)
         if (const auto held = Desks::postingRefusal(db_, 0, QDateTime::currentDateTimeUtc()))
             throw PostingRefused(*held);
         // The number is taken for good only under the write lock: another
-        // program on the same book may have posted it since the check.
-        voucher.number = freeNumber(voucher);
-        // So is the period: another program may have closed it meanwhile,
-        // or posted a later day.
-        if (isClosed(db_, voucher.date))
+        // program on the same book may have posted it since the check. So is
+        // the period: another program may have closed it meanwhile, or
+        // posted a later day.
+        const LockedLook now = lookUnderLock(db_, voucher.number);
+        if (now.numberTaken)
+            voucher.number = replacementNumber(voucher);
+        if (now.firstOpenDay && voucher.date < *now.firstOpenDay)
             throw PostingRefused(ClosedPeriod::DateClosed);
-        if (const QDate last = lastPostedDate(db_); last.isValid() && voucher.date < last)
+        if (now.lastPosted.isValid() && voucher.date < now.lastPosted)
             throw PostingRefused(EarlierThanLast);
         // Balances a transfer moves are those its checks saw, before the
         // first posting switches the book over to the running balances.

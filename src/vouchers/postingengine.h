@@ -78,6 +78,8 @@ private:
     // generated one the next free one of its kind and day. Throws
     // PostingRefused when there is none.
     QString freeNumber(const Voucher &voucher) const;
+    // The same for a number known taken.
+    QString replacementNumber(const Voucher &voucher) const;
     qint64 write(Voucher &voucher, bool firstPosting);
 
     Database &db_;

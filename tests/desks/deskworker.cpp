@@ -41,6 +41,7 @@ bool heldForClose(const QString &message)
 }
 
 struct Desk {
+    Desk(Database &d, const QString &p, int seed) : db(d), partner(p), rng(seed) {}
     Database &db;
     QString partner;
     QRandomGenerator rng;
@@ -169,7 +170,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(error));
         return 1;
     }
-    Desk d{dm.db(), QString::fromLocal8Bit(argv[4]), QRandomGenerator(1000 + desk)};
+    Desk d(dm.db(), QString::fromLocal8Bit(argv[4]), 1000 + desk);
     const int result = argc > 5
                            ? workThroughClose(d, operations, Dates::readStored(QString::fromLatin1(argv[5])))
                            : work(d, operations);
