@@ -78,6 +78,60 @@ bool isClosed(const Database &db, const QDate &date)
     return open && date < *open;
 }
 
+const QString EarlierThanLast = QStringLiteral("不允许单据日期小于上一笔单据日期！");
+
+// The date of the last voucher in the book. A reversed voucher and its
+// reversing entry are out of the book: a wrong date reversed must not block
+// the day's entry.
+const QString LastPostedDate =
+    QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
+                   " order by 编号 desc limit 1");
+
+// Invalid when there is none.
+QDate lastPostedDate(const Database &db)
+{
+    const Row last = db.selectOne(LastPostedDate);
+    return last.isNull() ? QDate() : Dates::readStored(last.text(QStringLiteral("日期")));
+}
+
+// What a posting checks again under the write lock, in one look: every
+// desk waits while the lock is held.
+struct LockedLook {
+    bool numberTaken = false;
+    std::optional<QDate> firstOpenDay;
+    QDate lastPosted;
+};
+
+LockedLook lookUnderLock(const Database &db, const QString &number)
+{
+    const Row r =
+        db.selectOne(QStringLiteral("select (select 1 from customer_lc where ")
+                         + Dialect::sameText(db.engine(), QStringLiteral("单据编号"))
+                         + QStringLiteral(" limit 1) as taken, ") + ClosedPeriod::firstOpenDaySql()
+                         + QStringLiteral(" as open, (") + LastPostedDate + QStringLiteral(") as last"),
+                     {number});
+    LockedLook look;
+    look.numberTaken = !r.value(QStringLiteral("taken")).isNull();
+    // datevalue() counts days from 1899-12-30.
+    if (!r.value(QStringLiteral("open")).isNull())
+        look.firstOpenDay = QDate(1899, 12, 30).addDays(r.integer(QStringLiteral("open")));
+    look.lastPosted = Dates::readStored(r.text(QStringLiteral("last")));
+    return look;
+}
+
+// The day a generated number was made for, read back from the number;
+// invalid when the number is not one of the kind's generated numbers.
+QDate generatedDay(const Voucher &v)
+{
+    const QString prefix = VoucherKinds::prefix(v.kind);
+    if (!v.number.startsWith(prefix))
+        return {};
+    const QString tail = v.number.mid(prefix.size());
+    if (tail.size() < 11 || tail.size() > 12)
+        return {};
+    return QDate::fromString(tail.left(8), QStringLiteral("yyyyMMdd"));
+}
+
 bool headerIsUsable(const Voucher &v, Dialogs &dialogs)
 {
     if (!v.date.isValid()) {
@@ -129,14 +183,12 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
         return {};
     qint64 key = 0;
     bool firstPosting = false;
+    Voucher posted = voucher;
     try {
         VoucherNumbers::ensureUnique(db_);
         if (!checkInputs(voucher))
             return {};
-        if (!numberIsFree(voucher.number)) {
-            dialogs_.message(NumberTaken);
-            return {};
-        }
+        posted.number = freeNumber(voucher);
         if (!checkDates(voucher.date))
             return {};
         if (!confirmFirstPosting(firstPosting))
@@ -145,7 +197,7 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
             return {};
         if (fromDraft && !confirmRepost(voucher))
             return {};
-        key = write(voucher, firstPosting);
+        key = write(posted, firstPosting);
     } catch (const PostingRefused &refused) {
         dialogs_.message(refused.message());
         return {};
@@ -158,7 +210,27 @@ OkResult PostingEngine::post(const Voucher &given, std::optional<qint64> fromDra
     r.outcome = OkOutcome::Posted;
     r.firstPosting = firstPosting;
     r.postedKey = key;
+    r.number = posted.number;
+    r.renumbered = posted.number != voucher.number;
     return r;
+}
+
+QString PostingEngine::freeNumber(const Voucher &v) const
+{
+    return VoucherNumbers::isFree(db_, v.number) ? v.number : replacementNumber(v);
+}
+
+QString PostingEngine::replacementNumber(const Voucher &v) const
+{
+    // A number the user typed is the user's to change; a generated one was
+    // only ever the next free one, so the next free one it stays.
+    const QDate day = v.numberGenerated ? generatedDay(v) : QDate();
+    if (!day.isValid())
+        throw PostingRefused(NumberTaken);
+    const QString next = VoucherNumbers::next(db_, VoucherKinds::prefix(v.kind), day);
+    if (next.isEmpty())
+        throw PostingRefused(Dates::toText(day) + u' ' + NumbersUsedUp);
+    return next;
 }
 
 bool PostingEngine::numberIsFree(const QString &number)
@@ -275,26 +347,18 @@ bool PostingEngine::checkDates(const QDate &v)
         dialogs_.message(ClosedPeriod::DateClosed);
         return false;
     }
-    // A reversed voucher and its reversing entry are out of the book: a wrong
-    // date reversed must not block the day's entry.
-    const Row last = db_.selectOne(
-        QStringLiteral("select 日期 from customer_lc where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1"
-                       " order by 编号 desc limit 1"));
-    if (!last.isNull()) {
-        const QDate l = Dates::readStored(last.text(QStringLiteral("日期")));
-        if (l.isValid()) {
-            const qint64 gap = l.daysTo(v);
-            if (gap < 0) {
-                dialogs_.message(QStringLiteral("不允许单据日期小于上一笔单据日期！"));
-                return false;
-            }
-            if (gap >= dateGapDays_
-                && !dialogs_.confirm(QStringList{QStringLiteral("本单据日期与最后一笔日起相差")
-                                                     + QString::number(dateGapDays_)
-                                                     + QStringLiteral("天以上！"),
-                                                 QStringLiteral("是否继续？")}))
-                return false;
+    const QDate l = lastPostedDate(db_);
+    if (l.isValid()) {
+        const qint64 gap = l.daysTo(v);
+        if (gap < 0) {
+            dialogs_.message(EarlierThanLast);
+            return false;
         }
+        if (gap >= dateGapDays_
+            && !dialogs_.confirm(QStringList{QStringLiteral("本单据日期与最后一笔日起相差")
+                                                 + QString::number(dateGapDays_) + QStringLiteral("天以上！"),
+                                             QStringLiteral("是否继续？")}))
+            return false;
     }
     return true;
 }
@@ -352,20 +416,26 @@ bool PostingEngine::confirmRepost(const Voucher &v)
                                         QStringLiteral("再次过帐将重复记帐，是否继续？")});
 }
 
-qint64 PostingEngine::write(const Voucher &voucher, bool firstPosting)
+qint64 PostingEngine::write(Voucher &voucher, bool firstPosting)
 {
     PostingWriter writer(db_, afterWrite);
+    const QString checked = voucher.number;
     db_.transaction([&] {
+        voucher.number = checked; // a retried transaction starts over
         // Another desk may be closing the book: nothing is posted meanwhile.
         if (const auto held = Desks::postingRefusal(db_, 0, Desks::bookTime(db_)))
             throw PostingRefused(*held);
         // The number is taken for good only under the write lock: another
-        // program on the same book may have posted it since the check.
-        if (!VoucherNumbers::isFree(db_, voucher.number))
-            throw PostingRefused(NumberTaken);
-        // So is the period: another program may have closed it meanwhile.
-        if (isClosed(db_, voucher.date))
+        // program on the same book may have posted it since the check. So is
+        // the period: another program may have closed it meanwhile, or
+        // posted a later day.
+        const LockedLook now = lookUnderLock(db_, voucher.number);
+        if (now.numberTaken)
+            voucher.number = replacementNumber(voucher);
+        if (now.firstOpenDay && voucher.date < *now.firstOpenDay)
             throw PostingRefused(ClosedPeriod::DateClosed);
+        if (now.lastPosted.isValid() && voucher.date < now.lastPosted)
+            throw PostingRefused(EarlierThanLast);
         // Balances a transfer moves are those its checks saw, before the
         // first posting switches the book over to the running balances.
         const auto start = PostingWriter::startingBalances(db_);

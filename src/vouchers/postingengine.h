@@ -23,6 +23,8 @@ struct OkResult {
     qint64 draftKey = 0;       // DraftSaved: the draft's `编号`
     qint64 postedKey = 0;      // Posted: the `customer_lc` row's `编号`
     bool firstPosting = false; // Posted: this posting set `createion` to "1"
+    QString number;            // Posted: the number it was posted under
+    bool renumbered = false;   // Posted: a generated number another desk took was replaced
 };
 
 // The OK action of every voucher window: the posting prompt, the checks in
@@ -31,6 +33,7 @@ struct OkResult {
 class PostingEngine {
 public:
     static inline const QString NumberTaken = QStringLiteral("单据编号已存在");
+    static inline const QString NumbersUsedUp = QStringLiteral("这一天的单据编号已经用完");
 
     PostingEngine(Database &db, Dialogs &dialogs, QDate today, int dateGapDays = 3);
     explicit PostingEngine(const AppContext &context);
@@ -48,7 +51,9 @@ public:
     // Posting without the prompt (steps after it: date, number and the
     // stored text's rules, checks, number freedom, dates (none before the
     // first open day of ClosedPeriod), first posting, mismatch, writes;
-    // number and date again under the write lock). fromDraft: the
+    // number and dates again under the write lock). A generated number
+    // found taken is replaced by the next free one of its kind and day,
+    // a typed one is refused. fromDraft: the
     // voucher was opened from that draft; posting the same lines a second
     // time then asks first.
     OkResult post(const Voucher &voucher, std::optional<qint64> fromDraft = std::nullopt);
@@ -69,7 +74,13 @@ private:
     bool confirmFirstPosting(bool &firstPosting);
     bool confirmMismatch(const Voucher &voucher);
     bool confirmRepost(const Voucher &voucher);
-    qint64 write(const Voucher &voucher, bool firstPosting);
+    // The number to post under: the voucher's own when free, else for a
+    // generated one the next free one of its kind and day. Throws
+    // PostingRefused when there is none.
+    QString freeNumber(const Voucher &voucher) const;
+    // The same for a number known taken.
+    QString replacementNumber(const Voucher &voucher) const;
+    qint64 write(Voucher &voucher, bool firstPosting);
 
     Database &db_;
     Dialogs &dialogs_;

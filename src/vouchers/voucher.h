@@ -57,6 +57,9 @@ struct Voucher {
     QString paidAmount;      // received or paid amount as shown (edit_fkje)
     VoucherLines lines;      // income, cash expense, partner payment
     TransferLines transfers; // transfer
+    // The number was generated, not typed: when another desk posts it first,
+    // posting takes the next free one of the same kind and day instead.
+    bool numberGenerated = false;
 
     // The summary stored in `说明` and copied into the journals' `摘要`:
     // the typed summary, or the generated one when it is empty. A posted

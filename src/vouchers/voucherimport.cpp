@@ -231,6 +231,7 @@ QString build(const Group &g, const Lookups &look, const Database &db, Voucher &
     v.number = g.number.toUpper();
     if (v.number.isEmpty()) {
         v.number = VoucherNumbers::next(db, VoucherKinds::prefix(v.kind), v.date);
+        v.numberGenerated = true;
         if (v.number.isEmpty())
             return QStringLiteral("%1 这一天的单据编号已经用完").arg(Dates::toText(v.date));
     }
@@ -336,7 +337,7 @@ VoucherImport::Result VoucherImport::run(Database &db, const QByteArray &csv, co
                     if (ok.outcome == OkOutcome::Posted) {
                         const Money amount =
                             VoucherKinds::hasPartner(v.kind) ? *Money::parse(v.paidAmount) : v.gridTotal();
-                        r.posted.append({fileLines.first(), Dates::toText(v.date), v.number,
+                        r.posted.append({fileLines.first(), Dates::toText(v.date), ok.number,
                                          VoucherKinds::typeText(v.kind), v.effectiveSummary(true), amount});
                     } else {
                         r.refused.append({fileLines, v.number, rowMessage(dialogs.last, g.lines)});

@@ -1,14 +1,24 @@
-// One desk of the concurrency test: posts, reverses and saves drafts on the
+// One desk of the concurrency tests: posts, reverses and saves drafts on the
 // book its data folder names, as fast as it can, and prints what it did:
-//   deskworker <folder> <desk number> <operations> <partner id>
-// Output: one line per posted voucher "posted <number>", per reversal
-// "reversed <number>", per draft "draft <key>", then "retries <n>".
+//   deskworker <folder> <desk number> <operations> <partner id> [<last day of a month being closed>]
+// Output: one line per posted voucher "posted <number> <date> <fen>", per
+// reversal "reversed <number>", per draft "draft <key>", then
+// "renumbered <n>" (generated numbers another desk took first, replaced
+// unseen) and "retries <n>" (refusals the user would have seen).
+// With a month being closed it only posts: dated on its last day until the
+// month is closed ("closed" for each refusal of the closed date), then on
+// the next day for <operations> more postings, trying the closed day again
+// now and then; "held" for each posting refused while another desk holds
+// the book for the close.
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThread>
 #include <cstdio>
 
 #include "common/dialogs.h"
+#include "store/dates.h"
 #include "store/datamodule.h"
+#include "vouchers/closedperiod.h"
 #include "vouchers/draftstore.h"
 #include "vouchers/postingengine.h"
 #include "vouchers/reversalengine.h"
@@ -23,6 +33,125 @@ public:
     bool nameAndRemark(QString &, QString &, const QString &) override { return false; }
     QString last;
 };
+
+// The refusal of a posting while another desk holds the book for a close.
+bool heldForClose(const QString &message)
+{
+    return message.endsWith(QStringLiteral("这段时间不能过帐，请稍后再试。"));
+}
+
+struct Desk {
+    Desk(Database &d, const QString &p, int seed) : db(d), partner(p), rng(seed) {}
+    Database &db;
+    QString partner;
+    QRandomGenerator rng;
+    Yes dialogs;
+    int renumbered = 0;
+    int retries = 0;
+
+    Voucher voucher(const QDate &day, bool income)
+    {
+        Voucher v;
+        v.kind = income ? VoucherKind::Income : VoucherKind::CashExpense;
+        v.date = day;
+        v.handler = QStringLiteral("qorvu-超级管理员");
+        const QString amount = QString::number(rng.bounded(1, 100000) / 100.0, 'f', 2);
+        if (income) {
+            v.partnerId = partner;
+            v.partnerName = QStringLiteral("甲公司");
+            v.account = QStringLiteral("现金");
+            v.paidAmount = amount;
+            v.lines[0] = VoucherLine{QStringLiteral("销售收入"), QStringLiteral("40"), amount, {}};
+        } else {
+            v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), amount, {}};
+        }
+        // As a voucher window shows it: the next free number, generated.
+        v.number = VoucherNumbers::next(db, VoucherKinds::prefix(v.kind), day);
+        v.numberGenerated = true;
+        return v;
+    }
+
+    // Posts; the result, with the refusal in dialogs.last when stopped.
+    OkResult post(const Voucher &v)
+    {
+        dialogs.last.clear();
+        const OkResult r = PostingEngine(db, dialogs, QDate::currentDate(), 100000).post(v);
+        if (r.outcome == OkOutcome::Posted) {
+            if (r.renumbered)
+                ++renumbered;
+            const Money amount = v.kind == VoucherKind::Income ? *Money::parse(v.paidAmount) : v.gridTotal();
+            std::printf("posted %s %s %lld\n", qPrintable(r.number), qPrintable(Dates::toText(v.date)),
+                        static_cast<long long>(amount.fen()));
+        }
+        return r;
+    }
+
+    [[noreturn]] void fail(const char *what)
+    {
+        std::fprintf(stderr, "%s: %s\n", what, qPrintable(dialogs.last));
+        std::exit(1);
+    }
+};
+
+int work(Desk &d, int operations)
+{
+    const QDate day = QDate::currentDate();
+    QStringList mine;
+    for (int i = 0; i < operations; ++i) {
+        const int roll = d.rng.bounded(10);
+        if (roll < 2 && !mine.isEmpty()) {
+            const QString number = mine.takeAt(d.rng.bounded(int(mine.size())));
+            const auto key =
+                d.db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号=?"), {number})
+                    .integer(QStringLiteral("编号"));
+            if (ReversalEngine(d.db, d.dialogs, day).reverse(key) == 0)
+                d.fail("reversal refused");
+            std::printf("reversed %s\n", qPrintable(number));
+            continue;
+        }
+        const Voucher v = d.voucher(day, roll % 2 == 0);
+        if (roll == 9) {
+            const qint64 key = DraftStore(d.db).save(v, std::nullopt);
+            std::printf("draft %lld\n", static_cast<long long>(key));
+            continue;
+        }
+        // A number the user would have to change is a retry they see.
+        OkResult r;
+        for (r = d.post(v); r.outcome != OkOutcome::Posted && d.dialogs.last == PostingEngine::NumberTaken;
+             r = d.post(d.voucher(day, roll % 2 == 0)))
+            ++d.retries;
+        if (r.outcome != OkOutcome::Posted)
+            d.fail("posting refused");
+        mine << r.number;
+    }
+    return 0;
+}
+
+int workThroughClose(Desk &d, int operations, const QDate &monthEnd)
+{
+    constexpr int MostBeforeClose = 100000; // a close that never comes ends the run
+    bool closed = false;
+    int after = 0;
+    for (int i = 0; i < MostBeforeClose && after < operations; ++i) {
+        const bool intoClosed = !closed || d.rng.bounded(5) == 0;
+        const OkResult r = d.post(d.voucher(intoClosed ? monthEnd : monthEnd.addDays(1), i % 2 == 0));
+        if (r.outcome == OkOutcome::Posted) {
+            if (closed)
+                ++after;
+            continue;
+        }
+        if (d.dialogs.last == ClosedPeriod::DateClosed && intoClosed) {
+            std::printf("closed\n");
+            closed = true;
+        } else if (heldForClose(d.dialogs.last)) {
+            std::printf("held\n");
+            QThread::msleep(5);
+        } else {
+            d.fail("posting refused");
+        }
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -30,7 +159,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc < 5)
         return 2;
-    const QString partner = QString::fromLocal8Bit(argv[4]);
+    // The test reads the lines while the desk works.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int desk = QByteArray(argv[2]).toInt();
     const int operations = QByteArray(argv[3]).toInt();
@@ -40,62 +170,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(error));
         return 1;
     }
-    Database &db = dm.db();
-    QRandomGenerator rng(1000 + desk);
-    const QDate day = QDate::currentDate();
-    Yes dialogs;
-    QStringList mine;
-    int retries = 0;
-    for (int i = 0; i < operations; ++i) {
-        const int roll = rng.bounded(10);
-        if (roll < 2 && !mine.isEmpty()) {
-            const QString number = mine.takeAt(rng.bounded(int(mine.size())));
-            const auto key =
-                db.selectOne(QStringLiteral("select 编号 from customer_lc where 单据编号=?"), {number})
-                    .integer(QStringLiteral("编号"));
-            if (ReversalEngine(db, dialogs, day).reverse(key) == 0) {
-                std::fprintf(stderr, "reversal refused: %s\n", qPrintable(dialogs.last));
-                return 1;
-            }
-            std::printf("reversed %s\n", qPrintable(number));
-            continue;
-        }
-        Voucher v;
-        v.kind = roll % 2 ? VoucherKind::CashExpense : VoucherKind::Income;
-        v.date = day;
-        v.handler = QStringLiteral("qorvu-超级管理员");
-        const QString amount = QString::number(rng.bounded(1, 100000) / 100.0, 'f', 2);
-        if (v.kind == VoucherKind::Income) {
-            v.partnerId = partner;
-            v.partnerName = QStringLiteral("甲公司");
-            v.account = QStringLiteral("现金");
-            v.paidAmount = amount;
-            v.lines[0] = VoucherLine{QStringLiteral("销售收入"), QStringLiteral("40"), amount, {}};
-        } else {
-            v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), amount, {}};
-        }
-        if (roll == 9) {
-            const qint64 key = DraftStore(db).save(v, std::nullopt);
-            std::printf("draft %lld\n", static_cast<long long>(key));
-            continue;
-        }
-        // Another desk may take the number between the look and the posting:
-        // the next one is taken then.
-        for (;;) {
-            v.number = VoucherNumbers::next(
-                db, v.kind == VoucherKind::Income ? QStringLiteral("QT") : QStringLiteral("XF"), day);
-            const OkResult r = PostingEngine(db, dialogs, day, 100000).post(v);
-            if (r.outcome == OkOutcome::Posted)
-                break;
-            if (dialogs.last != PostingEngine::NumberTaken) {
-                std::fprintf(stderr, "posting refused: %s\n", qPrintable(dialogs.last));
-                return 1;
-            }
-            ++retries;
-        }
-        mine << v.number;
-        std::printf("posted %s\n", qPrintable(v.number));
-    }
-    std::printf("retries %d\n", retries);
-    return 0;
+    Desk d(dm.db(), QString::fromLocal8Bit(argv[4]), 1000 + desk);
+    const int result = argc > 5
+                           ? workThroughClose(d, operations, Dates::readStored(QString::fromLatin1(argv[5])))
+                           : work(d, operations);
+    std::printf("renumbered %d\nretries %d\n", d.renumbered, d.retries);
+    return result;
 }

@@ -43,19 +43,26 @@ private slots:
             desks << p;
         }
         QStringList posted, reversed;
-        int drafts = 0;
+        int drafts = 0, renumbered = 0;
         for (QProcess *p : desks) {
             QVERIFY(p->waitForFinished(240000));
             QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
             for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n')) {
-                if (line.startsWith(u"posted "))
-                    posted << line.mid(7);
-                else if (line.startsWith(u"reversed "))
-                    reversed << line.mid(9);
-                else if (line.startsWith(u"draft "))
+                const QStringList words = line.split(u' ');
+                if (words[0] == u"posted")
+                    posted << words.value(1);
+                else if (words[0] == u"reversed")
+                    reversed << words.value(1);
+                else if (words[0] == u"draft")
                     ++drafts;
+                else if (words[0] == u"renumbered")
+                    renumbered += words.value(1).toInt();
+                // A number another desk took first is replaced unseen.
+                else if (words[0] == u"retries")
+                    QCOMPARE(words.value(1), QStringLiteral("0"));
             }
         }
+        qInfo("%d generated numbers taken by another desk first were replaced", renumbered);
         QVERIFY(posted.size() > Desks * Operations / 2);
 
         // Every reported posting is there, each number once.

@@ -96,6 +96,8 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     handlers_->setCurrentIndex(v.handler.isEmpty() ? -1 : handlers_->findText(v.handler));
     editDate_->setDate(v.date.isValid() ? v.date : ctx_.today());
     editNo_->setText(v.number);
+    // A new voucher or a reopened draft shows the next free number.
+    generatedNumber_ = mode_ == VoucherMode::Posted ? QString() : v.number;
     editRemark_->setText(v.remark);
     editSummary_->setText(v.summary);
     if (hasPartner()) {
@@ -184,6 +186,7 @@ Voucher VoucherWindow::voucher() const
     v.kind = kind_;
     v.date = editDate_->date();
     v.number = editNo_->text().trimmed().toUpper();
+    v.numberGenerated = !generatedNumber_.isEmpty() && v.number == generatedNumber_;
     v.handler = handlers_->currentIndex() >= 0 ? handlers_->currentText() : QString();
     v.remark = editRemark_->text();
     v.summary = editSummary_->text();
@@ -242,7 +245,8 @@ void VoucherWindow::fetchNextNumber()
     if (isReadOnly())
         return;
     guarded(*ctx_.dialogs, [&] {
-        editNo_->setText(VoucherNumbers::next(ctx_.db(), VoucherKinds::prefix(kind_), ctx_.today()));
+        generatedNumber_ = VoucherNumbers::next(ctx_.db(), VoucherKinds::prefix(kind_), ctx_.today());
+        editNo_->setText(generatedNumber_);
     });
 }
 
@@ -274,8 +278,15 @@ void VoucherWindow::okAction()
     if (result.outcome == OkOutcome::Stopped)
         return;
     done_ = true;
-    if (result.outcome == OkOutcome::Posted && okAndPrint_->isChecked())
-        VoucherPrinting::print(ctx_, v, editDate_->text(), v.gridTotal(), true, this);
+    if (result.outcome == OkOutcome::Posted) {
+        // Another desk may have taken the generated number meanwhile.
+        editNo_->setText(result.number);
+        if (okAndPrint_->isChecked()) {
+            Voucher printed = v;
+            printed.number = result.number;
+            VoucherPrinting::print(ctx_, printed, editDate_->text(), v.gridTotal(), true, this);
+        }
+    }
     accept();
 }
 

@@ -111,6 +111,8 @@ protected:
     Money total_;
     QString partnerId_;
     bool paidTyped_ = false;
+    // The number the window generated last; empty in a posted voucher.
+    QString generatedNumber_;
 
     QDateEdit *editDate_ = nullptr;
     QLineEdit *editNo_ = nullptr;
