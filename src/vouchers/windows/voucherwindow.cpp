@@ -188,8 +188,10 @@ void VoucherWindow::reverseAction()
     if (!isReadOnly() || closed_)
         return;
     qint64 reversing = 0;
-    if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing)
+    if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing) {
+        recheckReversal(); // refused as reversed elsewhere meanwhile: shown so
         return;
+    }
     showReversal();
     const Row r =
         ctx_.db().selectOne(QStringLiteral("select 单据编号 from customer_lc where 编号=?"), {reversing});
