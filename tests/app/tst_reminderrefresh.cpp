@@ -76,6 +76,7 @@ private slots:
         offer->findChild<QPushButton *>(QStringLiteral("btn_refreshoffer"))->click();
         QVERIFY(!offer->isOffered());
         QCOMPARE(names(*w), (QStringList{"乙公司", "甲公司"}));
+        QVERIFY(w->list()->currentItem());
         QCOMPARE(w->list()->currentItem()->text(1), QStringLiteral("甲公司"));
         QCOMPARE(w->list()->currentItem()->text(4), QStringLiteral("1500"));
 
