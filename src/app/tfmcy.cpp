@@ -13,12 +13,15 @@
 #include "context/appcontext.h"
 #include "common/dialogs.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "uikit/staysusable.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 
-Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx), usable_(new StaysUsable(this))
+Tfmcy::Tfmcy(AppContext &ctx, Money receivableLimit, Money payableLimit, const QList<ReminderLine> &lines,
+             QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx), receivableLimit_(receivableLimit),
+      payableLimit_(payableLimit), usable_(new StaysUsable(this))
 {
     setObjectName(QStringLiteral("Tfmcy"));
     setWindowTitle(QStringLiteral("应收应付款提醒"));
@@ -39,13 +42,7 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
                             QStringLiteral("应付款")});
     list_->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     list_->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    for (const ReminderLine &l : lines) {
-        auto *item = new QTreeWidgetItem(
-            list_, {l.code, l.name, l.phone, l.contact, l.receivableText(), l.payableText()});
-        item->setData(0, Qt::UserRole, l.partnerId);
-        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    showLines(lines);
     // All six columns fit the window; the last takes what is left.
     list_->header()->setStretchLastSection(true);
     list_->setColumnWidth(0, 80);
@@ -62,11 +59,42 @@ Tfmcy::Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
+    // The lines were found just before the window was made.
+    offer_ = new RefreshOffer(
+        ctx_, [this] { reload(); }, this);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(offer_);
     layout->addWidget(label);
     layout->addWidget(list_);
     layout->addLayout(buttons);
     resize(640, 260);
+}
+
+void Tfmcy::showLines(const QList<ReminderLine> &lines)
+{
+    list_->clear();
+    for (const ReminderLine &l : lines) {
+        auto *item = new QTreeWidgetItem(
+            list_, {l.code, l.name, l.phone, l.contact, l.receivableText(), l.payableText()});
+        item->setData(0, Qt::UserRole, l.partnerId);
+        item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void Tfmcy::reload()
+{
+    offer_->reloading();
+    const QTreeWidgetItem *current = list_->currentItem();
+    const QVariant partner = current ? current->data(0, Qt::UserRole) : QVariant();
+    QList<ReminderLine> lines;
+    if (!guarded(*ctx_.dialogs,
+                 [&] { lines = Reminder::findLines(ctx_.db(), receivableLimit_, payableLimit_); }))
+        return;
+    showLines(lines);
+    for (int i = 0; partner.isValid() && i < list_->topLevelItemCount(); ++i)
+        if (list_->topLevelItem(i)->data(0, Qt::UserRole) == partner)
+            list_->setCurrentItem(list_->topLevelItem(i));
 }
 
 // The bottom right corner: at the top right it would cover the main window's
@@ -130,7 +158,7 @@ bool ReminderRunner::run()
         return false;
     }
 
-    window_ = new Tfmcy(ctx_, lines, mainWindow_);
+    window_ = new Tfmcy(ctx_, receivable, payable, lines, mainWindow_);
     connect(window_, &QObject::destroyed, this, [this] { busy_ = false; });
     window_->show();
     window_->raise();

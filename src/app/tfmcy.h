@@ -8,6 +8,7 @@
 #include "home/reminder.h"
 
 struct AppContext;
+class RefreshOffer;
 class StaysUsable;
 class QTreeWidget;
 
@@ -17,9 +18,15 @@ class QTreeWidget;
 class Tfmcy : public QDialog {
     Q_OBJECT
 public:
-    Tfmcy(AppContext &ctx, const QList<ReminderLine> &lines, QWidget *parent = nullptr);
+    // The lines found under the limits; a reload looks again under them.
+    Tfmcy(AppContext &ctx, Money receivableLimit, Money payableLimit, const QList<ReminderLine> &lines,
+          QWidget *parent = nullptr);
 
     QTreeWidget *list() const { return list_; }
+    RefreshOffer *refreshOffer() const { return offer_; }
+    // Finds the lines again after a change in the book, keeping the
+    // partner selected.
+    void reload();
     // Bottom right of the work area, 5 pixels in from both edges.
     void placeAtBottomRight();
 
@@ -28,9 +35,13 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void showLines(const QList<ReminderLine> &lines);
+
     AppContext &ctx_;
+    Money receivableLimit_, payableLimit_;
     StaysUsable *usable_;
     QTreeWidget *list_ = nullptr;
+    RefreshOffer *offer_ = nullptr;
 };
 
 // Owns the reminder-busy flag: set while the reminder runs or its window is

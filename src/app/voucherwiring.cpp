@@ -77,17 +77,7 @@ void wireVoucherEntriesInto(Tmainform &form, AppContext &ctx)
                      [&form] { form.trigger(QStringLiteral("menu.transfer")); });
     VoucherFlags::setPostedListener([home] { home->refresh(); });
     // Postings at another desk (or by the command line) show up too.
-    auto *watch = new ChangeWatch(
-        [&ctx]() -> std::optional<qint64> {
-            if (!ctx.dm || !ctx.dm->isConnected())
-                return std::nullopt;
-            try {
-                return ChangeWatch::stampOf(ctx.db());
-            } catch (const DbError &) {
-                return std::nullopt; // a busy or lost book: looked at again later
-            }
-        },
-        5000, home);
+    auto *watch = new ChangeWatch(ChangeWatch::bookStamp(ctx), 5000, home);
     QObject::connect(watch, &ChangeWatch::changed, home, &HomeOverviewPanel::refresh);
     // The transfer button follows the user's right, known only after the log-in.
     QObject::connect(&form, &Tmainform::rightsApplied, home, &HomeOverviewPanel::refresh);

@@ -17,6 +17,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "store/database.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherwindows.h"
@@ -96,8 +97,30 @@ void Tfmstats_syb_mx::setRangeVisible(bool visible)
     range_->setVisible(visible);
 }
 
+void Tfmstats_syb_mx::setReload(std::function<void()> refill)
+{
+    delete offer_;
+    offer_ = new RefreshOffer(
+        ctx_,
+        [this, refill = std::move(refill)] {
+            const int row = list_->currentRow();
+            const QString number = row >= 0 && row < rows_.size() ? rows_[row].number : QString();
+            refill();
+            load();
+            for (int i = 0; i < rows_.size(); ++i)
+                if (!number.isEmpty() && rows_[i].number == number) {
+                    list_->selectRow(i);
+                    break;
+                }
+        },
+        this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, offer_);
+}
+
 void Tfmstats_syb_mx::load()
 {
+    if (offer_)
+        offer_->reloading();
     QList<ListReports::DetailRow> rows;
     if (!guarded(*ctx_.dialogs, [&] {
             for (const Row &r :

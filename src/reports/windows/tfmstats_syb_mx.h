@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 #include "reports/listreports.h"
 
@@ -10,6 +11,7 @@ class QLabel;
 class QMenu;
 class QTableWidget;
 class QWidget;
+class RefreshOffer;
 struct AppContext;
 
 // The voucher detail list: journal lines a report put into customer_syb_mx.
@@ -23,6 +25,10 @@ public:
     void setRangeVisible(bool visible);
     // Reads `select * from customer_syb_mx order by 编号` and shows the count.
     void load();
+    // How the caller fills the work table again after a change in the book;
+    // with it the window offers to do so (and then loads).
+    void setReload(std::function<void()> refill);
+    RefreshOffer *refreshOffer() const { return offer_; }
 
     QString title() const;
     const QList<ListReports::DetailRow> &rows() const { return rows_; }
@@ -42,5 +48,6 @@ private:
     QWidget *range_;
     QTableWidget *list_;
     QMenu *popup_;
+    RefreshOffer *offer_ = nullptr;
     QList<ListReports::DetailRow> rows_;
 };

@@ -23,6 +23,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "vouchers/windows/voucherwindows.h"
 
 void BalanceModel::setRows(QList<BalanceRow> rows, Money receivableLimit, Money payableLimit)
@@ -167,7 +168,10 @@ Tfmstats_wlfx::Tfmstats_wlfx(AppContext &ctx, QWidget *parent) : QDialog(parent)
     bottom->addStretch();
     for (QPushButton *b : {refreshB, detailB, receiveB, payB, printB, exportB, closeB})
         bottom->addWidget(b);
+    offer_ = new RefreshOffer(
+        ctx_, [this] { reload(); }, this);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(offer_);
     layout->addLayout(top);
     layout->addWidget(view_, 1);
     layout->addLayout(bottom);
@@ -225,6 +229,27 @@ void Tfmstats_wlfx::setCurrentRow(int row)
 
 bool Tfmstats_wlfx::refresh()
 {
+    return recompute(QString());
+}
+
+void Tfmstats_wlfx::reload()
+{
+    const int row = currentRow();
+    const QString partner = row >= 0 ? model_->rows()[row].partnerId : QString();
+    if (recompute(order_) && !partner.isEmpty())
+        selectPartner(partner);
+}
+
+void Tfmstats_wlfx::selectPartner(const QString &partnerId)
+{
+    for (int i = 0; i < model_->rowCount(); ++i)
+        if (model_->rows()[i].partnerId == partnerId)
+            setCurrentRow(i);
+}
+
+bool Tfmstats_wlfx::recompute(const QString &orderClause)
+{
+    offer_->reloading();
     const bool wasEnabled = isEnabled();
     if (isVisible())
         setEnabled(false);
@@ -241,7 +266,7 @@ bool Tfmstats_wlfx::refresh()
     if (ok) {
         receivable_->setText(QStringLiteral("应收款合计：") + Amounts::display(totals_.receivable));
         payable_->setText(QStringLiteral("应付款合计：") + Amounts::display(totals_.payable));
-        showRows(QString());
+        showRows(orderClause);
     }
     setEnabled(wasEnabled);
     progress.finish();
@@ -265,6 +290,7 @@ void Tfmstats_wlfx::showRows(const QString &orderClause)
                  [&] { rows = Reconciliation::list(ctx_.db(), hideZero_->isChecked(), orderClause); }))
         return;
     listed_ = true;
+    order_ = orderClause;
     model_->setRows(std::move(rows), limit(true), limit(false));
     if (model_->rowCount() > 0)
         setCurrentRow(0);
@@ -293,9 +319,7 @@ void Tfmstats_wlfx::settle(VoucherKind kind)
     if (number.isEmpty())
         return;
     refresh();
-    for (int i = 0; i < model_->rowCount(); ++i)
-        if (model_->rows()[i].partnerId == r.partnerId)
-            setCurrentRow(i);
+    selectPartner(r.partnerId);
 }
 
 ReportDocument Tfmstats_wlfx::printDocument() const

@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QTableView;
+class RefreshOffer;
 class Tfmstatsing;
 struct AppContext;
 
@@ -41,6 +42,10 @@ public:
     explicit Tfmstats_wlfx(AppContext &ctx, QWidget *parent = nullptr);
 
     bool refresh();
+    // Computes again after a change in the book, keeping the sorting, the
+    // zero-balance choice and the partner selected.
+    void reload();
+    RefreshOffer *refreshOffer() const { return offer_; }
     // Re-lists without recomputing (the zero-balance check box).
     void relist();
     void sortBy(const QString &column);
@@ -68,7 +73,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    bool recompute(const QString &orderClause);
     void showRows(const QString &orderClause);
+    void selectPartner(const QString &partnerId);
     Money limit(bool receivable) const;
 
     AppContext &ctx_;
@@ -81,6 +88,8 @@ private:
     QDateEdit *start_;
     QDateEdit *end_;
     QMenu *popup_;
+    RefreshOffer *offer_;
+    QString order_; // of the rows shown
     Reconciliation::Totals totals_;
     bool listed_ = false;
     int progressSteps_ = 0;

@@ -20,6 +20,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "store/database.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherwindows.h"
@@ -109,8 +110,11 @@ Tfmstats_wlfx_mx::Tfmstats_wlfx_mx(AppContext &ctx, const QString &name, const Q
     buttons->addStretch();
     for (QPushButton *b : {viewButton_, printB, exportB, closeB})
         buttons->addWidget(b);
+    offer_ = new RefreshOffer(
+        ctx_, [this] { reload(); }, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title_);
+    layout->addWidget(offer_);
     layout->addLayout(filters);
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
@@ -198,6 +202,8 @@ bool Tfmstats_wlfx_mx::refresh()
         ctx_.dialogs->message(QStringLiteral("日期格式不规范。"));
         return false;
     }
+    offer_->reloading();
+    showingAll_ = false;
     QString choice;
     QList<PartnerLedgerRow> rows;
     if (!guarded(*ctx_.dialogs, [&] {
@@ -214,9 +220,11 @@ bool Tfmstats_wlfx_mx::refresh()
 
 void Tfmstats_wlfx_mx::showAll()
 {
+    offer_->reloading();
     QList<PartnerLedgerRow> rows;
     if (!guarded(*ctx_.dialogs, [&] { rows = PartnerLedger::all(ctx_.db(), id_); }))
         return;
+    showingAll_ = true;
     period_->setCurrentIndex(-1);
     const QDate today = ctx_.today();
     end_->setDate(today < periodStart() ? periodStart() : today);
@@ -225,6 +233,22 @@ void Tfmstats_wlfx_mx::showAll()
     start_->setDate(first.isValid() ? first : start_->minimumDate());
     fill(rows);
     title_->setText(PartnerLedger::title(name_, start_->text(), end_->text()));
+}
+
+void Tfmstats_wlfx_mx::reload()
+{
+    const int row = list_->currentRow();
+    const QString number = row >= 0 && row < rows_.size() ? rows_[row].number : QString();
+    if (showingAll_)
+        showAll();
+    else
+        refresh();
+    for (int i = 0; i < rows_.size(); ++i)
+        if (!number.isEmpty() && rows_[i].number == number) {
+            list_->setCurrentCell(i, 0);
+            list_->selectRow(i);
+            break;
+        }
 }
 
 void Tfmstats_wlfx_mx::choosePeriod(const QString &choice)

@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class RefreshOffer;
 struct AppContext;
 
 // "往来明细帐": one partner's ledger rows with the running balance.
@@ -34,6 +35,10 @@ public:
     void setRange(const QDate &start, const QDate &end);
     bool refresh();
     void showAll();
+    // Reads the rows again after a change in the book, keeping the range
+    // (or all rows) and the row selected.
+    void reload();
+    RefreshOffer *refreshOffer() const { return offer_; }
     void choosePeriod(const QString &choice);
     bool openVoucher();
     ReportDocument printDocument() const;
@@ -69,4 +74,6 @@ private:
     QPushButton *viewButton_;
     QMenu *popup_;
     QAction *viewAction_;
+    RefreshOffer *offer_;
+    bool showingAll_ = false;
 };

@@ -26,6 +26,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "store/settings.h"
 #include "vouchers/voucher.h"
 #include "vouchers/windows/voucherbrowse.h"
@@ -101,8 +102,11 @@ Tfmstats_xjlsz::Tfmstats_xjlsz(AppContext &ctx, QWidget *parent) : QDialog(paren
     buttons->addStretch();
     for (QPushButton *b : {searchB, viewB, journalB, printB, exportB, closeB})
         buttons->addWidget(b);
+    offer_ = new RefreshOffer(
+        ctx_, [this] { reload(); }, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title_);
+    layout->addWidget(offer_);
     layout->addLayout(filters);
     layout->addWidget(view_, 1);
     layout->addLayout(buttons);
@@ -265,6 +269,8 @@ bool Tfmstats_xjlsz::refresh()
         ctx_.dialogs->message(QStringLiteral("日期格式不规范。"));
         return false;
     }
+    offer_->reloading();
+    searchText_.clear();
     const LedgerAccount a = account();
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
     shownStart_ = start_->text();
@@ -293,6 +299,18 @@ bool Tfmstats_xjlsz::refresh()
     return true;
 }
 
+void Tfmstats_xjlsz::reload()
+{
+    const int row = currentRow();
+    const qint64 key = row >= 0 && row < model_->keys().size() ? model_->keys().at(row) : 0;
+    if (searchText_.isEmpty())
+        refresh();
+    else
+        searchFor(searchText_);
+    if (const int at = int(model_->keys().indexOf(key)); key && at >= 0)
+        setCurrentRow(at);
+}
+
 void Tfmstats_xjlsz::search()
 {
     std::optional<QString> text;
@@ -311,8 +329,10 @@ void Tfmstats_xjlsz::searchFor(const QString &text)
 {
     QList<qint64> keys;
     const LedgerAccount a = account();
+    offer_->reloading();
     if (!guarded(*ctx_.dialogs, [&] { keys = MoneyLedger::searchKeys(ctx_.db(), a, text, bankAccount()); }))
         return;
+    searchText_ = text;
     model_->setRows(a, keys, bankAccount().has_value());
     if (keys.isEmpty()) {
         ctx_.dialogs->message(QStringLiteral("没有符合的单据记录"));

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
+class RefreshOffer;
 struct AppContext;
 
 // "钱流明细帐": the cash or bank journal for a range, with the balance, the
@@ -45,6 +46,10 @@ public:
     void setRange(const QDate &start, const QDate &end);
     void choosePeriod(const QString &choice);
     bool refresh();
+    // Reads the rows again after a change in the book, keeping the account,
+    // the range, a search shown and the row selected.
+    void reload();
+    RefreshOffer *refreshOffer() const { return offer_; }
     void search();
     void searchFor(const QString &text);
     // Opens the voucher of the current row; false when nothing opened.
@@ -79,5 +84,8 @@ private:
     QDateEdit *start_;
     QDateEdit *end_;
     QMenu *popup_;
+    RefreshOffer *offer_;
     QString shownStart_, shownEnd_;
+    // The number searched for when the list shows a search's rows.
+    QString searchText_;
 };

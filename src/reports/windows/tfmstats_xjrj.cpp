@@ -18,6 +18,7 @@
 #include "context/appcontext.h"
 #include "uikit/buttons.h"
 #include "uikit/guard.h"
+#include "uikit/refreshoffer.h"
 #include "reports/windows/accountchoices.h"
 
 namespace {
@@ -97,8 +98,11 @@ Tfmstats_xjrj::Tfmstats_xjrj(AppContext &ctx, QWidget *parent) : QDialog(parent)
     buttons->addStretch();
     for (QPushButton *b : {detailB, printB, exportB, closeB})
         buttons->addWidget(b);
+    offer_ = new RefreshOffer(
+        ctx_, [this] { reload(); }, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title_);
+    layout->addWidget(offer_);
     layout->addLayout(filters);
     layout->addLayout(sums);
     layout->addWidget(grid_, 1);
@@ -185,6 +189,7 @@ bool Tfmstats_xjrj::refresh()
         ctx_.dialogs->message(QStringLiteral("日期格式不规范。"));
         return false;
     }
+    offer_->reloading();
     const bool wasEnabled = isEnabled();
     if (isVisible())
         setEnabled(false);
@@ -239,6 +244,25 @@ bool Tfmstats_xjrj::refresh()
     return ok;
 }
 
+void Tfmstats_xjrj::reload()
+{
+    const int row = grid_->currentRow();
+    const std::optional<CashLine> was =
+        row >= 0 && row < lines_.size() ? std::optional<CashLine>(lines_[row]) : std::nullopt;
+    if (!refresh() || !was)
+        return;
+    if (const int at = lineLike(*was); at >= 0)
+        grid_->setCurrentCell(at, 0);
+}
+
+int Tfmstats_xjrj::lineLike(const CashLine &line) const
+{
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == line.kind && lines_[i].label == line.label)
+            return i;
+    return -1;
+}
+
 void Tfmstats_xjrj::today()
 {
     cursor_ = ctx_.today();
@@ -262,24 +286,44 @@ void Tfmstats_xjrj::dayForward()
     refresh();
 }
 
+bool Tfmstats_xjrj::fillDetail(const CashLine &line)
+{
+    if (line.kind == CashLine::IncomeHeading || line.kind == CashLine::ExpenseHeading)
+        return false;
+    const CashGroup &g = line.kind == CashLine::Income ? day_.income[line.group] : day_.expense[line.group];
+    const CashSource from = source();
+    return guarded(*ctx_.dialogs,
+                   [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g), from); });
+}
+
 bool Tfmstats_xjrj::openDetail(int line)
 {
     if (line < 0 || line >= lines_.size())
         return false;
-    const CashLine &l = lines_[line];
-    if (l.kind == CashLine::IncomeHeading || l.kind == CashLine::ExpenseHeading)
+    // A copy: a reload replaces the lines.
+    const CashLine l = lines_[line];
+    if (!fillDetail(l))
         return false;
-    const CashGroup &g = l.kind == CashLine::Income ? day_.income[l.group] : day_.expense[l.group];
     const CashSource from = source();
-    if (!guarded(*ctx_.dialogs,
-                 [&] { CashJournal::fillDetail(ctx_.db(), CashJournal::vouchers(ctx_.db(), g), from); }))
-        return false;
     Tfmstats_syb_mx list(ctx_, this);
     list.setWindowTitle(from.isCash() ? CashJournal::DetailCaption : QStringLiteral("银行日记 - 明细帐"));
     list.setRangeVisible(false);
     const QString company = ctx_.state ? ctx_.state->companyName : QString();
     list.setTitle(CashJournal::detailTitle(company, shownStart_, shownEnd_, l.label, handler_->currentText(),
                                            from.caption()));
+    // The group is found again in the new figures; one that has gone
+    // shows no vouchers.
+    list.setReload([this, l] {
+        if (!refresh())
+            return;
+        const int at = lineLike(l);
+        if (at >= 0) {
+            grid_->setCurrentCell(at, 0);
+            fillDetail(lines_[at]);
+        } else {
+            guarded(*ctx_.dialogs, [&] { CashJournal::fillDetail(ctx_.db(), {}, source()); });
+        }
+    });
     list.load();
     if (detailRunner())
         detailRunner()(list);

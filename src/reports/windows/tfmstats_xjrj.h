@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QTableWidget;
+class RefreshOffer;
 class Tfmstats_syb_mx;
 struct AppContext;
 
@@ -33,6 +34,10 @@ public:
     void setSource(LedgerAccount account, std::optional<int> bankAccount = std::nullopt);
     CashSource source() const;
     bool refresh();
+    // Reads the figures again after a change in the book, keeping the
+    // range, the account, the handler and the line selected.
+    void reload();
+    RefreshOffer *refreshOffer() const { return offer_; }
     void today();
     void dayBack();    // "往后"
     void dayForward(); // "往前"
@@ -54,7 +59,13 @@ public:
     QString onHandText() const; // cash on hand at the end date
 
 private:
+    // The line of the latest figures with the kind and label; -1 when gone.
+    int lineLike(const CashLine &line) const;
+    // Puts the vouchers of the line into the detail list's work table.
+    bool fillDetail(const CashLine &line);
+
     AppContext &ctx_;
+    RefreshOffer *offer_;
     QSet<QString> incomeIds_, expenseIds_;
     CashDay day_;
     QList<CashLine> lines_;

@@ -20,6 +20,7 @@
 #include "context/appcontext.h"
 #include "common/dialogs.h"
 #include "context/pickers.h"
+#include "desks/changewatch.h"
 #include "uikit/guard.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -140,6 +141,10 @@ void VoucherWindow::load(const OpenedVoucher &opened)
     if (isReadOnly()) {
         applyReadOnly();
         showReversal();
+        if (!bookWatch_) {
+            bookWatch_ = new ChangeWatch(ChangeWatch::bookStamp(ctx_), 5000, this);
+            connect(bookWatch_, &ChangeWatch::changed, this, &VoucherWindow::recheckReversal);
+        }
         if (browseInfo_)
             browseInfo_->setVisible(VoucherBrowse::ledgerOpen());
     }
@@ -149,6 +154,12 @@ void VoucherWindow::showReversal()
 {
     QString status;
     guarded(*ctx_.dialogs, [&] { status = ReversalEngine::status(ctx_.db(), key_); });
+    showReversalStatus(status);
+}
+
+void VoucherWindow::showReversalStatus(const QString &status)
+{
+    shownReversal_ = status;
     reversalInfo_->setText(status);
     reversalInfo_->setVisible(!status.isEmpty());
     const AppState *state = ctx_.state;
@@ -156,13 +167,33 @@ void VoucherWindow::showReversal()
     btnReverse_->setVisible(isReadOnly() && allowed && status.isEmpty());
 }
 
+// The book changed while the voucher is shown: reversed elsewhere, it says
+// so, and the button goes.
+void VoucherWindow::recheckReversal()
+{
+    if (!isReadOnly() || closed_ || !shownReversal_.isEmpty())
+        return;
+    QString status;
+    try {
+        status = ReversalEngine::status(ctx_.db(), key_);
+    } catch (const DbError &) {
+        return; // a timer's look shows no message; the button still asks the engine
+    }
+    if (status.isEmpty())
+        return;
+    showReversalStatus(status);
+    reversalInfo_->setText(status + VoucherTexts::ReversedElsewhere);
+}
+
 void VoucherWindow::reverseAction()
 {
     if (!isReadOnly() || closed_)
         return;
     qint64 reversing = 0;
-    if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing)
+    if (!guarded(*ctx_.dialogs, [&] { reversing = ReversalEngine(ctx_).reverse(key_); }) || !reversing) {
+        recheckReversal(); // refused as reversed elsewhere meanwhile: shown so
         return;
+    }
     showReversal();
     const Row r =
         ctx_.db().selectOne(QStringLiteral("select 单据编号 from customer_lc where 编号=?"), {reversing});

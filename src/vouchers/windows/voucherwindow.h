@@ -8,6 +8,7 @@
 #include "vouchers/voucher.h"
 #include "vouchers/voucherloader.h"
 
+class ChangeWatch;
 class EntryGrid;
 class QCheckBox;
 class QComboBox;
@@ -133,7 +134,12 @@ protected:
     QLabel *browseInfo_ = nullptr;
     QPushButton *btnReverse_ = nullptr;
     QLabel *reversalInfo_ = nullptr; // "已冲销" or "冲销<number>", red
+    QString shownReversal_;
+    // A viewed voucher may be reversed at another desk meanwhile.
+    ChangeWatch *bookWatch_ = nullptr;
     void showReversal();
+    void showReversalStatus(const QString &status);
+    void recheckReversal();
     QMenu *popup_ = nullptr;
     // A cash expense paid from another account (set by a prefill).
     QString fixedAccount_;

@@ -12,6 +12,8 @@ inline const QString SummaryLabel = QStringLiteral("摘要：");
 inline const QString TotalLabel = QStringLiteral("合计金额：");
 inline const QString OkAndPrint = QStringLiteral("确定时并且打印单据");
 inline const QString BrowseInfo = QStringLiteral("(PageUp/PageDown：浏览单据)");
+// After the reversal status, when it came while the voucher was shown.
+inline const QString ReversedElsewhere = QStringLiteral("（刚在其他电脑或窗口冲销）");
 inline const QString ChooseSubject = QStringLiteral("选择科目");
 inline const QString DeleteLine = QStringLiteral("删除");
 inline const QString MenuDelete = QStringLiteral("删除<&D>");
