@@ -199,25 +199,30 @@ bool VoucherNumbers::ensureUnique(Database &db)
         return *it;
     bool unique = true;
     const QString folded = Dialect::noCase(db.engine(), QStringLiteral("单据编号"));
-    // Duplicates posted before this check existed are history and stay;
-    // the book then refuses new ones through a trigger.
-    const bool duplicates = !db.selectOne(QStringLiteral("select 1 from customer_lc group by %1"
-                                                         " having count(*) > 1 limit 1")
-                                              .arg(folded))
-                                 .isNull();
-    if (!duplicates) {
-        db.exec(QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(%1)").arg(folded));
-    } else {
-        unique = false;
-        db.transaction([&] {
+    // Under the write lock: desks starting at once on a server book would
+    // otherwise race to create the same index.
+    db.transaction([&] {
+        // Duplicates posted before this check existed are history and stay;
+        // the book then refuses new ones through a trigger.
+        const bool duplicates = !db.selectOne(QStringLiteral("select 1 from customer_lc group by %1"
+                                                             " having count(*) > 1 limit 1")
+                                                  .arg(folded))
+                                     .isNull();
+        if (!duplicates) {
+            db.exec(
+                QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(%1)").arg(folded));
+        } else {
+            unique = false;
             db.exec(
                 QStringLiteral("create index if not exists ix_lc_no_nocase on customer_lc(%1)").arg(folded));
             if (db.isPostgres()) {
                 db.exec(QStringLiteral(
                     "create or replace function tr_lc_no_unique() returns trigger language plpgsql as $f$"
-                    " begin if exists(select 1 from customer_lc where lower(单据编号)=lower(new.单据编号)) "
+                    " begin if exists(select 1 from customer_lc where "
+                    "lower(单据编号)=lower(new.单据编号)) "
                     "then"
-                    " raise exception 'UNIQUE constraint failed: customer_lc.单据编号' using errcode='23505';"
+                    " raise exception 'UNIQUE constraint failed: customer_lc.单据编号' using "
+                    "errcode='23505';"
                     " end if; return new; end $f$"));
                 db.exec(
                     QStringLiteral("create or replace trigger tr_lc_no_unique before insert on customer_lc"
@@ -228,8 +233,8 @@ bool VoucherNumbers::ensureUnique(Database &db)
                     " when exists(select 1 from customer_lc where 单据编号=new.单据编号 collate nocase)"
                     " begin select raise(abort, 'UNIQUE constraint failed: customer_lc.单据编号'); end"));
             }
-        });
-    }
+        }
+    });
     done.insert(db.path(), unique);
     return unique;
 }
