@@ -72,9 +72,9 @@ void wireDesk(Program &program)
             ctx.dialogs->message(*refusal);
         return !refusal;
     };
-    form.setEntryAction(QStringLiteral("show.desk"), [join, p] {
+    form.setEntryAction(QStringLiteral("show.desk"), [join, &form] {
         if (!join())
-            p->endProgram();
+            form.stopStartup();
     });
     // A switched user is another entry in the list.
     QObject::connect(&form, &Tmainform::rightsApplied, presence, [&ctx, presence, join, p] {

@@ -242,14 +242,14 @@ void Tmainform::runShowStep()
         }
     }
     runAction(QStringLiteral("show.desk"));
+    if (startupFailed_)
+        return; // this user works at this computer already
     runAction(QStringLiteral("show.setdate"));
 
     MainSettings settings;
     if (!guarded(*ctx_.dialogs, [&] { settings = MainSettings::read(ctx_.db(), ctx_.today()); })) {
         // A book that cannot give its settings must not be worked in.
-        startupFailed_ = true;
-        hide();
-        QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+        stopStartup();
         return;
     }
     setCompanyName(settings.companyName);
@@ -264,6 +264,13 @@ void Tmainform::runShowStep()
     QTimer::singleShot(1000, this, [this] { runAction(QStringLiteral("timer.reminder")); });
     // Today may have been corrected by the date dialog.
     dateLabel_->setText(Dates::titleText(ctx_.today()));
+}
+
+void Tmainform::stopStartup()
+{
+    startupFailed_ = true;
+    hide();
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
 }
 
 void Tmainform::showEvent(QShowEvent *event)

@@ -152,6 +152,10 @@ public:
     bool showStepDone() const { return shown_; }
     // The show step met a book it cannot work in and ended the program.
     bool startupFailed() const { return startupFailed_; }
+    // Ends the program from within the show step (which runs before the
+    // event loop, where a plain exit would be lost): the window goes and the
+    // rest of the step is skipped.
+    void stopStartup();
 
 protected:
     void showEvent(QShowEvent *event) override;

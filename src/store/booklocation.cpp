@@ -88,7 +88,8 @@ QString PgConnection::describe() const
 {
     QString s = dbname;
     if (!host.isEmpty() || port > 0)
-        s += QStringLiteral(" @ ") + (host.isEmpty() ? QStringLiteral("localhost") : host)
+        // No host: libpq's local socket, not a network connection to localhost.
+        s += QStringLiteral(" @ ") + (host.isEmpty() ? QStringLiteral("本机") : host)
              + (port > 0 ? u':' + QString::number(port) : QString());
     return s;
 }

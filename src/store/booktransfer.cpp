@@ -16,6 +16,13 @@ bool internal(const QString &table)
     return table.startsWith(u"sqlite_");
 }
 
+// A table's name as SQL takes it: a month-end close names its archives
+// with '#' ("customer_yjxsybb_2026#12#1_2026#12#31").
+QString quotedName(const QString &table)
+{
+    return u'"' + QString(table).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 // A CREATE TABLE for a table the delivered schema does not have (archives a
 // close leaves, the undo stash), in the target's dialect.
 QString createOf(const Database &from, const QString &table)
@@ -45,7 +52,7 @@ QString createOf(const Database &from, const QString &table)
         else
             columns << name + QStringLiteral(" TEXT");
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedName(table), columns.join(QStringLiteral(", ")));
 }
 
 // The largest key each auto key has handed out, by table.
@@ -96,11 +103,11 @@ void copyTables(Database &from, Database &to)
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         const QString order = from.rowOrder(table);
-        const QString select =
-            QStringLiteral("select %1 from %2%3")
-                .arg(list, table, order.isEmpty() ? QString() : QStringLiteral(" order by ") + order);
+        const QString select = QStringLiteral("select %1 from %2%3")
+                                   .arg(list, quotedName(table),
+                                        order.isEmpty() ? QString() : QStringLiteral(" order by ") + order);
         const QString insert =
-            QStringLiteral("insert into %1(%2) values(%3)").arg(table, list, marks.join(u','));
+            QStringLiteral("insert into %1(%2) values(%3)").arg(quotedName(table), list, marks.join(u','));
         from.forEach(select, {}, [&](const QSqlQuery &q) {
             QVariantList values;
             values.reserve(columns.size());
@@ -121,7 +128,8 @@ void copyTables(Database &from, Database &to)
                              {it.key()});
             if (key.isNull())
                 continue;
-            to.selectOne(QStringLiteral("select setval(cast(pg_get_serial_sequence(?, ?) as regclass), ?)"),
+            to.selectOne(QStringLiteral(
+                             "select setval(cast(pg_get_serial_sequence(quote_ident(?), ?) as regclass), ?)"),
                          {it.key(), key.text(QStringLiteral("c")), it.value()});
         }
         to.execScript(Dialect::resyncKeys());

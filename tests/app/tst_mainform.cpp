@@ -368,6 +368,20 @@ private slots:
         QVERIFY(form->findChild<QLabel *>(QStringLiteral("lbl_opening_banner"))->isHidden());
     }
 
+    // A desk refused at the start (this user works at this computer already)
+    // ends the program before the date dialog, though no event loop runs yet.
+    void aRefusedDeskEndsTheStart()
+    {
+        auto form = superForm();
+        int dateDialogs = 0;
+        form->setEntryAction(QStringLiteral("show.desk"), [&] { form->stopStartup(); });
+        form->setEntryAction(QStringLiteral("show.setdate"), [&] { ++dateDialogs; });
+        form->show();
+        QVERIFY(form->startupFailed());
+        QVERIFY(form->isHidden());
+        QCOMPARE(dateDialogs, 0);
+    }
+
     void openingLinkShownWhileBooksAreNotOpen()
     {
         auto form = superForm();

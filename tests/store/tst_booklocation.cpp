@@ -83,7 +83,7 @@ private slots:
         QVERIFY(BookLocation::write(dir.path(), c));
         PgConnection read;
         QCOMPARE(BookLocation::of(dir.path(), &read), BookLocation::Kind::Postgres);
-        QCOMPARE(read.describe(), QStringLiteral("book @ localhost:5433"));
+        QCOMPARE(read.describe(), QStringLiteral("book @ 本机:5433"));
     }
 
     void aBadConnectionFileOpensNothing()

@@ -22,7 +22,7 @@ QMap<QString, QStringList> contents(const QString &folder)
         const QStringList columns = dm.db().columns(table);
         QStringList lines;
         for (const QVariantList &row :
-             dm.db().selectValues(QStringLiteral("select %1 from %2").arg(columns.join(u','), table))) {
+             dm.db().selectValues(QStringLiteral("select %1 from \"%2\"").arg(columns.join(u','), table))) {
             QStringList values;
             for (const QVariant &v : row)
                 values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -73,6 +73,10 @@ private slots:
             db.exec(QStringLiteral("delete from customer_lc where 单据编号='gone'"));
             // A table a close leaves behind.
             db.exec(QStringLiteral("create table backup_1_customer_wlz as select * from customer_wlz"));
+            // A month-end close's archive, its name with '#'.
+            db.exec(QStringLiteral("insert into customer_stats_xsybb(spname, xscount) values('甲', 2)"));
+            db.exec(QStringLiteral("create table \"customer_yjxsybb_2026#5#1_2026#5#31\" as "
+                                   "select spname, xscount from customer_stats_xsybb"));
         }
         const BookTransfer::Place there = middle(dir);
         BookTransfer::Place a, back;
@@ -84,6 +88,7 @@ private slots:
         const auto before = contents(first);
         const auto after = contents(back.folder);
         QCOMPARE(after.keys(), before.keys());
+        QCOMPARE(after.value(QStringLiteral("customer_yjxsybb_2026#5#1_2026#5#31")), QStringList{"甲|2"});
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
 

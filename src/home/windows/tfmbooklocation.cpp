@@ -28,7 +28,7 @@ Tfmbooklocation::Tfmbooklocation(AppContext &ctx, QWidget *parent) : QDialog(par
     server_->setObjectName(QStringLiteral("rb_server"));
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("edit_host"));
-    host_->setPlaceholderText(QStringLiteral("localhost"));
+    host_->setPlaceholderText(QStringLiteral("留空：本机的套接字（不用密码，按系统用户名登录）"));
     port_ = new QSpinBox(this);
     port_->setObjectName(QStringLiteral("edit_port"));
     port_->setRange(1, 65535);
