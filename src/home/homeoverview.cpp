@@ -45,31 +45,31 @@ void newestFirst(const Database &db, const QString &sql, const std::function<boo
     }
 }
 
-// End-of-day balances of one journal over the window: each day takes the
-// `余额` of its last row, or of the last row before it.
+// End-of-day balances of one journal over the window, worked back from the
+// balance now through the amounts. A reversed voucher and its reversal
+// carry the same date and cancel out, so both are left out; the rows' own
+// running balances cannot serve, as they still count the reversed voucher.
 QVector<Money> dayBalances(const Database &db, const QString &table, const QDate &first, int days, Money now)
 {
     QVector<Money> out(days, now);
     int fillTo = days - 1;
-    std::optional<Money> before; // balance before the oldest row read
+    Money running = now; // the balance before every row read so far
     DateReader dateOf;
     newestFirst(
         db,
-        QStringLiteral("select 录入时间, 金额, 余额 from ") + table
+        QStringLiteral("select 录入时间, 金额 from ") + table
             + QStringLiteral(" where coalesce(hr,0)<>1 and coalesce(hrfix,0)<>1 order by 帐款编号 desc"),
         [&](const QSqlQuery &q) {
             const QDate d = dateOf(q.value(0).toString());
-            if (!d.isValid())
-                return true;
-            const Money balance = Money::fromDouble(q.value(2).toDouble());
-            const qint64 index = first.daysTo(d);
-            for (; fillTo >= 0 && fillTo >= index; --fillTo)
-                out[fillTo] = balance;
-            before = balance - Money::fromDouble(q.value(1).toDouble());
+            if (d.isValid()) {
+                for (const qint64 index = first.daysTo(d); fillTo >= 0 && fillTo >= index; --fillTo)
+                    out[fillTo] = running;
+            }
+            running -= Money::fromDouble(q.value(1).toDouble());
             return fillTo >= 0;
         });
-    for (; fillTo >= 0 && before; --fillTo)
-        out[fillTo] = *before;
+    for (; fillTo >= 0; --fillTo)
+        out[fillTo] = running;
     return out;
 }
 

@@ -129,6 +129,33 @@ bool Database::open(const QString &path, QString *error, bool create)
     return true;
 }
 
+namespace {
+// What a user can do about libpq's reason, in Chinese; empty when unknown.
+QString connectionAdvice(const QString &reason, const PgConnection &c)
+{
+    const auto has = [&](const char *text) {
+        return reason.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (has("Peer authentication failed"))
+        return c.host.isEmpty()
+                   ? QStringLiteral("服务器一栏留空时经本机套接字连接，服务器只允许同名的系统用户登录。"
+                                    "请在服务器一栏填写 localhost 或服务器的名字。")
+                   : QStringLiteral("服务器只允许同名的系统用户登录。");
+    if (has("password authentication failed"))
+        return QStringLiteral("用户名或密码不对。请检查 ~/.pgpass 中这个用户的密码。");
+    if (has("no password supplied"))
+        return QStringLiteral("服务器要求密码。请把这个用户的密码写在 ~/.pgpass 或服务文件中。");
+    if (has("database") && has("does not exist"))
+        return QStringLiteral("服务器上没有这个数据库。");
+    if (has("role") && has("does not exist"))
+        return QStringLiteral("服务器上没有这个用户。");
+    if (has("Connection refused") || has("could not translate host name") || has("timeout expired")
+        || has("No such file or directory"))
+        return QStringLiteral("找不到服务器或服务器没有运行。请检查服务器名、端口和网络。");
+    return {};
+}
+} // namespace
+
 bool Database::openPostgres(const PgConnection &c, QString *error)
 {
     close();
@@ -154,9 +181,14 @@ bool Database::openPostgres(const PgConnection &c, QString *error)
             options << QStringLiteral("sslmode=") + c.sslmode;
         db.setConnectOptions(options.join(u';'));
         if (!db.open()) {
-            if (error)
-                *error =
-                    QStringLiteral("无法连接数据库服务器（%1）：%2").arg(c.describe(), db.lastError().text());
+            if (error) {
+                const QString reason = db.lastError().text();
+                const QString advice = connectionAdvice(reason, c);
+                *error = advice.isEmpty()
+                             ? QStringLiteral("无法连接数据库服务器（%1）：%2").arg(c.describe(), reason)
+                             : QStringLiteral("无法连接数据库服务器（%1）：%2\n（%3）")
+                                   .arg(c.describe(), advice, reason.trimmed());
+            }
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name_);
             return false;

@@ -7,6 +7,7 @@
 #include "support/fakedialogs.h"
 #include "support/testbook.h"
 #include "vouchers/postingengine.h"
+#include "vouchers/reversalengine.h"
 #include "../vouchers/voucherfixture.h"
 
 using namespace VoucherFixture;
@@ -76,6 +77,32 @@ private slots:
             QCOMPARE(at(e.day).cash, Money::fromFen(e.cash));
             QCOMPARE(at(e.day).bank, Money::fromFen(e.bank));
         }
+    }
+
+    // A reversed voucher leaves the days' balances as if it had never been:
+    // before it, the opening; after it, what is left; today, the balance now.
+    void aReversedVoucherLeavesTheDaysBalances()
+    {
+        TestBook book;
+        Database &db = book.db();
+        setBalances(db, QStringLiteral("1000"), QStringLiteral("0"));
+        const QString a = addPartner(db, QStringLiteral("甲"));
+        post(db, withPartner(VoucherKind::Income, QDate(2026, 3, 1), "QT20260301001", "甲", a, "现金", "50",
+                             {{"货款", 40, "50"}}));
+        post(db, lines(VoucherKind::CashExpense, QDate(2026, 3, 5), "XF20260305001", {{"房租", 50, "30"}}));
+        const qint64 income =
+            db.selectOne("select 编号 from customer_lc where 单据编号='QT20260301001'").integer("编号");
+        FakeDialogs dialogs;
+        QVERIFY(ReversalEngine(db, dialogs, Today).reverse(income) > 0);
+
+        const HomeOverview::Figures f = HomeOverview::load(db, Today);
+        QCOMPARE(f.cash, Money::fromFen(97000));
+        auto at = [&](const QDate &d) { return f.days[int(QDate(2026, 2, 9).daysTo(d))].cash; };
+        QCOMPARE(at(QDate(2026, 2, 28)), Money::fromFen(100000));
+        QCOMPARE(at(QDate(2026, 3, 1)), Money::fromFen(100000));
+        QCOMPARE(at(QDate(2026, 3, 4)), Money::fromFen(100000));
+        QCOMPARE(at(QDate(2026, 3, 5)), Money::fromFen(97000));
+        QCOMPARE(at(Today), f.cash);
     }
 
     void emptyBookShowsTheOpeningAmounts()

@@ -110,6 +110,20 @@ private slots:
         QVERIFY(book.dm().serverDb().isOpen());
     }
 
+    // Why a connection failed, said so that the user knows what to do.
+    void aFailedConnectionSaysWhatToDo()
+    {
+        if (!TestBook::onPostgres())
+            QSKIP("PostgreSQL only: needs a server");
+        PgConnection gone;
+        gone.dbname = QStringLiteral("dvt_no_such_book");
+        Database db(QStringLiteral("advice"));
+        QString why;
+        QVERIFY(!db.openPostgres(gone, &why));
+        QVERIFY2(why.contains(QStringLiteral("服务器上没有这个数据库。")), qPrintable(why));
+        QVERIFY(why.startsWith(QStringLiteral("无法连接数据库服务器（dvt_no_such_book）")));
+    }
+
     // A server book made before a function was added gets it when opened.
     void aServerBookGetsTheFunctionsItLacks()
     {

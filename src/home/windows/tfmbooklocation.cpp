@@ -28,7 +28,8 @@ Tfmbooklocation::Tfmbooklocation(AppContext &ctx, QWidget *parent) : QDialog(par
     server_->setObjectName(QStringLiteral("rb_server"));
     host_ = new QLineEdit(this);
     host_->setObjectName(QStringLiteral("edit_host"));
-    host_->setPlaceholderText(QStringLiteral("留空：本机的套接字（不用密码，按系统用户名登录）"));
+    host_->setPlaceholderText(QStringLiteral("localhost 或服务器名"));
+    host_->setToolTip(QStringLiteral("留空时经本机套接字连接，服务器只允许同名的系统用户登录（不用密码）。"));
     port_ = new QSpinBox(this);
     port_->setObjectName(QStringLiteral("edit_port"));
     port_->setRange(1, 65535);
