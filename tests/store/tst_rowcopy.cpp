@@ -28,6 +28,22 @@ int count(Database &db, const QString &key)
     return int(db.selectOne(QStringLiteral("select count(*) as n from t where k=?"), {key}).integer("n"));
 }
 
+// Copies the rows of 'old' as 'new', b negated and computed, a and c passed
+// through; checks what the fill saw.
+void copyNegated(Database &db)
+{
+    Money total;
+    const int n = RowCopy::copy(db, Select, {QStringLiteral("old")}, Insert, {-1, 0, -1, 2},
+                                [&](int parameter, const RowCopy::Source &row) {
+                                    if (parameter == 0)
+                                        return QVariant(QStringLiteral("new"));
+                                    total += row.money(1);
+                                    return QVariant(-row.money(1).toDouble());
+                                });
+    QCOMPARE(n, 2);
+    QCOMPARE(total, Money::fromFen(1950));
+}
+
 // Columns with types, as every table of the book has them; the only kind
 // PostgreSQL knows.
 const QString TypedTable = QStringLiteral("create table t(k TEXT, a TEXT, b REAL, c TEXT)");
@@ -44,16 +60,7 @@ private slots:
         db.exec(QStringLiteral("create table t(k text, a, b, c)"));
         db.exec(QStringLiteral("insert into t values('old','华南商行“甲”',12.5,NULL),('old','',7,'3.10'),"
                                "('other','x',1,1)"));
-        Money total;
-        const int n = RowCopy::copy(db, Select, {QStringLiteral("old")}, Insert, {-1, 0, -1, 2},
-                                    [&](int parameter, const RowCopy::Source &row) {
-                                        if (parameter == 0)
-                                            return QVariant(QStringLiteral("new"));
-                                        total += row.money(1);
-                                        return QVariant(-row.money(1).toDouble());
-                                    });
-        QCOMPARE(n, 2);
-        QCOMPARE(total, Money::fromFen(1950));
+        copyNegated(db);
         QCOMPARE(rows(db, QStringLiteral("new")),
                  (QStringList{QStringLiteral("text:华南商行“甲”|real:-12.5|null:∅"),
                               QStringLiteral("text:|real:-7.0|text:3.10")}));
@@ -72,16 +79,7 @@ private slots:
         db.exec(TypedTable);
         db.exec(QStringLiteral("insert into t values('old','华南商行“甲”',12.5,NULL),('old','',7,'3.10'),"
                                "('other','x',1,'1')"));
-        Money total;
-        const int n = RowCopy::copy(db, Select, {QStringLiteral("old")}, Insert, {-1, 0, -1, 2},
-                                    [&](int parameter, const RowCopy::Source &row) {
-                                        if (parameter == 0)
-                                            return QVariant(QStringLiteral("new"));
-                                        total += row.money(1);
-                                        return QVariant(-row.money(1).toDouble());
-                                    });
-        QCOMPARE(n, 2);
-        QCOMPARE(total, Money::fromFen(1950));
+        copyNegated(db);
         QStringList copied;
         for (const QVariantList &v :
              db.selectValues(QStringLiteral("select a, b, c from t where k='new' order by rowid")))
