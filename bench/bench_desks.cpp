@@ -27,6 +27,7 @@
 #include <string>
 
 #include "benchsupport.h"
+#include "desks/deskvoucher.h"
 #include "desks/desks.h"
 #include "store/bookfactory.h"
 #include "store/booklocation.h"
@@ -38,35 +39,15 @@
 #include "vouchers/vouchernumbers.h"
 
 namespace {
+using Statement = SentStatement;
 constexpr int DeskCount = 5;
 const QDate FirstDay(2026, 3, 10);
 
-struct Statement {
-    QString sql;
-    QVariantList params;
-};
 using Posting = QList<Statement>;
-
-QDataStream &operator<<(QDataStream &s, const Statement &st)
-{
-    return s << st.sql << st.params;
-}
-QDataStream &operator>>(QDataStream &s, Statement &st)
-{
-    return s >> st.sql >> st.params;
-}
 
 [[noreturn]] void stop(const QString &why)
 {
-    std::fprintf(stderr, "bench_desks: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-PgConnection database(const QString &name)
-{
-    PgConnection c;
-    c.dbname = name;
-    return c;
+    stopBench("bench_desks", why);
 }
 
 // A worker tells that it is connected, then waits for the start.
@@ -116,21 +97,7 @@ int deskWorker(const QStringList &a)
             renumbered = retries = 0;
             readyAndWait();
         }
-        Voucher v;
-        const bool income = i % 2 == 0;
-        v.kind = income ? VoucherKind::Income : VoucherKind::CashExpense;
-        v.date = day;
-        v.handler = QStringLiteral("qorvu-超级管理员");
-        const QString amount = QString::number(rng.bounded(1, 100000) / 100.0, 'f', 2);
-        if (income) {
-            v.partnerId = partner;
-            v.partnerName = QStringLiteral("甲公司");
-            v.account = QStringLiteral("现金");
-            v.paidAmount = amount;
-            v.lines[0] = VoucherLine{QStringLiteral("销售收入"), QStringLiteral("40"), amount, {}};
-        } else {
-            v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), amount, {}};
-        }
+        Voucher v = deskVoucher(rng, day, i % 2 == 0, partner);
         if (i >= 0 && recording)
             recorded.append(Posting());
         asked = granted = -1;
@@ -317,7 +284,8 @@ int main(int argc, char **argv)
 
     Database admin(QStringLiteral("bench_admin"));
     QString error;
-    if (!admin.openPostgres(database(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"))), &error))
+    if (!admin.openPostgres(pgDatabase(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"))),
+                            &error))
         stop(error + QStringLiteral(" (run through scripts/pgcluster.sh run)"));
     const QString name = QStringLiteral("bench_desks_%1").arg(QCoreApplication::applicationPid());
     admin.exec(QStringLiteral("drop database if exists %1").arg(name));
@@ -325,8 +293,8 @@ int main(int argc, char **argv)
     Run alone, five, pgOne, pgFive;
     {
         QTemporaryDir folder;
-        if (!BookFactory::createPostgresBook(database(name), &error)
-            || !BookLocation::write(folder.path(), database(name), &error))
+        if (!BookFactory::createPostgresBook(pgDatabase(name), &error)
+            || !BookLocation::write(folder.path(), pgDatabase(name), &error))
             stop(error);
         QString partner;
         {

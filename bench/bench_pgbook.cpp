@@ -31,29 +31,18 @@
 #include "vouchers/vouchernumbers.h"
 
 namespace {
+using Statement = SentStatement;
 constexpr int PerDay = 100;
 constexpr int Partners = 200;
 constexpr int Warmup = 100;
 constexpr int Samples = 200;
 const QDate FirstDay(2000, 1, 1);
 
-struct Statement {
-    QString sql;
-    QVariantList params;
-};
 using Statements = QList<Statement>;
 
 [[noreturn]] void stop(const QString &why)
 {
-    std::fprintf(stderr, "bench_pgbook: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-PgConnection database(const QString &name)
-{
-    PgConnection c;
-    c.dbname = name;
-    return c;
+    stopBench("bench_pgbook", why);
 }
 
 // The filled book's partners and last day.
@@ -196,7 +185,8 @@ int main(int argc, char **argv)
     // A database of its own on the server, dropped at the end.
     Database admin(QStringLiteral("bench_admin"));
     QString error;
-    if (!admin.openPostgres(database(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"))), &error))
+    if (!admin.openPostgres(pgDatabase(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"))),
+                            &error))
         stop(error + QStringLiteral(" (run through scripts/pgcluster.sh run)"));
     const QString name = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
     admin.exec(QStringLiteral("drop database if exists %1").arg(name));
@@ -205,8 +195,8 @@ int main(int argc, char **argv)
            close = 0, closeAlone = 0;
     {
         QTemporaryDir folder;
-        if (!BookFactory::createPostgresBook(database(name), &error)
-            || !BookLocation::write(folder.path(), database(name), &error))
+        if (!BookFactory::createPostgresBook(pgDatabase(name), &error)
+            || !BookLocation::write(folder.path(), pgDatabase(name), &error))
             stop(error);
         DataModule dm(folder.path());
         if (!dm.connect(&error))
@@ -219,7 +209,7 @@ int main(int argc, char **argv)
         db.exec(QStringLiteral("analyze"));
         std::printf("book of %d vouchers on %s filled in %.1f s\n", vouchers, qPrintable(db.describe()),
                     t.elapsed() / 1000.0);
-        Alone alone(database(name));
+        Alone alone(pgDatabase(name));
         Statements recorded;
         db.onStatement = [&](const QString &sql, const QVariantList &params) {
             recorded.append({sql, params});

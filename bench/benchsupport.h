@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QDataStream>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/dialogs.h"
 #include "store/bookfactory.h"
+#include "store/booklocation.h"
 #include "store/datamodule.h"
 
 // What the benchmarks share: a dialog interface that says yes to every
@@ -43,3 +46,35 @@ struct BenchBook {
         }
     }
 };
+
+// One statement a program sent, with its values: recorded through
+// Database::onStatement and replayed on a plain connection as the engine alone.
+struct SentStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// Recorded statements pass between processes as a file.
+inline QDataStream &operator<<(QDataStream &s, const SentStatement &st)
+{
+    return s << st.sql << st.params;
+}
+inline QDataStream &operator>>(QDataStream &s, SentStatement &st)
+{
+    return s >> st.sql >> st.params;
+}
+
+// Ends the run with the reason.
+[[noreturn]] inline void stopBench(const char *bench, const QString &why)
+{
+    std::fprintf(stderr, "%s: %s\n", bench, qPrintable(why));
+    std::exit(1);
+}
+
+// A database of the server libpq's PG* variables name.
+inline PgConnection pgDatabase(const QString &name)
+{
+    PgConnection c;
+    c.dbname = name;
+    return c;
+}

@@ -199,15 +199,15 @@ bool VoucherNumbers::ensureUnique(Database &db)
         return *it;
     bool unique = true;
     const QString folded = Dialect::noCase(db.engine(), QStringLiteral("单据编号"));
+    // Duplicates posted before this check existed are history and stay;
+    // the book then refuses new ones through a trigger.
+    const bool duplicates = !db.selectOne(QStringLiteral("select 1 from customer_lc group by %1"
+                                                         " having count(*) > 1 limit 1")
+                                              .arg(folded))
+                                 .isNull();
     // Under the write lock: desks starting at once on a server book would
     // otherwise race to create the same index.
     db.transaction([&] {
-        // Duplicates posted before this check existed are history and stay;
-        // the book then refuses new ones through a trigger.
-        const bool duplicates = !db.selectOne(QStringLiteral("select 1 from customer_lc group by %1"
-                                                             " having count(*) > 1 limit 1")
-                                                  .arg(folded))
-                                     .isNull();
         if (!duplicates) {
             db.exec(
                 QStringLiteral("create unique index if not exists ux_lc_no on customer_lc(%1)").arg(folded));

@@ -116,6 +116,20 @@ class TestCli : public QObject {
         }
     }
 
+    // A new book on an empty database of the server, made by the command
+    // line, its data folder the one the commands use from now on.
+    PgConnection serverBook(const QString &folder)
+    {
+        PgConnection server;
+        server.dbname = TestBook::emptyDatabase();
+        data = dir.filePath(folder);
+        const Run r = cli({QStringLiteral("create"), QStringLiteral("--postgres"),
+                           QStringLiteral("dbname=") + server.dbname});
+        if (r.code != 0)
+            qFatal("create --postgres failed: %s", qPrintable(r.err));
+        return server;
+    }
+
 private slots:
     void init() { freshBook(); }
 
@@ -503,13 +517,7 @@ private slots:
     {
         if (!TestBook::onPostgres())
             QSKIP("a book on a PostgreSQL server: run with DUNVELL_TEST_ENGINE=postgres");
-        PgConnection server;
-        server.dbname = TestBook::emptyDatabase();
-        data = dir.filePath(QStringLiteral("onserver"));
-        QCOMPARE(cli({QStringLiteral("create"), QStringLiteral("--postgres"),
-                      QStringLiteral("dbname=") + server.dbname})
-                     .code,
-                 0);
+        const PgConnection server = serverBook(QStringLiteral("onserver"));
         Database db(QStringLiteral("server_book"));
         QVERIFY(db.openPostgres(server));
         CompanyInfo(db).setValue(CompanyInfo::Name, QStringLiteral("晨光商店"));
@@ -555,13 +563,7 @@ private slots:
     {
         if (!TestBook::onPostgres())
             QSKIP("a book on a PostgreSQL server: run with DUNVELL_TEST_ENGINE=postgres");
-        PgConnection server;
-        server.dbname = TestBook::emptyDatabase();
-        data = dir.filePath(QStringLiteral("importserver"));
-        QCOMPARE(cli({QStringLiteral("create"), QStringLiteral("--postgres"),
-                      QStringLiteral("dbname=") + server.dbname})
-                     .code,
-                 0);
+        const PgConnection server = serverBook(QStringLiteral("importserver"));
         Database db(QStringLiteral("import_server"));
         QVERIFY(db.openPostgres(server));
         db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) values"

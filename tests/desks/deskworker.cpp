@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "common/dialogs.h"
+#include "desks/deskvoucher.h"
 #include "store/dates.h"
 #include "store/datamodule.h"
 #include "vouchers/closedperiod.h"
@@ -51,20 +52,7 @@ struct Desk {
 
     Voucher voucher(const QDate &day, bool income)
     {
-        Voucher v;
-        v.kind = income ? VoucherKind::Income : VoucherKind::CashExpense;
-        v.date = day;
-        v.handler = QStringLiteral("qorvu-超级管理员");
-        const QString amount = QString::number(rng.bounded(1, 100000) / 100.0, 'f', 2);
-        if (income) {
-            v.partnerId = partner;
-            v.partnerName = QStringLiteral("甲公司");
-            v.account = QStringLiteral("现金");
-            v.paidAmount = amount;
-            v.lines[0] = VoucherLine{QStringLiteral("销售收入"), QStringLiteral("40"), amount, {}};
-        } else {
-            v.lines[0] = VoucherLine{QStringLiteral("房租"), QStringLiteral("50"), amount, {}};
-        }
+        Voucher v = deskVoucher(rng, day, income, partner);
         // As a voucher window shows it: the next free number, generated.
         v.number = VoucherNumbers::next(db, VoucherKinds::prefix(v.kind), day);
         v.numberGenerated = true;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "audit/audit.h"
+#include "deskvoucher.h"
 #include "closing/closeviewer.h"
 #include "common/amounts.h"
 #include "closing/monthclose.h"
@@ -47,13 +48,8 @@ private slots:
     {
         TestBook book;
         Database &db = book.db();
-        db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) "
-                               "values('甲公司','JGS','22','0','customer')"));
-        const QString partner = QString::number(db.lastInsertId());
+        const QString partner = prepareDeskBook(db);
         Settings s(db);
-        s.set(QStringLiteral("createion"), QStringLiteral("1"));
-        s.set(QStringLiteral("initcash"), QStringLiteral("10000000"));
-        s.set(QStringLiteral("yecash"), QStringLiteral("10000000"));
         s.setDate(QStringLiteral("opendate"), MonthStart);
 
         // This desk closes; its hold counts only while it is in the list.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "audit/audit.h"
+#include "deskvoucher.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "support/testbook.h"
@@ -28,12 +29,7 @@ private slots:
     {
         TestBook book;
         Database &db = book.db();
-        db.exec(QStringLiteral("insert into customer_wldw(单位名称,简称,parentid,sys,pro) "
-                               "values('甲公司','JGS','22','0','customer')"));
-        const QString partner = QString::number(db.lastInsertId());
-        Settings s(db);
-        s.set(QStringLiteral("createion"), QStringLiteral("1"));
-        s.set(QStringLiteral("yecash"), QStringLiteral("10000000"));
+        const QString partner = prepareDeskBook(db);
 
         QList<QProcess *> desks;
         for (int i = 0; i < Desks; ++i) {
